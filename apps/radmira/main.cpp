@@ -14,6 +14,12 @@
 #ifdef RADMIRA_HAS_MAINWINDOW
 #include "frmmain.h"
 #endif
+#ifdef RADMIRA_HAS_TEMPLATES
+#include "templatedialogs.h"
+#endif
+#ifdef RADMIRA_HAS_BASEDATA
+#include "basedatadialogs.h"
+#endif
 
 namespace {
 QIcon programIcon()
@@ -62,6 +68,12 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(programIcon());
     InstallFontSubstitutions();
 
+#ifdef RADMIRA_HAS_TEMPLATES
+    InstallTemplateCommands();
+#endif
+#ifdef RADMIRA_HAS_BASEDATA
+    InstallBaseDataCommands();
+#endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });
 #else

@@ -1,0 +1,28 @@
+#pragma once
+// The maintenance dialogs of the template hierarchy, the phrase bank and the
+// report item captions, each a configuration of the list-and-edit dialog.
+#include "listeditdialog.h"
+
+// Examination parts (MR_bodypart), "检查部位设置".
+class FrmMBpart : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit FrmMBpart(QWidget *parent = nullptr);
+};
+
+// Phrase bank (MR_zymc), "词库维护".
+class Frmck : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit Frmck(QWidget *parent = nullptr);
+};
+
+// Report item captions (MR_bgxm), "报告项目名称设置": Update, Save and Quit only.
+class Frmbgxm : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit Frmbgxm(QWidget *parent = nullptr);
+};
+
+// Installs the main window's openers of these dialogs.
+void InstallTemplateCommands();
