@@ -1,12 +1,26 @@
 #pragma once
 // The log-in dialog `login` and the log-in check behind it.
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 class HvButton;
 class HvTextBox;
 class PictureBox;
 class QLabel;
+
+// The rows of the user table `table` (a table name of the program's own,
+// never a typed text) whose userid (position 0) equals `userCode`, bound as a
+// parameter and not trimmed; the first whose stored password (position 2)
+// matches `password` by VerifyPassword. Both workstations log in through it.
+struct UserMatch {
+    enum Outcome { Found, NoMatch, DatabaseError };
+    Outcome outcome = NoMatch;
+    QString errorText;        // DatabaseError: the result's "错误描述"
+    QVector<QVariant> row;    // Found: the matching row's fields by position
+};
+UserMatch FindLoginUser(const QString &table, const QString &userCode, const QString &password);
 
 // The log-in against MR_users, without the window. On success the log-in state
 // (CurrentUserId, CurrentUserName, UserRights) is set, all at once.
