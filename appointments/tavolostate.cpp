@@ -2,6 +2,7 @@
 
 #include "ini.h"
 #include "loginstate.h"
+#include "numeric.h"
 
 #include <QVariant>
 #include <cmath>
@@ -33,18 +34,16 @@ void LoadAppointmentType()
         AppointmentTypeOf(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), optionsFile()));
 }
 
-void SaveAppointmentType(std::int32_t type)
+bool SaveAppointmentType(std::int32_t type, QWidget *parent)
 {
-    WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString::number(type), optionsFile());
+    return SaveIniSettings(optionsFile(), {{QStringLiteral("system"), QStringLiteral("yylx"), QString::number(type)}},
+                           parent);
 }
 
 std::int32_t UserRightOf(const QVariant &userqx)
 {
-    if (userqx.isNull())
-        return 2;
-    bool ok = false;
-    const double v = userqx.toString().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    double v = 0;
+    if (userqx.isNull() || !IsNumeric(userqx.toString(), &v))
         return 2;
     const double down = std::floor(v);
     if (down < double(std::numeric_limits<std::int32_t>::min())

@@ -5,6 +5,9 @@
 #include <QString>
 #include <cstdint>
 
+class QVariant;
+class QWidget;
+
 namespace Mmain {
 // userqx of the logged-in yyuser row: 1 administrator, 2 ordinary user.
 extern std::int32_t CurrentUserRight;
@@ -19,8 +22,9 @@ namespace Tavolo {
 void LoadAppointmentType();
 // The type number of a yylx text (the rule above).
 std::int32_t AppointmentTypeOf(const QString &text);
-// Writes the type back as [system] yylx of options.ini.
-void SaveAppointmentType(std::int32_t type);
+// Writes the type back as [system] yylx of options.ini; a file that cannot be
+// written is reported to the user (false).
+bool SaveAppointmentType(std::int32_t type, QWidget *parent);
 
 // The right of a userqx value: Null or not a number counts as ordinary (2).
 std::int32_t UserRightOf(const QVariant &userqx);
