@@ -4,8 +4,6 @@
 #include "hvbutton.h"
 #include "hvtextbox.h"
 #include "login.h"
-#include "msgbox.h"
-#include "startup.h"
 #include "tavolostate.h"
 #include "twips.h"
 #include "yyxx.h"
@@ -101,35 +99,13 @@ login::login(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void login::DoLogin()
 {
-    const LoginAttempt attempt = Tavolo::AttemptLogin(Text1->Text(), Text2->Text());
-    switch (attempt.outcome) {
-    case LoginAttempt::EmptyCode:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
-        Text1->SetFocus();
-        return;
-    case LoginAttempt::LoggedIn:
-        ShowMainWindow();
-        close();
-        return;
-    case LoginAttempt::Refused:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
-        break;
-    case LoginAttempt::DatabaseError:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), this);
-        break;
-    }
-    Text1->SetText(QString());
-    Text2->SetText(QString());
-    Text1->SetFocus();
+    AnswerLoginAttempt(this, Tavolo::AttemptLogin(Text1->Text(), Text2->Text()), Text1, Text2, false);
 }
 
 login *ShowLoginDialog()
 {
     auto *dialog = new login;
-    CenterOnScreen(dialog);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowLoginWindow(dialog);
     return dialog;
 }
 

@@ -3,19 +3,17 @@
 #include <QString>
 #include <QWidget>
 
+#include "login.h"
+
 class HvButton;
 class HvTextBox;
 class QLabel;
 
 namespace Tavolo {
 
-// The log-in against yyuser, without the window. On success the log-in state
-// (CurrentUserId, CurrentUserName, CurrentUserRight) is set, all at once.
-struct LoginAttempt {
-    enum Outcome { EmptyCode, LoggedIn, Refused, DatabaseError };
-    Outcome outcome = Refused;
-    QString message;   // the text to show (empty for LoggedIn)
-};
+// The log-in against yyuser, without the window, with the log-in outcome of
+// foundation/login.h. On success the log-in state (CurrentUserId,
+// CurrentUserName, CurrentUserRight) is set, all at once.
 LoginAttempt AttemptLogin(const QString &userCode, const QString &password);
 
 // The dialog "登录": shown modeless at start-up; unloads itself (deleted on

@@ -190,35 +190,46 @@ void login::PaintTitle()
 
 void login::DoLogin()
 {
-    const LoginAttempt attempt = AttemptLogin(Text1->Text(), Text2->Text());
+    AnswerLoginAttempt(this, AttemptLogin(Text1->Text(), Text2->Text()), Text1, Text2, true);
+}
+
+void AnswerLoginAttempt(QWidget *dialog, const LoginAttempt &attempt, HvTextBox *codeBox, HvTextBox *passwordBox,
+                        bool emptyCodeClearsPassword)
+{
     switch (attempt.outcome) {
     case LoginAttempt::EmptyCode:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
-        Text2->SetText(QString());
-        Text1->SetFocus();
+        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), dialog);
+        if (emptyCodeClearsPassword)
+            passwordBox->SetText(QString());
+        codeBox->SetFocus();
         return;
     case LoginAttempt::LoggedIn:
         ShowMainWindow();
-        close();
+        dialog->close();
         return;
     case LoginAttempt::Refused:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
+        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), dialog);
         break;
     case LoginAttempt::DatabaseError:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), this);
+        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), dialog);
         break;
     }
-    Text1->SetText(QString());
-    Text2->SetText(QString());
-    Text1->SetFocus();
+    codeBox->SetText(QString());
+    passwordBox->SetText(QString());
+    codeBox->SetFocus();
+}
+
+void ShowLoginWindow(QWidget *dialog)
+{
+    CenterOnScreen(dialog);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 login *ShowLoginDialog()
 {
     auto *dialog = new login;
-    CenterOnScreen(dialog);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowLoginWindow(dialog);
     return dialog;
 }

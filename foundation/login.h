@@ -31,6 +31,17 @@ struct LoginAttempt {
 };
 LoginAttempt AttemptLogin(const QString &userCode, const QString &password);
 
+// How a log-in dialog answers an attempt: a successful one opens the main
+// window (ShowMainWindow) and closes the dialog; an empty code shows its
+// message under "错误" and puts the focus on the code box (emptying the
+// password box when `emptyCodeClearsPassword`); a refusal ("错误") or a
+// database error ("系统错误") shows its message, empties both boxes and puts
+// the focus on the code box. Both workstations' dialogs answer through it.
+void AnswerLoginAttempt(QWidget *dialog, const LoginAttempt &attempt, HvTextBox *codeBox, HvTextBox *passwordBox,
+                        bool emptyCodeClearsPassword);
+// Centres a log-in dialog on the screen and shows it modeless, in front.
+void ShowLoginWindow(QWidget *dialog);
+
 QString TextEmptyUserCode();     // "用户代号不能为空！" + line break + hint
 QString TextLoginRefused();      // "用户登录的用户代号或密码错误！" + line break + hint
 

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QTest>
 
-using namespace Tavolo;
+using Tavolo::FrmPassword;
 
 namespace {
 const QString kRefused = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
@@ -49,8 +49,8 @@ TEST_F(TavoloLoginTest, LoginMatrix)
         {QString(), QString(), LoginAttempt::EmptyCode, {}, 0},
     };
     for (const Case &c : cases) {
-        ResetStateForTests();
-        const LoginAttempt a = AttemptLogin(c.code, c.password);
+        Tavolo::ResetStateForTests();
+        const LoginAttempt a = Tavolo::AttemptLogin(c.code, c.password);
         const std::string what = (c.code + QLatin1Char('/') + c.password).toStdString();
         EXPECT_EQ(a.outcome, c.outcome) << what;
         if (c.outcome == LoginAttempt::LoggedIn) {
@@ -67,7 +67,7 @@ TEST_F(TavoloLoginTest, LoginMatrix)
 
 TEST_F(TavoloLoginTest, DialogLooksMessagesAndFocus)
 {
-    login dlg;
+    Tavolo::login dlg;
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("登录"));
     EXPECT_EQ(dlg.Label1->text(), QStringLiteral("用户："));
@@ -119,7 +119,7 @@ TEST_F(TavoloLoginTest, DialogLooksMessagesAndFocus)
 
 TEST_F(TavoloLoginTest, EnterMovesOnThenLogsInAndUnloads)
 {
-    QPointer<login> dlg = ShowLoginDialog();
+    QPointer<Tavolo::login> dlg = Tavolo::ShowLoginDialog();
     QTest::keyClicks(dlg->Text1, QStringLiteral("djy"));
     QTest::keyClick(dlg->Text1, Qt::Key_Return);
     EXPECT_EQ(dlg->Text1->Text(), QStringLiteral("djy"));
@@ -145,7 +145,7 @@ TEST_F(TavoloLoginTest, AppointmentTypeSetting)
     for (const Case &c : cases) {
         WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), c.value, options);
         Mmain::AppointmentType = 99;
-        LoadAppointmentType();
+        Tavolo::LoadAppointmentType();
         EXPECT_EQ(Mmain::AppointmentType, c.type) << c.value.toStdString();
         // Nothing is written back at start-up.
         EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), options), c.value.trimmed());
@@ -185,7 +185,7 @@ TEST_F(TavoloLoginTest, ConnectionFailureEndsStartupWithoutWindow)
 TEST_F(TavoloPasswordTest, SaveTable)
 {
     addUser(QStringLiteral("plain"), QStringLiteral("平文"), QStringLiteral("abc"), 2);
-    ASSERT_EQ(AttemptLogin(QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::LoggedIn);
+    ASSERT_EQ(Tavolo::AttemptLogin(QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::LoggedIn);
     FrmPassword dlg;
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改密码"));
@@ -236,8 +236,8 @@ TEST_F(TavoloPasswordTest, SaveTable)
     EXPECT_EQ(answers.requests()[3].text, QStringLiteral("输入的原密码不正确，请重新输入"));
 
     // The apostrophe password logs in; the old one no longer does.
-    EXPECT_EQ(AttemptLogin(QStringLiteral("plain"), QStringLiteral("N'1")).outcome, LoginAttempt::LoggedIn);
-    EXPECT_EQ(AttemptLogin(QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::Refused);
+    EXPECT_EQ(Tavolo::AttemptLogin(QStringLiteral("plain"), QStringLiteral("N'1")).outcome, LoginAttempt::LoggedIn);
+    EXPECT_EQ(Tavolo::AttemptLogin(QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::Refused);
 
     // Empty new password: Null.
     dlg.Text1->SetText(QStringLiteral("N'1"));
@@ -247,12 +247,12 @@ TEST_F(TavoloPasswordTest, SaveTable)
     ASSERT_EQ(answers.requests().size(), 5);
     EXPECT_EQ(answers.requests()[4].text, QStringLiteral("密码设置成功！"));
     EXPECT_TRUE(storedPassword(QStringLiteral("plain")).isNull());
-    EXPECT_EQ(AttemptLogin(QStringLiteral("plain"), QString()).outcome, LoginAttempt::LoggedIn);
+    EXPECT_EQ(Tavolo::AttemptLogin(QStringLiteral("plain"), QString()).outcome, LoginAttempt::LoggedIn);
 }
 
 TEST_F(TavoloPasswordTest, NullUserMissingRowAndBack)
 {
-    ASSERT_EQ(AttemptLogin(QStringLiteral("djy"), QString()).outcome, LoginAttempt::LoggedIn);
+    ASSERT_EQ(Tavolo::AttemptLogin(QStringLiteral("djy"), QString()).outcome, LoginAttempt::LoggedIn);
     QPointer<FrmPassword> dlg = new FrmPassword;
     dlg->show();
     // A Null password: any old text is wrong.
