@@ -127,6 +127,52 @@ QueryResult DictionaryDialog::RunUpdate(const QString &statement, const DbParams
     return r;
 }
 
+// --- requesting doctors --------------------------------------------------------
+
+namespace {
+ListEditSpec DoctorSpec()
+{
+    ListEditSpec s;
+    s.formName = QStringLiteral("FrmJCbgdc");
+    s.caption = QStringLiteral("申请医师设置");
+    s.centreOnOwner = true;
+    s.family = KeyFamily::Typed;
+    s.table = QStringLiteral("doctor");
+    s.keyColumn = QStringLiteral("dcid");
+    // Column 3, hidden, keeps the doctor's ksid: the department is chosen by it.
+    s.columns = {{QStringLiteral("医师代号"), 1000, 4}, {QStringLiteral("医师姓名"), 1340, 4},
+                 {QStringLiteral("所属科室"), 1330, 4}, {QStringLiteral("ksid"), 0, 4}};
+    // Doctors whose department is gone, or who have none, are listed too.
+    s.query = QStringLiteral("select a.dcid,a.dcname,b.ksname,a.ksid from doctor a,section b where a.ksid=b.ksid "
+                             "union select dcid,dcname,'',ksid from doctor "
+                             "where ksid is null or ksid not in (select ksid from section)");
+    EditBoxSpec code = EditBox("Text1", "Label1", QStringLiteral("医师代号："), 240, 0, QStringLiteral("dcid"));
+    code.width = 1935;
+    code.emptyMessage = QStringLiteral("医师代号不能为空,请输入");
+    EditBoxSpec name = EditBox("Text2", "Label2", QStringLiteral("医师姓名："), 720, 1, QStringLiteral("dcname"));
+    name.width = 1935;
+    name.emptyMessage = QStringLiteral("医师姓名不能为空,请输入");
+    EditBoxSpec department = EditBox("Comboks", "Label3", QStringLiteral("所属科室："), 1200, 2, QStringLiteral("ksid"));
+    department.width = 1935;
+    department.height = 330;
+    department.kind = BoxKind::List;
+    department.listQuery = QStringLiteral("select * from section");
+    department.idGridColumn = 3;
+    department.idAsText = true;
+    department.int32Ids = true;
+    department.emptyMessage = QStringLiteral("所属科室不能为空,请输入");
+    department.notChosenMessage = QStringLiteral("所属科室输入不正确");
+    s.boxes = {code, name, department};
+    s.deleteNoSelection = QStringLiteral("请选择你要删除的申请医师");
+    s.deleteConfirmation = [](const QString &key) {
+        return QStringLiteral("你将删除医师代号为 ") + key + QStringLiteral(" 的申请医师,删除后将不能恢复,请确认是否删除?");
+    };
+    return s;
+}
+}  // namespace
+
+FrmJCbgdc::FrmJCbgdc(QWidget *parent) : ListEditDialog(DoctorSpec(), parent) {}
+
 // --- user accounts ------------------------------------------------------------
 
 namespace {
@@ -301,5 +347,6 @@ void InstallBaseDataCommands()
     SetMainCommandHandler(MainCommand::ScanTechniques, dictionary(Dictionary::ScanTechniques));
     SetMainCommandHandler(MainCommand::ScanSequences, dictionary(Dictionary::ScanSequences));
     SetMainCommandHandler(MainCommand::ContrastAgents, dictionary(Dictionary::ContrastAgents));
+    SetMainCommandHandler(MainCommand::RequestingDoctors, [] { ShowListEditDialog(new FrmJCbgdc(MainForm())); });
     SetMainCommandHandler(MainCommand::UserAccounts, [] { ShowListEditDialog(new FrmJCdoctor(MainForm())); });
 }

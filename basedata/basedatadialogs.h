@@ -6,6 +6,7 @@
 
 #include <QVector>
 
+class ComboBox;
 class QCheckBox;
 class QLabel;
 
@@ -32,6 +33,15 @@ private:
 // A department key as typed: a whole number in the signed 32-bit range, blanks
 // around and a sign allowed. Gives its plain decimal text in `plain`.
 bool DepartmentKeyText(const QString &typed, QString *plain);
+
+// Requesting doctors (doctor), "申请医师设置": the department list Comboks,
+// whose entries keep the departments' numbers.
+class FrmJCbgdc : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit FrmJCbgdc(QWidget *parent = nullptr);
+    ComboBox *Comboks() const { return ListBox(2); }
+};
 
 // User accounts (MR_users), "用户管理": the rights panel Picqx, the row read
 // again on selection, the defaults of a new user and the protected "admin".

@@ -1,11 +1,14 @@
 #include "listeditdialog.h"
 
+#include "celltext.h"
+#include "combobox.h"
 #include "flexgrid.h"
 #include "formskin.h"
 #include "frmmain.h"
 #include "hvbutton.h"
 #include "icons.h"
 #include "loginstate.h"
+#include "multilinetextbox.h"
 #include "picturebox.h"
 #include "theme.h"
 #include "twips.h"
@@ -15,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <limits>
 
 namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -26,8 +31,6 @@ QFont SongFont(double points)
     f.setPointSizeF(points);
     return f;
 }
-
-QString CellText(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
 MessageStyle SystemError() { return {Msg::Critical, QStringLiteral("系统错误")}; }
 }  // namespace
@@ -70,7 +73,42 @@ struct ListEditDialog::BoxParts {
     EditBoxSpec spec;
     QLabel *label = nullptr;
     QLineEdit *line = nullptr;
-    QWidget *widget() const { return line; }
+    MultiLineTextBox *multi = nullptr;
+    ComboBox *combo = nullptr;
+    QVector<qlonglong> ids;   // of the list entries
+    QWidget *widget() const
+    {
+        return line ? static_cast<QWidget *>(line) : multi ? static_cast<QWidget *>(multi) : combo;
+    }
+    QString text() const { return line ? line->text() : multi ? multi->Text() : combo->Text(); }
+    void setText(const QString &t)
+    {
+        if (line)
+            line->setText(t);
+        else if (multi)
+            multi->SetText(t);
+        else
+            combo->SetText(t);
+    }
+    void selectAll()
+    {
+        if (line)
+            line->selectAll();
+        else if (multi) {
+            multi->SetSelStart(0);
+            multi->SetSelLength(multi->Text().size());
+        } else if (combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    }
+    // The id of the chosen entry, or false when none is chosen.
+    bool chosenId(qlonglong *id) const
+    {
+        const int k = combo ? combo->ListIndex() : -1;
+        if (k < 0 || k >= ids.size())
+            return false;
+        *id = ids[k];
+        return true;
+    }
 };
 
 ListEditDialog::ListEditDialog(const ListEditSpec &spec, QWidget *parent)
@@ -136,12 +174,26 @@ void ListEditDialog::BuildWindow()
         b->label->adjustSize();
         if (s.labelWidth > 0)
             b->label->setFixedWidth(Twips(s.labelWidth));
-        b->line = new QLineEdit(Picdata);
-        b->line->setObjectName(s.name);
-        b->line->setGeometry(TwipsRect(s.left, s.top, s.width, s.height));
+        switch (s.kind) {
+        case BoxKind::Line: b->line = new QLineEdit(Picdata); break;
+        case BoxKind::MultiLine: b->multi = new MultiLineTextBox(Picdata); break;
+        case BoxKind::List: {
+            b->combo = new ComboBox(Picdata, ComboBox::DropdownCombo);
+            // Tag: the chosen entry's id, as the classic list kept it.
+            ComboBox *combo = b->combo;
+            connect(combo, &ComboBox::Click, this, [b, combo] {
+                qlonglong id = 0;
+                combo->SetTag(b->chosenId(&id) ? QString::number(id) : QString());
+            });
+            break;
+        }
+        }
+        QWidget *w = b->widget();
+        w->setObjectName(s.name);
+        w->setGeometry(TwipsRect(s.left, s.top, s.width, s.height));
         if (s.songFont)
-            b->line->setFont(SongFont(10.5));
-        b->line->setEnabled(false);
+            w->setFont(SongFont(10.5));
+        w->setEnabled(false);
         boxes_.append(b);
     }
     QWidget *previous = nullptr;
@@ -185,13 +237,21 @@ QWidget *ListEditDialog::Box(int i) const { return i >= 0 && i < boxes_.size() ?
 
 QString ListEditDialog::BoxText(int i) const
 {
-    return i >= 0 && i < boxes_.size() ? boxes_[i]->line->text() : QString();
+    return i >= 0 && i < boxes_.size() ? boxes_[i]->text() : QString();
 }
 
 void ListEditDialog::SetBoxText(int i, const QString &text)
 {
     if (i >= 0 && i < boxes_.size())
-        boxes_[i]->line->setText(text);
+        boxes_[i]->setText(text);
+}
+
+ComboBox *ListEditDialog::ListBox(int i) const { return i >= 0 && i < boxes_.size() ? boxes_[i]->combo : nullptr; }
+
+const QVector<qlonglong> &ListEditDialog::ListIds(int i) const
+{
+    static const QVector<qlonglong> none;
+    return i >= 0 && i < boxes_.size() ? boxes_[i]->ids : none;
 }
 
 QLabel *ListEditDialog::BoxLabel(int i) const { return i >= 0 && i < boxes_.size() ? boxes_[i]->label : nullptr; }
@@ -211,13 +271,20 @@ void ListEditDialog::FocusBox(int i, bool selectAll)
         return;
     boxes_[i]->widget()->setFocus(Qt::OtherFocusReason);
     if (selectAll)
-        boxes_[i]->line->selectAll();
+        boxes_[i]->selectAll();
 }
 
 QString ListEditDialog::BoxValue(int i) const { return StoredText(i, BoxText(i)); }
 
 QVariant ListEditDialog::BoundValue(int i) const
 {
+    const BoxParts *b = boxes_[i];
+    if (b->combo) {
+        qlonglong id = 0;
+        if (!b->chosenId(&id))
+            return QVariant();
+        return b->spec.idAsText ? QVariant(QString::number(id)) : QVariant(id);
+    }
     const QString v = BoxValue(i);
     return v.isEmpty() ? QVariant() : QVariant(v);
 }
@@ -318,7 +385,26 @@ void ListEditDialog::Form_Load()
     FillGrid();
     if (Mmain::FormSkin)
         Mmain::FormSkin->AttachForm(this);
+    FillLists();
     AfterLoad();
+}
+
+void ListEditDialog::FillLists()
+{
+    for (BoxParts *b : boxes_) {
+        if (!b->combo)
+            continue;
+        const QueryResult r = FillListWithIds(b->combo, &b->ids, b->spec.listQuery, b->spec.int32Ids);
+        if (!r.ok() && r.errorNumber != kErrNoRows) {
+            ShowMessage(r.errorText, CriticalError());
+            continue;
+        }
+        // The shown row's entry, so that it can be saved without choosing again.
+        bool ok = false;
+        const qlonglong id = MSHFlexGrid1->TextMatrix(MSHFlexGrid1->RowSel(), b->spec.idGridColumn).toLongLong(&ok);
+        if (ok)
+            ChooseListEntryById(b->combo, b->ids, id);
+    }
 }
 
 void ListEditDialog::ApplyTheme()
@@ -328,7 +414,8 @@ void ListEditDialog::ApplyTheme()
     Picdata->SetBackColor(static_cast<std::uint32_t>(ThemePanelBackColor));
     Pictool->Redraw();
     Picdata->Redraw();
-    // Button colours: in the order New, Update, Save, Delete, Quit.
+    for (HvButton *b : {ButtnNew, ButtnUpdate, ButtnSave, ButtnDel, ButtnQuit})
+        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar);
 }
 
 void ListEditDialog::FillGrid()
@@ -386,8 +473,16 @@ void ListEditDialog::FillGrid()
 
 void ListEditDialog::ShowRowFromGrid(int row)
 {
-    for (int i = 0; i < boxes_.size(); ++i)
-        SetBoxText(i, MSHFlexGrid1->TextMatrix(row, boxes_[i]->spec.gridColumn));
+    for (int i = 0; i < boxes_.size(); ++i) {
+        BoxParts *b = boxes_[i];
+        b->setText(MSHFlexGrid1->TextMatrix(row, b->spec.gridColumn));
+        if (!b->combo)
+            continue;
+        bool ok = false;
+        const qlonglong id = MSHFlexGrid1->TextMatrix(row, b->spec.idGridColumn).toLongLong(&ok);
+        if (ok)
+            ChooseListEntryById(b->combo, b->ids, id);
+    }
 }
 
 bool ListEditDialog::ShowRow(int row)
@@ -456,6 +551,14 @@ bool ListEditDialog::RunChecks()
             FocusBox(i);
             return false;
         }
+        qlonglong id = 0;
+        if (boxes_[i]->combo && !boxes_[i]->chosenId(&id)) {
+            ShowMessage(s.notChosenMessage, s.emptyStyle);
+            if (s.clearWhenNotChosen)
+                SetBoxText(i, QString());
+            FocusBox(i);
+            return false;
+        }
         if (!CheckBox(i))
             return false;
     }
@@ -470,10 +573,17 @@ QueryResult ListEditDialog::RunUpdate(const QString &statement, const DbParams &
 void ListEditDialog::WriteGridRow(int row)
 {
     for (int i = 0; i < boxes_.size(); ++i) {
+        const BoxParts *b = boxes_[i];
+        if (b->combo) {
+            qlonglong id = 0;
+            MSHFlexGrid1->SetTextMatrix(row, b->spec.gridColumn, BoxText(i));
+            MSHFlexGrid1->SetTextMatrix(row, b->spec.idGridColumn, b->chosenId(&id) ? QString::number(id) : QString());
+            continue;
+        }
         const QString stored = BoxValue(i);
         if (stored != BoxText(i))
             SetBoxText(i, stored);
-        MSHFlexGrid1->SetTextMatrix(row, boxes_[i]->spec.gridColumn, stored);
+        MSHFlexGrid1->SetTextMatrix(row, b->spec.gridColumn, stored);
     }
 }
 
@@ -598,4 +708,43 @@ void ShowListEditDialog(ListEditDialog *dialog)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec();
+}
+
+QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QString &query, bool int32Ids)
+{
+    ids->clear();
+    const QueryResult r = QueryRecordset(query);
+    if (!r.ok())
+        return r;
+    Recordset &rs = *r.data;
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        const QString idText = CellText(rs.Fields(0));
+        bool ok = false;
+        const qlonglong id = idText.toLongLong(&ok);
+        if (!ok || QString::number(id) != idText)
+            continue;
+        if (int32Ids && (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max()))
+            continue;
+        box->AddItem(CellText(rs.Fields(1)));
+        ids->append(id);
+    }
+    return r;
+}
+
+int ChooseListEntryById(ComboBox *box, const QVector<qlonglong> &ids, qlonglong id)
+{
+    const int k = static_cast<int>(ids.indexOf(id));
+    if (k < 0 || k >= box->ListCount())
+        return -1;
+    box->SetListIndex(k);
+    return k;
+}
+
+void SyncComboIndex(ComboBox *box)
+{
+    for (int k = 0; k < box->ListCount(); ++k)
+        if (box->List(k) == box->Text()) {
+            box->SetListIndex(k);
+            return;
+        }
 }

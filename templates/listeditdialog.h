@@ -26,6 +26,7 @@
 #include <QVector>
 #include <functional>
 
+class ComboBox;
 class HvButton;
 class MSHFlexGrid;
 class PictureBox;
@@ -59,7 +60,11 @@ struct GridColumnSpec {
     int alignment = 4;           // of the cells: 4 centred, 1 left
 };
 
-enum class BoxKind { Line, MultiLine };
+enum class BoxKind {
+    Line,
+    MultiLine,   // stored with CR LF line ends
+    List         // an editable combo box whose chosen entry gives an id
+};
 
 struct EditBoxSpec {
     QString name;                 // "Text1"
@@ -76,6 +81,18 @@ struct EditBoxSpec {
     // pass); no message: optional, an empty box is stored as Null.
     QString emptyMessage;
     MessageStyle emptyStyle;
+
+    // List boxes: entries from listQuery (field 0 the id, field 1 the text),
+    // read once on loading; the shown row's id is kept in grid column
+    // idGridColumn (hidden) and its entry chosen by that id, never by name.
+    // Save writes the chosen entry's id (as decimal text when idAsText) and
+    // refuses a text that no chosen entry backs with notChosenMessage.
+    QString listQuery;
+    int idGridColumn = -1;
+    bool idAsText = false;
+    bool int32Ids = false;            // only ids written as plain 32-bit decimals enter the list
+    QString notChosenMessage;
+    bool clearWhenNotChosen = false;  // the typed text is emptied with the message
 };
 
 // A box at the layout's left edge (1200) with its label at 240, 60 lower.
@@ -125,6 +142,9 @@ public:
     void SetBoxText(int i, const QString &text);
     QLabel *BoxLabel(int i) const;
     int BoxCount() const;
+    // List box i: the combo box and the ids of its entries (entry k has ids[k]).
+    ComboBox *ListBox(int i) const;
+    const QVector<qlonglong> &ListIds(int i) const;
 
     // --- form-level state -------------------------------------------------
     QString EditMode() const { return editMode_; }   // "insert", "update" or empty
@@ -200,6 +220,7 @@ private:
     void SetHasRowsLook(bool hasRows);
     void SelectRowWhole(int row);
     bool RunChecks();
+    void FillLists();
     QVariant BoundValue(int i) const;
     QVariant BoundKey() const;
 
@@ -220,3 +241,17 @@ protected:
 // Shows a maintenance dialog modal over the main window (when loaded) and
 // deletes it on close.
 void ShowListEditDialog(ListEditDialog *dialog);
+
+// Fills a list from `query` (field 0 the id, field 1 the text) and `ids` with
+// the entries' ids, in the query's order. A row whose id is not written as a
+// plain decimal whole number (with int32Ids: in the signed 32-bit range) is
+// left out. Returns the query's result (1000: no rows, the list empty).
+QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QString &query, bool int32Ids = false);
+
+// Chooses the entry whose id is `id` (ids[k] belongs to entry k); with no such
+// entry none is chosen. Returns the chosen index or -1.
+int ChooseListEntryById(ComboBox *box, const QVector<qlonglong> &ids, qlonglong id);
+
+// Chooses the first entry whose text equals the box's text exactly; nothing
+// changes when none does or the list is empty.
+void SyncComboIndex(ComboBox *box);

@@ -25,6 +25,40 @@ ListEditSpec PartSpec()
     return s;
 }
 
+ListEditSpec ClassSpec()
+{
+    ListEditSpec s;
+    s.formName = QStringLiteral("FrmMBassort");
+    s.caption = QStringLiteral("检查部位分类设置");
+    s.family = KeyFamily::Identity;
+    s.table = QStringLiteral("MR_assortpart");
+    s.keyColumn = QStringLiteral("assortid");
+    // Column 3, hidden, keeps the class's partid: its part is chosen by id.
+    s.columns = {{QStringLiteral("自编号"), 650, 4}, {QStringLiteral("分类名称"), 1820, 1},
+                 {QStringLiteral("所属部位"), 1200, 1}, {QStringLiteral("partid"), 0, 1}};
+    s.query = QStringLiteral("select a.assortid,a.assortname,b.partname,a.partid from MR_assortpart a, MR_bodypart b "
+                             "where a.partid=b.partid");
+    EditBoxSpec name = EditBox("Text1", "Label2", QStringLiteral("分类名称:"), 240, 1, QStringLiteral("assortname"));
+    name.width = 2175;
+    name.emptyMessage = QStringLiteral("分类名称不能为空,请输入");
+    EditBoxSpec part = EditBox("Text2", "Label1", QStringLiteral("所属部位："), 720, 2, QStringLiteral("partid"));
+    part.width = 2175;
+    part.height = 330;
+    part.kind = BoxKind::List;
+    part.listQuery = QStringLiteral("select * from MR_bodypart");
+    part.idGridColumn = 3;
+    part.emptyMessage = QStringLiteral("请在部位列表中选择所属检查部位");
+    part.notChosenMessage = part.emptyMessage;
+    part.clearWhenNotChosen = true;
+    s.boxes = {name, part};
+    s.deleteNoSelection = QStringLiteral("请选择你要删除的部位分类");
+    s.deleteConfirmation = [](const QString &key) {
+        return QStringLiteral("你将删除自动编号为 ") + key
+               + QStringLiteral(" 的分类名称,删除后将不能恢复.\r\n并且这个部位分类所对应的模板将成为不可使用的模板,请确认是否删除?");
+    };
+    return s;
+}
+
 ListEditSpec PhraseSpec()
 {
     ListEditSpec s;
@@ -86,6 +120,8 @@ ListEditSpec CaptionSpec()
 
 FrmMBpart::FrmMBpart(QWidget *parent) : ListEditDialog(PartSpec(), parent) {}
 
+FrmMBassort::FrmMBassort(QWidget *parent) : ListEditDialog(ClassSpec(), parent) {}
+
 Frmck::Frmck(QWidget *parent) : ListEditDialog(PhraseSpec(), parent) {}
 
 Frmbgxm::Frmbgxm(QWidget *parent) : ListEditDialog(CaptionSpec(), parent) {}
@@ -93,6 +129,7 @@ Frmbgxm::Frmbgxm(QWidget *parent) : ListEditDialog(CaptionSpec(), parent) {}
 void InstallTemplateCommands()
 {
     SetMainCommandHandler(MainCommand::ExaminationParts, [] { ShowListEditDialog(new FrmMBpart(MainForm())); });
+    SetMainCommandHandler(MainCommand::PartClasses, [] { ShowListEditDialog(new FrmMBassort(MainForm())); });
     SetMainCommandHandler(MainCommand::PhraseBank, [] { ShowListEditDialog(new Frmck(MainForm())); });
     SetMainCommandHandler(MainCommand::ReportItemCaptions, [] { ShowListEditDialog(new Frmbgxm(MainForm())); });
 }

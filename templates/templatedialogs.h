@@ -3,11 +3,23 @@
 // report item captions, each a configuration of the list-and-edit dialog.
 #include "listeditdialog.h"
 
+class ComboBox;
+
 // Examination parts (MR_bodypart), "检查部位设置".
 class FrmMBpart : public ListEditDialog {
     Q_OBJECT
 public:
     explicit FrmMBpart(QWidget *parent = nullptr);
+};
+
+// Part classes (MR_assortpart), "检查部位分类设置": the part list Text2,
+// whose entries keep the parts' ids (PartIds).
+class FrmMBassort : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit FrmMBassort(QWidget *parent = nullptr);
+    ComboBox *Text2() const { return ListBox(1); }
+    const QVector<qlonglong> &PartIds() const { return ListIds(1); }
 };
 
 // Phrase bank (MR_zymc), "词库维护".

@@ -2,6 +2,7 @@
 // The maintenance dialogs on a fresh demo database, their message boxes
 // answered and recorded.
 #include "basedatadialogs.h"
+#include "combobox.h"
 #include "db.h"
 #include "demofixture.h"
 #include "flexgrid.h"
@@ -56,13 +57,21 @@ protected:
         ASSERT_TRUE(r.ok()) << r.errorText.toStdString();
     }
 
-    // Types `values` into the enabled boxes, in order.
+    // Types `values` into the enabled boxes, in order; in a list box the
+    // entry of that text is chosen, as a user picks it.
     static void Type(ListEditDialog *d, const QStringList &values)
     {
         int v = 0;
-        for (int i = 0; i < d->BoxCount() && v < values.size(); ++i)
-            if (d->Box(i)->isEnabled())
-                d->SetBoxText(i, values[v++]);
+        for (int i = 0; i < d->BoxCount() && v < values.size(); ++i) {
+            if (!d->Box(i)->isEnabled())
+                continue;
+            const QString value = values[v++];
+            if (ComboBox *list = d->ListBox(i)) {
+                list->SetListIndex(list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+                continue;
+            }
+            d->SetBoxText(i, value);
+        }
     }
 
     static bool Enabled(HvButton *b) { return b && b->isEnabled(); }

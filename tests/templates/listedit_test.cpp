@@ -28,7 +28,13 @@ struct Instance {
 
 std::vector<Instance> Instances()
 {
+    // The two with lists come first: later instances empty the parts and
+    // departments their lists are filled from.
     return {
+        {"FrmMBassort", [] { return new FrmMBassort; }, "MR_assortpart", "assortid", true, true, {"分类甲", "头颅"},
+         {"分类乙", "颈椎"}, "assortname", 0},
+        {"FrmJCbgdc", [] { return new FrmJCbgdc; }, "doctor", "dcid", false, true, {"d91", "新医师", "放射科"},
+         {"d92", "另一医师", "骨科"}, "dcname", 1},
         {"FrmMBpart", [] { return new FrmMBpart; }, "MR_bodypart", "partid", true, true, {"头部A"}, {"头部B"},
          "partname", 0},
         {"Frmck", [] { return new Frmck; }, "MR_zymc", "id", true, true, {"短语一", "关键"}, {"短语二", "k2"},
@@ -99,15 +105,17 @@ TEST_F(PatternTest, FailingQueryShowsItsTextAndTheEmptyLook)
 {
     for (const Instance &in : Instances()) {
         SCOPED_TRACE(in.name);
-        SetFailureInjector([](DbStep step, const QString &sql, InjectedFailure *out) {
-            if (step != DbStep::Statement || !sql.startsWith(QStringLiteral("select * from")))
+        ListEditDialog *d = in.make();
+        const QString query = d->Spec().query;
+        SetFailureInjector([query](DbStep step, const QString &sql, InjectedFailure *out) {
+            if (step != DbStep::Statement || sql != query)
                 return false;
             out->sqlState = QStringLiteral("42S02");
             out->nativeError = 208;
             out->message = QStringLiteral("no such table");
             return true;
         });
-        ListEditDialog *d = OpenInstance(in);
+        Open(d);
         SetFailureInjector(nullptr);
         ASSERT_EQ(answers_.requests().size(), 1);
         const MsgBoxRequest &m = answers_.requests().first();
@@ -263,9 +271,12 @@ TEST_F(PatternTest, ADragEndsOnOneWholeRow)
         MSHFlexGrid *g = d->MSHFlexGrid1;
         if (in.inserts)
             while (g->Rows() < 6) {
+                QStringList v = in.first;
+                v[0] = QString::number(800 + g->Rows());
                 d->ButtnNew_Click();
-                Type(d, {QStringLiteral("k%1").arg(g->Rows()), QStringLiteral("v%1").arg(g->Rows())});
+                Type(d, v);
                 d->ButtnSave_Click();
+                ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
             }
         ASSERT_GE(g->Rows(), 6);
         QWidget *vp = g->viewport();
@@ -331,8 +342,11 @@ TEST_F(PatternTest, ADuplicateKeyIsRefusedThenCorrected)
         MSHFlexGrid *g = d->MSHFlexGrid1;
         const QString taken = g->TextMatrix(1, 0);
         const int rows = g->Rows();
+        QStringList v = in.first;
+        v[0] = taken;
+        v[1] = QStringLiteral("重复");
         d->ButtnNew_Click();
-        Type(d, {taken, QStringLiteral("重复")});
+        Type(d, v);
         d->ButtnSave_Click();
         ASSERT_EQ(answers_.requests().size(), 1);
         EXPECT_EQ(answers_.requests().first().title, QStringLiteral("错误"));

@@ -23,10 +23,12 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
     ASSERT_TRUE(w);
     const struct { const char *entry, *dialog, *caption; } entries[] = {
         {"检查部位设置", "FrmMBpart", "检查部位设置"},
+        {"部位分类设置", "FrmMBassort", "检查部位分类设置"},
         {"词库维护", "Frmck", "词库维护"},
         {"报告项目设置", "Frmbgxm", "报告项目名称设置"},
         {"用户设置", "FrmJCdoctor", "用户管理"},
         {"科室设置", "FrmJCsection", "科室设置"},
+        {"开单医师设置", "FrmJCbgdc", "申请医师设置"},
         {"扫描技术设置", "FrmJCsmjs", "扫描技术设置"},
         {"扫描序列设置", "FrmJCsmxl", "扫描序列设置"},
         {"造影剂设置", "FrmJCzyj", "设置造影剂"},
