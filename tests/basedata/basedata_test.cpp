@@ -336,18 +336,23 @@ TEST_F(BaseDataTest, TheAdministratorIsNeitherChangedNorDeleted)
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from MR_users where userid = 'Admin'")), QStringLiteral("0"));
 }
 
+// The refusals taken away: the statements themselves leave "admin" alone.
+class UnguardedUsers : public FrmJCdoctor {
+protected:
+    bool MayUpdate() override { return true; }
+    bool MayDelete() override { return true; }
+};
+
 TEST_F(BaseDataTest, TheStatementsNeverTouchTheAdministratorsRow)
 {
-    // Even with the refusals passed by (a code typed as "admin" in an update
-    // of another row renames nothing but that row, and the row "admin"
-    // itself is out of reach of both statements).
-    FrmJCdoctor *d = Open(new FrmJCdoctor);
-    Select(d, QStringLiteral("li"));
+    UnguardedUsers *d = Open(new UnguardedUsers);
+    Select(d, QStringLiteral("admin"));
     d->ButtnUpdate_Click();
-    d->SetBoxText(0, QStringLiteral("admin"));   // the database refuses a second "admin"
+    ASSERT_EQ(d->EditMode(), QStringLiteral("update"));
+    d->SetBoxText(1, QStringLiteral("改名"));
     d->ButtnSave_Click();
-    EXPECT_EQ(answers_.requests().size(), 1);
-    EXPECT_EQ(answers_.requests().first().title, QStringLiteral("错误"));
+    EXPECT_EQ(LastMessage(), TextRowGone().toStdString());
+    d->ButtnDel_Click();   // touches no row
     EXPECT_EQ(Scalar(QStringLiteral("select username from MR_users where userid = 'admin'")), QStringLiteral("系统管理员"));
 }
 
