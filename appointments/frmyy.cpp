@@ -18,7 +18,7 @@
 #include "tavolostate.h"
 #include "twips.h"
 #include "ucHvmenuBarV2.h"
-#include "vbcolor.h"
+#include "windowparts.h"
 #include "yyxx.h"
 
 #include <QDateTime>
@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <cmath>
@@ -36,40 +35,6 @@ namespace Tavolo {
 
 namespace {
 QPointer<Frmyy> g_window;
-
-// A container whose resize runs the window's layout.
-class ClientArea : public QWidget {
-public:
-    std::function<void()> onResize;
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        if (onResize)
-            onResize();
-    }
-};
-
-QFont SongFont(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    return f;
-}
-
-QWidget *MakeLine(QWidget *parent, const char *name, const QRect &geometry, std::uint32_t color)
-{
-    auto *line = new QWidget(parent);
-    line->setObjectName(QString::fromLatin1(name));
-    line->setGeometry(geometry);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, VbColor(color));
-    line->setPalette(pal);
-    return line;
-}
 
 // Designed sizes (twips).
 constexpr int kToolbarHeight = 960;
@@ -107,19 +72,7 @@ void OpenAppointmentWindow()
     form->setAttribute(Qt::WA_DeleteOnClose);
     g_window = form;
     form->Form_Load();
-    // Mapped maximised at its designed size, centred, so that a restore
-    // gives that size (as the report workstation's main window does).
-    QScreen *screen = form->screen();
-    if (screen) {
-        QRect normal(QPoint(), form->size());
-        normal.moveCenter(screen->availableGeometry().center());
-        form->move(normal.topLeft());
-    }
-    form->showMaximized();
-    if (screen) {
-        form->setGeometry(screen->availableGeometry());
-        form->setWindowState(form->windowState() | Qt::WindowMaximized);
-    }
+    ShowMaximizedCentred(form);
 }
 
 Frmyy::Frmyy(QWidget *parent) : QMainWindow(parent)
@@ -219,8 +172,10 @@ void Frmyy::BuildToolbar(QWidget *client)
         *s.member = b;
     }
     // The etched separator: a shadow line and a light line beside it.
-    Line1 = MakeLine(Pictool, "Line1", QRect(Twips(4380), Twips(120), 1, Twips(720)), 0x80000010);
-    Line2 = MakeLine(Pictool, "Line2", QRect(Twips(4380) + 1, Twips(120), 1, Twips(720)), 0x80000014);
+    Line1 = MakeLine(Pictool, QRect(Twips(4380), Twips(120), 1, Twips(720)), 0x80000010);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line2 = MakeLine(Pictool, QRect(Twips(4380) + 1, Twips(120), 1, Twips(720)), 0x80000014);
+    Line2->setObjectName(QStringLiteral("Line2"));
 
     connect(ButtnNew, &HvButton::Click, this, &Frmyy::NewAppointment);
     connect(ButtnUpdate, &HvButton::Click, this, &Frmyy::ModifyAppointment);
@@ -540,6 +495,12 @@ void Frmyy::ClearPanel()
 {
     if (!Text1->isEnabled())
         return;
+    EmptyPanelTexts();
+}
+
+void Frmyy::EmptyPanelTexts()
+{
+    // In field order: the department before the requesting doctor.
     for (HvTextBox *t : {Text1, Text2})
         t->SetText(QString());
     Text3->SetText(QString());
@@ -557,17 +518,9 @@ void Frmyy::ClearPanel()
 void Frmyy::ResetPanel()
 {
     SetPanelEnabled(false);
-    for (HvTextBox *t : {Text1, Text2, Text4})
-        t->SetText(QString());
+    EmptyPanelTexts();
     Text3->SetText(QStringLiteral("男"));
     Text5->SetText(QStringLiteral("岁"));
-    Text6->SetText(QString());
-    for (HvTextBox *t : {Text7, Text8, Text9, Text10, Text11})
-        t->SetText(QString());
-    Text12->SetText(QString());
-    Text13->SetText(QString());
-    Text15->SetText(QString());
-    Text16->SetText(QString());
 }
 
 // --- list ----------------------------------------------------------------------

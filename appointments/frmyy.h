@@ -121,6 +121,7 @@ private:
     void MoveToNextEntry(QWidget *from);
     void FillDoctorList(const QueryResult &result);
     void ResetPanel();
+    void EmptyPanelTexts();
 
     QWidget *client_ = nullptr;
     QTimer *clock_ = nullptr;
