@@ -687,6 +687,18 @@ void ResetDatabaseModuleForTests()
     m.injector = nullptr;
 }
 
+SqlDialect CurrentSqlDialect() { return M().dialect; }
+
+QString ContainsPattern(const QString &typed) { return ContainsPattern(typed, M().dialect); }
+
+QString ContainsPattern(const QString &typed, SqlDialect dialect)
+{
+    QString text = typed;
+    if (dialect == SqlDialect::SqlServer)
+        text.replace(QLatin1Char('['), QLatin1String("[[]"));
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
 namespace dbodbc {
 
 Dialect CurrentDialect() { return M().dialect; }

@@ -85,6 +85,18 @@ QString TextFinalFailure();      // "网络不正常造成连接中断，请立�
 QString TextConnectFailed();     // "因网络故障或ODBC配置错误，与服务器连接失败，\r\n网络出现故障"
 QString TextReconnectQuestion(); // "与服务器的网络连接被中断，是否尝试重新连接？"
 
+// The database's dialect, told by the driver's DBMS name at connect (SQL
+// Server until a connection says otherwise).
+enum class SqlDialect { SqlServer, Sqlite };
+SqlDialect CurrentSqlDialect();
+
+// The like pattern of a "contains the typed text" search, to be bound as a
+// parameter: "%", the text, "%". A typed "%" or "_" stays a wildcard; a "["
+// (a character class on SQL Server) is written "[[]" there, so that both
+// databases find the same rows. The first form is for the open connection.
+QString ContainsPattern(const QString &typed);
+QString ContainsPattern(const QString &typed, SqlDialect dialect);
+
 // Opens the connection from fwqxx.ini [system] dns/user/pwd (values holding
 // ";", "{" or "}" are brace-quoted). The private ODBC configuration of the
 // program folder is used when present. Returns true on success. On failure

@@ -11,7 +11,7 @@
 
 namespace dbodbc {
 
-enum class Dialect { SqlServer, Sqlite };
+using Dialect = SqlDialect;
 
 inline constexpr int kLoginTimeoutSeconds = 15;
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "reportprinter.h"
 #include "vbcolor.h"
 
 QFont ToQFont(const SurfaceFont &f)
@@ -198,10 +199,17 @@ PrinterSurface::PrinterSurface(QPrinter *printer) : printer_(printer)
     dpmm_ = printer->resolution() / 25.4;
 }
 
+PrinterSurface::PrinterSurface(PrintJob *job) : PrinterSurface(job->printer())
+{
+    job_ = job;
+}
+
 PrinterSurface::~PrinterSurface()
 {
-    // A job whose pass ended with an error is handed over as drawn so far.
     endPainting();
+    // A job whose pass ended with an error never reaches the printer.
+    if (job_ && !job_->submitted())
+        job_->cancel();
 }
 
 bool PrinterSurface::ensurePainter()
@@ -217,16 +225,29 @@ bool PrinterSurface::newPage()
 {
     if (!ensurePainter())
         return false;
-    return printer_->newPage();
+    if (printer_->newPage())
+        return true;
+    error_ = QStringLiteral("无法开始新的一页");
+    return false;
 }
 
 bool PrinterSurface::endDocument()
 {
-    if (!ensurePainter())
+    if (!ensurePainter()) {
+        error_ = job_ ? job_->errorString() : QString();
         return false;
-    const bool ok = painter_->end();
+    }
+    bool ok = painter_->end();
     painter_.reset();
     started_ = false;
+    if (job_) {
+        if (ok) {
+            ok = job_->submit();
+            error_ = job_->errorString();
+        } else {
+            job_->cancel();
+        }
+    }
     return ok;
 }
 

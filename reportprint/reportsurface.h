@@ -106,21 +106,29 @@ private:
     const QPaintDevice *measuredDevice_ = nullptr;
 };
 
-// The printer: a QPrinter (a PDF file is a printer too). Painting, and with it
-// the job, starts with the first drawing; endDocument ends the job.
+// The printer: a print job of the printer service, or a bare QPrinter (a PDF
+// file is a printer too). Painting starts with the first drawing;
+// endDocument ends it and submits the job. A job not ended so (a pass that
+// failed) is cancelled when the surface goes: nothing reaches the printer.
+class PrintJob;
 class PrinterSurface : public PainterSurface {
 public:
     explicit PrinterSurface(QPrinter *printer);
+    explicit PrinterSurface(PrintJob *job);
     ~PrinterSurface() override;
     bool newPage() override;
     bool endDocument() override;
+    // Why the last newPage or endDocument failed ("" when unknown).
+    QString errorString() const { return error_; }
 
 protected:
     bool ensurePainter() override;
 
 private:
     QPrinter *printer_;
+    PrintJob *job_ = nullptr;
     bool started_ = false;
+    QString error_;
 };
 
 // The preview paper: a QImage at screen resolution holding the page drawn last.

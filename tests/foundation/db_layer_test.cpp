@@ -381,3 +381,38 @@ TEST_F(DbFixture, ConnectionStringQuotedAndMasked)
     EXPECT_FALSE(ConnectionString().contains(QStringLiteral("nosuchdsn")));
     EXPECT_TRUE(ConnectionString().startsWith(QStringLiteral("DSN=mritest;UID={a}}b};PWD=")));
 }
+
+TEST_F(DbFixture, ContainsPatternFindsTheSameRowsOnBothDatabases)
+{
+    EXPECT_EQ(CurrentSqlDialect(), SqlDialect::Sqlite);
+    const QStringList names{QStringLiteral("张[三]"), QStringLiteral("李四"), QStringLiteral("50%对比"),
+                            QStringLiteral("a_b"), QStringLiteral("axb"), QStringLiteral("o'neil"),
+                            QStringLiteral("建议复查")};
+    for (const QString &n : names)
+        ASSERT_EQ(ExecuteSql(QStringLiteral("insert into people (name) values (?)"), {n}).errorNumber, 0);
+    struct Case { const char *typed; const char *sqlServerPattern; QStringList found; };
+    const Case cases[] = {
+        {"[", "%[[]%", {QStringLiteral("张[三]")}},
+        {"[三]", "%[[]三]%", {QStringLiteral("张[三]")}},
+        {"]", "%]%", {QStringLiteral("张[三]")}},
+        {"四", "%四%", {QStringLiteral("李四")}},
+        {"_", "%_%", names},   // a wildcard: every name of one character or more
+        {"a_b", "%a_b%", {QStringLiteral("a_b"), QStringLiteral("axb")}},
+        {"%", "%%%", names},
+        {"'", "%'%", {QStringLiteral("o'neil")}},
+        {"建议", "%建议%", {QStringLiteral("建议复查")}},
+        {"z", "%z%", {}},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(ContainsPattern(typed, SqlDialect::SqlServer), QString::fromUtf8(c.sqlServerPattern)) << c.typed;
+        EXPECT_EQ(ContainsPattern(typed, SqlDialect::Sqlite), QLatin1Char('%') + typed + QLatin1Char('%'));
+        const QueryResult r = QueryRecordset(QStringLiteral("select name from people where name like ? order by id"),
+                                             {ContainsPattern(typed)});
+        QStringList found;
+        if (r.ok())
+            for (; !r.data->EOF_(); r.data->MoveNext())
+                found << r.data->Fields(0).toString();
+        EXPECT_EQ(found, c.found) << c.typed;
+    }
+}

@@ -372,6 +372,28 @@ TEST_F(SettingsDialogTest, EmptyFieldsAndSave)
     EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("hname"), QString(), ini), QStringLiteral("新医院"));
 }
 
+TEST_F(SettingsDialogTest, SaveThatCannotBeWrittenIsReportedAndTheDialogStays)
+{
+    Mmain::HospitalName = QStringLiteral("旧医院");
+    // The program folder is a regular file: options.ini cannot be written.
+    const QString notAFolder = db.file(QStringLiteral("plain"));
+    WriteFileBytes(notAFolder, "x");
+    SetProgramFolder(notAFolder);
+    ScopedMsgBoxAnswers answers;
+    FrmJCpz dlg;
+    dlg.show();
+    dlg.Text1->SetText(QStringLiteral("新医院"));
+    dlg.Text2->SetText(QStringLiteral("MRI-2"));
+    dlg.SaveSettings();
+    SetProgramFolder(db.folder());
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text, QStringLiteral("设置保存失败：") + notAFolder + QStringLiteral("/options.ini"));
+    EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(Mmain::HospitalName, QStringLiteral("旧医院"));
+}
+
 TEST_F(SettingsDialogTest, DialogsCentredOnTheScreenNotOverTheOwner)
 {
     QWidget owner;

@@ -157,6 +157,94 @@ TEST(Theme, ToolbarButtonSetAndToolbarLine)
     EXPECT_EQ(bar.Image().pixel(40, 28), rgbOf(ThemeToolbarBackColor));
 }
 
+TEST(Theme, FacesSwappedSets)
+{
+    struct Case {
+        ButtonColorSet set;
+        std::int32_t pnormal, tnormal, pmoveDown, tmoveDown;
+        int borderstyleout;   // 1: the designed value kept
+    };
+    for (int skin : {1, 2, 3}) {
+        SetSkinColors(skin);
+        const Case cases[] = {
+            {ButtonColorSet::Toolbar, ThemeButtonBackColor, ThemeButtonBackColor2, ThemeButtonHotColor,
+             ThemeButtonHotColor2, ThemeButtonExtraColor},
+            {ButtonColorSet::Dialog, ThemeButtonHotColor, ThemeButtonHotColor2, ThemeButtonHotColor2,
+             ThemeButtonHotColor, 1},
+        };
+        for (const Case &c : cases) {
+            HvButton b;
+            b.setBorderstyleout(1);
+            b.setBorderstylemove(1);
+            ApplyButtonColorsFacesSwapped(&b, c.set);
+            const int set = int(c.set);
+            EXPECT_EQ(b.bordercolor(), ThemeLineColor) << skin << set;
+            EXPECT_EQ(b.colorfnormal(), ThemeButtonTextColor) << skin << set;
+            EXPECT_EQ(b.colorfmove(), ThemeButtonHotTextColor) << skin << set;
+            EXPECT_EQ(b.colorfdown(), ThemeButtonHotTextColor) << skin << set;
+            EXPECT_EQ(b.colorpnormal(), c.pnormal) << skin << set;
+            EXPECT_EQ(b.colortnormal(), c.tnormal) << skin << set;
+            EXPECT_EQ(b.colorpmove(), c.pmoveDown) << skin << set;
+            EXPECT_EQ(b.colorpdown(), c.pmoveDown) << skin << set;
+            EXPECT_EQ(b.colortmove(), c.tmoveDown) << skin << set;
+            EXPECT_EQ(b.colortdown(), c.tmoveDown) << skin << set;
+            EXPECT_EQ(b.borderstyleout(), c.borderstyleout) << skin << set;
+            EXPECT_EQ(b.borderstylemove(), 1) << skin << set;
+        }
+    }
+    // The other way round from the classic dialog set: the faces trade places.
+    HvButton classic, swapped;
+    ApplyDialogButtonColors(&classic);
+    ApplyButtonColorsFacesSwapped(&swapped, ButtonColorSet::Dialog);
+    EXPECT_EQ(classic.colorpnormal(), swapped.colortnormal());
+    EXPECT_EQ(classic.colortmove(), swapped.colorpmove());
+}
+
+TEST(Theme, QuitButtonKeptAtTheToolbarsRightEdge)
+{
+    SetSkinColors(2);
+    PictureBox bar;
+    bar.resize(400, 62);
+    bar.SetBackColor(std::uint32_t(ThemeToolbarBackColor));
+    HvButton quit(&bar);
+    quit.setGeometry(10, 4, 58, 58);
+    PlaceQuitButton(&bar, &quit);
+    EXPECT_EQ(quit.geometry(), QRect(400 - 58 - 16, 4, 58, 58));
+    EXPECT_EQ(bar.Image().pixel(200, 61), rgbOf(ThemeLineColor));
+    bar.resize(250, 62);
+    PlaceQuitButton(&bar, &quit);
+    EXPECT_EQ(quit.x(), 250 - 58 - 16);
+    EXPECT_EQ(bar.Image().pixel(249, 61), rgbOf(ThemeLineColor));
+    PlaceQuitButton(&bar, nullptr);   // no button: the line alone
+    PlaceQuitButton(nullptr, &quit);
+}
+
+TEST(Theme, PanelCaptionHasSideLinesAndABottomLine)
+{
+    for (int skin : {1, 2, 3}) {
+        SetSkinColors(skin);
+        PictureBox panel;
+        panel.resize(180, 90);
+        panel.SetBackColor(std::uint32_t(ThemePanelBackColor));
+        DrawPanelCaption(&panel, QStringLiteral("打印机设置"));
+        const QImage &img = panel.Image();
+        const QRgb line = rgbOf(ThemeLineColor);
+        EXPECT_EQ(img.pixel(5, 0), line);
+        EXPECT_EQ(img.pixel(5, 21), line);
+        EXPECT_EQ(img.pixel(2, 1), rgbOf(BandGradientColor(ThemeBandColorB, ThemeBandColorA, 1, 20)));
+        EXPECT_EQ(img.pixel(2, 20), rgbOf(ThemeBandColorA));
+        for (QPoint p : {QPoint(0, 50), QPoint(179, 50), QPoint(90, 89), QPoint(0, 89), QPoint(179, 89)})
+            EXPECT_EQ(img.pixel(p), line) << skin << " " << p.x() << "," << p.y();
+        EXPECT_EQ(img.pixel(90, 50), rgbOf(ThemePanelBackColor));
+        // The caption is drawn in black inside the band.
+        bool black = false;
+        for (int x = 0; x < 180 && !black; ++x)
+            for (int y = 1; y < 21 && !black; ++y)
+                black = img.pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_TRUE(black) << skin;
+    }
+}
+
 TEST(Theme, SidePanelMovesSeparator)
 {
     SetSkinColors(1);
