@@ -29,6 +29,7 @@
 #include "theme.h"
 #include "treeview.h"
 #include "twips.h"
+#include "vbcolor.h"
 #include "worklist.h"
 
 namespace DataRecordState {

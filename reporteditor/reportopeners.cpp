@@ -133,11 +133,11 @@ QueryResult FillReportEditor(const QString &ctid, std::int32_t *patientUid)
         S::KeepStoredImage[i] = failed.contains(i + 1);
     }
     if (!failed.isEmpty()) {
-        QStringList slots;
+        QStringList slotNames;
         for (int n : failed)
-            slots << QString::number(n);
+            slotNames << QString::number(n);
         MsgBox(QStringLiteral("报告图像%1无法写入图像文件夹（%2），暂不能显示；保存报告时将保留原图像。")
-                   .arg(slots.join(QStringLiteral("、")), ImageFolder()),
+                   .arg(slotNames.join(QStringLiteral("、")), ImageFolder()),
                Msg::OKOnly | Msg::Exclamation, QStringLiteral("提示"));
     }
     S::Baseline = rec;

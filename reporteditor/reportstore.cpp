@@ -5,7 +5,7 @@
 
 #include "db.h"
 #include "msgbox.h"
-#include "numeric.h"  // PENDING
+#include "numeric.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ QVariant NumberValue(const QString &text, const QVariant &whenEmpty)
     if (text.isEmpty())
         return whenEmpty;
     double v = 0;
-    if (!ReadNumber(text, &v))
+    if (!IsNumeric(text, &v))
         return whenEmpty;
     return QVariant(v);
 }
@@ -182,7 +182,7 @@ ValidationFault ValidateReportFields(const ReportFields &f)
         return fault(3, "病人姓别不能为空", F::Text3);
     if (f[F::Text4].isEmpty())
         return fault(4, "年龄不能为空", F::Text4);
-    if (!IsNumericText(f[F::Text4]))
+    if (!IsNumeric(f[F::Text4]))
         return fault(5, "年龄应该为数字", F::Text4, true);
     const QString unit = f[F::ComboAge];
     if (unit.isEmpty())
@@ -195,11 +195,11 @@ ValidationFault ValidateReportFields(const ReportFields &f)
         return fault(9, "报告日期格式不正确，请按照“yyyy-mm-dd”填写", F::Text9, true);
     if (f[F::Text10].isEmpty())
         return fault(10, "检查次数不能为空", F::Text10);
-    if (!IsNumericText(f[F::Text10]))
+    if (!IsNumeric(f[F::Text10]))
         return fault(11, "检查次数应该为数字", F::Text10, true);
     if (f[F::Text12].isEmpty())
         return fault(12, "报告医师不能为空", F::Text12, false, false, false);
-    if (!f[F::Text13].isEmpty() && !IsNumericText(f[F::Text13]))
+    if (!f[F::Text13].isEmpty() && !IsNumeric(f[F::Text13]))
         return fault(13, "收费金额应该为数字", F::Text13, true);
     if (f[F::Combopart].isEmpty())
         return fault(14, "检查部位不能为空", F::Combopart, false, true);

@@ -14,6 +14,9 @@
 #ifdef RADMIRA_HAS_MAINWINDOW
 #include "frmmain.h"
 #endif
+#ifdef RADMIRA_HAS_REPORTEDITOR
+#include "reportopeners.h"
+#endif
 
 namespace {
 QIcon programIcon()
@@ -62,6 +65,9 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(programIcon());
     InstallFontSubstitutions();
 
+#ifdef RADMIRA_HAS_REPORTEDITOR
+    InstallReportEditorCommands();
+#endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });
 #else
