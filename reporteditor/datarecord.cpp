@@ -541,6 +541,7 @@ void DataRecord::Form_Load()
     ApplyTheme();
     for (const char *unit : {"岁", "月", "天"})
         ComboAge->AddItem(QString::fromUtf8(unit));
+    ComboAge->SetText(QStringLiteral("岁"));   // the design's text
     Text3->AddItem(QStringLiteral("男"));
     Text3->AddItem(QStringLiteral("女"));
     Text3->SetText(QStringLiteral("男"));
