@@ -2,6 +2,7 @@
 // shows the log-in dialog; lives as long as one of its windows is open.
 #include "db.h"
 #include "fonts.h"
+#include "guiapp.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ protected:
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    const auto app = CreateGuiApplication(argc, argv, "radmira");
     // The program's title: message boxes without a title of their own show it.
     QCoreApplication::setApplicationName(QStringLiteral("Radmira"));
     QApplication::setWindowIcon(programIcon());
@@ -79,5 +80,5 @@ int main(int argc, char **argv)
 
     if (!RunStartup())
         return 1;
-    return app.exec();
+    return app->exec();
 }
