@@ -48,6 +48,13 @@ std::array<bool, ReportPos::kImageSlots> KeepStoredImage{};
 void SetViewSytle(const QString &page) { CurrentPage = page.trimmed().toInt(); }
 QString UpdateIdout() { return UpdateId; }
 
+void ForgetSource()
+{
+    Baseline = ReportRecord();
+    HaveBaseline = false;
+    SourceAppointmentId.clear();
+}
+
 void Reset()
 {
     Savebj.clear();
@@ -316,24 +323,24 @@ void DataRecord::BuildPages()
         labels_[number] = label;
         return label;
     };
-    pageLabel(18, "检查部位", true);
-    Combopart = new ComboBox(Picdata2);
-    Combopart->setObjectName(QStringLiteral("Combopart"));
-    pageLabel(34, "造 影 剂", false);
-    Text19 = new ComboBox(Picdata2);
-    Text19->setObjectName(QStringLiteral("Text19"));
-    pageLabel(16, "序   列", false);
-    Text14 = new ComboBox(Picdata2);
-    Text14->setObjectName(QStringLiteral("Text14"));
-    pageLabel(14, "扫描方式", false);
-    Combojs = new ComboBox(Picdata2);
-    Combojs->setObjectName(QStringLiteral("Combojs"));
-    pageLabel(15, "MR 征象", true);
-    Text15 = new MultiLineTextBox(Picdata2);
-    Text15->setObjectName(QStringLiteral("Text15"));
-    pageLabel(17, "诊断意见", true);
-    Text16 = new MultiLineTextBox(Picdata2);
-    Text16->setObjectName(QStringLiteral("Text16"));
+    const struct {
+        int label;
+        const char *caption;
+        bool required;
+        ComboBox **combo;
+        MultiLineTextBox **box;
+        const char *name;
+    } pageFields[] = {
+        {18, "检查部位", true, &Combopart, nullptr, "Combopart"}, {34, "造 影 剂", false, &Text19, nullptr, "Text19"},
+        {16, "序   列", false, &Text14, nullptr, "Text14"},       {14, "扫描方式", false, &Combojs, nullptr, "Combojs"},
+        {15, "MR 征象", true, nullptr, &Text15, "Text15"},       {17, "诊断意见", true, nullptr, &Text16, "Text16"},
+    };
+    for (const auto &f : pageFields) {
+        pageLabel(f.label, f.caption, f.required);
+        QWidget *w = f.combo ? static_cast<QWidget *>(*f.combo = new ComboBox(Picdata2))
+                             : static_cast<QWidget *>(*f.box = new MultiLineTextBox(Picdata2));
+        w->setObjectName(QString::fromLatin1(f.name));
+    }
     for (MultiLineTextBox *t : {Text15, Text16})
         t->SetScrollBars(MultiLineTextBox::vbVertical);
 
@@ -989,18 +996,9 @@ void DataRecord::SetDefaults()
     Combopart->SetTag(QString());
 }
 
-void DataRecord::ButtnNew_Click()
+// The tool bar of both editing states (after New report and Modify report).
+void DataRecord::SetEditingButtons()
 {
-    S::Savebj = QStringLiteral("insert");
-    S::UpdateId.clear();
-    S::HaveBaseline = false;
-    S::Baseline = ReportRecord();
-    S::SourceAppointmentId.clear();
-    SetFieldsEnabled(true);
-    SetDefaults();
-    Addpic->setEnabled(true);
-    Text1->setFocus();
-    EmptyImagePart();
     ButtnNew->setEnabled(false);
     ButtnEnable->setEnabled(false);
     ButtnDel->setEnabled(false);
@@ -1009,6 +1007,19 @@ void DataRecord::ButtnNew_Click()
     Buttnmbzr->setEnabled(true);
     ButtnSwmb->setEnabled(Mmain::UserRights[5]);
     ButtnClear->setEnabled(true);
+    Addpic->setEnabled(true);
+}
+
+void DataRecord::ButtnNew_Click()
+{
+    S::Savebj = QStringLiteral("insert");
+    S::UpdateId.clear();
+    S::ForgetSource();
+    SetFieldsEnabled(true);
+    SetDefaults();
+    Text1->setFocus();
+    EmptyImagePart();
+    SetEditingButtons();
 }
 
 void DataRecord::ButtnEnable_Click()
@@ -1019,15 +1030,7 @@ void DataRecord::ButtnEnable_Click()
         return;
     }
     SetFieldsEnabled(true);
-    ButtnNew->setEnabled(false);
-    ButtnEnable->setEnabled(false);
-    ButtnDel->setEnabled(false);
-    ButtnPrint->setEnabled(false);
-    ButtnSave->setEnabled(true);
-    Buttnmbzr->setEnabled(true);
-    ButtnSwmb->setEnabled(Mmain::UserRights[5]);
-    ButtnClear->setEnabled(true);
-    Addpic->setEnabled(true);
+    SetEditingButtons();
     S::Savebj = QStringLiteral("update");
 }
 
@@ -1085,9 +1088,7 @@ void DataRecord::ButtnDel_Click()
     Addpic->setEnabled(false);
     EmptyImagePart();
     S::UpdateId.clear();
-    S::HaveBaseline = false;
-    S::Baseline = ReportRecord();
-    S::SourceAppointmentId.clear();
+    S::ForgetSource();
     ButtnNew->setEnabled(Mmain::ListMode != Worklist::ReceivedStudies);
     ButtnEnable->setEnabled(false);
     ButtnDel->setEnabled(false);

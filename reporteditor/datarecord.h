@@ -42,6 +42,8 @@ extern QString SourceAppointmentId;
 // into the slot clears its mark.
 extern std::array<bool, ReportPos::kImageSlots> KeepStoredImage;
 
+// A new report or a delete: no baseline row and no source appointment.
+void ForgetSource();
 // The members callers set, under their design names.
 void SetViewSytle(const QString &page);      // "0" or "1" → CurrentPage
 QString UpdateIdout();
@@ -159,6 +161,7 @@ private:
     // panel) the viewer emptied.
     void EmptyImagePart();
     void LockAfterSave();
+    void SetEditingButtons();
     void ApplyGridAfterSave(bool inserted, const SaveOutcome &outcome, const ReportFields &fields);
     bool ConfirmClose();
 

@@ -68,6 +68,19 @@ void SetMembers(const QString &page, const QString &savebj, const QString &updat
     S::UpdateId = updateId;
 }
 
+// A new report in edit mode, its four slots free, tied to no row but the
+// appointment it was started from (if any); then shown.
+void StartNewReport(const QString &appointmentId)
+{
+    EditorEditSetup();
+    ImageSlotUsed.fill(false);
+    S::KeepStoredImage.fill(false);
+    S::ForgetSource();
+    S::SourceAppointmentId = appointmentId;
+    SetMembers(QStringLiteral("0"), QStringLiteral("insert"), QString());
+    ShowPreparedEditor(false, 0);
+}
+
 bool OwnsSelectedReport() { return Mmain::UserRights[2] || Mmain::CurrentUserName == Cell(6); }
 }  // namespace
 
@@ -212,14 +225,7 @@ void NewReport()
     }
     FreshEditor();
     DataRecordForm();
-    EditorEditSetup();
-    ImageSlotUsed.fill(false);
-    S::KeepStoredImage.fill(false);
-    S::HaveBaseline = false;
-    S::Baseline = ReportRecord();
-    S::SourceAppointmentId.clear();
-    SetMembers(QStringLiteral("0"), QStringLiteral("insert"), QString());
-    ShowPreparedEditor(false, 0);
+    StartNewReport(QString());
 }
 
 void NewReportFromAppointment()
@@ -245,14 +251,7 @@ void NewReportFromAppointment()
     };
     for (const auto &f : fill)
         e->SetFieldText(f.field, f.text);
-    EditorEditSetup();
-    ImageSlotUsed.fill(false);
-    S::KeepStoredImage.fill(false);
-    S::HaveBaseline = false;
-    S::Baseline = ReportRecord();
-    S::SourceAppointmentId = Cell(1).trimmed();
-    SetMembers(QStringLiteral("0"), QStringLiteral("insert"), QString());
-    ShowPreparedEditor(false, 0);
+    StartNewReport(Cell(1).trimmed());
 }
 
 void DeleteReport()

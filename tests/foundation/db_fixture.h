@@ -70,15 +70,16 @@ protected:
     QWidget window;
 };
 
-// A second connection to the same database file, outside the layer.
+// A second connection to the same database file, outside the layer (another
+// desk): to the test data source, or to the one named.
 class BareConnection {
 public:
-    BareConnection()
+    explicit BareConnection(const char *dsn = kTestDsn)
     {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
         SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
-        const QByteArray cs = QByteArray("DSN=") + kTestDsn + ";";
+        const QByteArray cs = QByteArray("DSN=") + dsn + ";";
         ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr,
                                              SQL_DRIVER_NOPROMPT));
     }

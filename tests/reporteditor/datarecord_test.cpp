@@ -14,6 +14,7 @@
 #include "db.h"
 #include "demodb.h"
 #include "demofixture.h"
+#include "editortesthelpers.h"
 #include "dicomtree.h"
 #include "flexgrid.h"
 #include "frmmain.h"
@@ -30,8 +31,7 @@
 #include "treeview.h"
 #include "worklist.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include "../foundation/db_fixture.h"
 
 namespace {
 
@@ -40,57 +40,6 @@ using F = EditorField;
 
 const bool kAll[8] = {true, true, true, true, true, true, true, true};
 
-qlonglong Scalar(const QString &sql, const DbParams &params = {})
-{
-    QueryResult r = QueryRecordset(sql, params);
-    if (!r.ok())
-        return -1;
-    return r.data->Fields(0).toLongLong();
-}
-
-QString Text(const QString &sql, const DbParams &params = {})
-{
-    QueryResult r = QueryRecordset(sql, params);
-    if (!r.ok())
-        return QStringLiteral("<none>");
-    return r.data->IsNull(0) ? QStringLiteral("<null>") : r.data->Fields(0).toString();
-}
-
-// A second desk: its own ODBC connection to the same database.
-class OtherDesk {
-public:
-    OtherDesk()
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
-        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
-        const QByteArray cs = QByteArray("DSN=") + kDemoDsn + ";";
-        ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr,
-                                             SQL_DRIVER_NOPROMPT));
-    }
-    ~OtherDesk()
-    {
-        if (ok_)
-            SQLDisconnect(dbc_);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-        SQLFreeHandle(SQL_HANDLE_ENV, env_);
-    }
-    bool ok() const { return ok_; }
-    bool exec(const QString &sql)
-    {
-        SQLHSTMT h;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
-        const QByteArray text = sql.toUtf8();
-        const bool done = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR *)text.constData(), SQL_NTS));
-        SQLFreeHandle(SQL_HANDLE_STMT, h);
-        return done;
-    }
-
-private:
-    SQLHENV env_ = SQL_NULL_HENV;
-    SQLHDBC dbc_ = SQL_NULL_HDBC;
-    bool ok_ = false;
-};
 
 class EditorTest : public ::testing::Test {
 protected:
@@ -517,14 +466,7 @@ TEST_F(EditorTest, InjectedFailuresKeepTheEditorInEditMode)
     FillValid(e);
     const QString reports = Text(QStringLiteral("select count(*) from MR_reports"));
     for (const char *step : {"insert into MR_reports", "update yyxx set zt=1", "update MR_reports set dicompic1"}) {
-        SetFailureInjector([step](DbStep s, const QString &statement, InjectedFailure *out) {
-            if (s != DbStep::Statement || !statement.startsWith(QString::fromLatin1(step)))
-                return false;
-            out->sqlState = QStringLiteral("42000");
-            out->nativeError = 7;
-            out->message = QStringLiteral("injected");
-            return true;
-        });
+        FailStatement(QString::fromLatin1(step));
         answers_.clear();
         e->ButtnSave_Click();
         SetFailureInjector(nullptr);
@@ -546,14 +488,7 @@ TEST_F(EditorTest, InjectedFailuresKeepTheEditorInEditMode)
     EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 17), QStringLiteral("完成"));
 
     // A failed delete keeps the report, its marks and the editor.
-    SetFailureInjector([](DbStep s, const QString &statement, InjectedFailure *out) {
-        if (s != DbStep::Statement || !statement.startsWith(QStringLiteral("update yyxx set zt=0")))
-            return false;
-        out->sqlState = QStringLiteral("42000");
-        out->message = QStringLiteral("injected");
-        out->nativeError = 7;
-        return true;
-    });
+    FailStatement(QStringLiteral("update yyxx set zt=0"));
     answers_.clear();
     answers_.push(Msg::OK);
     const QString id = S::UpdateId;
@@ -581,9 +516,9 @@ TEST_F(EditorTest, AnotherDeskChangesOrDeletesTheOpenReport)
     RunMainCommand(MainCommand::ModifyReport);
     DataRecord *e = DataRecordForm();
     e->SetFieldText(F::Text16, QStringLiteral("本台诊断"));
-    OtherDesk other;
+    BareConnection other(kDemoDsn);
     ASSERT_TRUE(other.ok());
-    ASSERT_TRUE(other.exec(QStringLiteral("update MR_reports set checkconclusion='他台诊断' where ctid=2")));
+    ASSERT_TRUE(other.exec("update MR_reports set checkconclusion='他台诊断' where ctid=2"));
 
     answers_.push(Msg::No);
     e->ButtnSave_Click();
@@ -601,7 +536,7 @@ TEST_F(EditorTest, AnotherDeskChangesOrDeletesTheOpenReport)
 
     // Gone meanwhile: refused, nothing written, still editing.
     e->ButtnEnable_Click();
-    ASSERT_TRUE(other.exec(QStringLiteral("delete from MR_reports where ctid=2")));
+    ASSERT_TRUE(other.exec("delete from MR_reports where ctid=2"));
     answers_.clear();
     e->ButtnSave_Click();
     ASSERT_EQ(answers_.requests().size(), 1);

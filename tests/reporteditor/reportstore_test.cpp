@@ -6,6 +6,7 @@
 
 #include "db.h"
 #include "demofixture.h"
+#include "editortesthelpers.h"
 #include "msgbox.h"
 #include "reportstore.h"
 #include "tempfolder.h"
@@ -31,21 +32,6 @@ ReportFields ValidFields()
     return f;
 }
 
-qlonglong Scalar(const QString &sql, const DbParams &params = {})
-{
-    QueryResult r = QueryRecordset(sql, params);
-    if (!r.ok())
-        return -1;
-    return r.data->Fields(0).toLongLong();
-}
-
-QString Text(const QString &sql, const DbParams &params = {})
-{
-    QueryResult r = QueryRecordset(sql, params);
-    if (!r.ok())
-        return QStringLiteral("<none>");
-    return r.data->IsNull(0) ? QStringLiteral("<null>") : r.data->Fields(0).toString();
-}
 
 // Every row of the tables a save or delete touches, as text.
 QString Snapshot()
@@ -248,14 +234,7 @@ TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
                            "select * from MR_reports", "commit"};
     for (const char *step : steps) {
         const QString before = Snapshot();
-        SetFailureInjector([step](DbStep s, const QString &statement, InjectedFailure *out) {
-            if (s != DbStep::Statement || !statement.startsWith(QString::fromLatin1(step)))
-                return false;
-            out->sqlState = QStringLiteral("42000");
-            out->nativeError = 8152;
-            out->message = QStringLiteral("injected");
-            return true;
-        });
+        FailStatement(QString::fromLatin1(step));
         answers_.clear();
         SaveRequest r;
         r.fields = ValidFields();
@@ -277,14 +256,7 @@ TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
     ASSERT_TRUE(LoadReportRecord(QStringLiteral("2"), &base).ok());
     for (const char *step : {"update MR_reports set brname", "update MR_reports set dicompic1"}) {
         const QString before = Snapshot();
-        SetFailureInjector([step](DbStep s, const QString &statement, InjectedFailure *out) {
-            if (s != DbStep::Statement || !statement.startsWith(QString::fromLatin1(step)))
-                return false;
-            out->sqlState = QStringLiteral("42000");
-            out->nativeError = 1;
-            out->message = QStringLiteral("injected");
-            return true;
-        });
+        FailStatement(QString::fromLatin1(step));
         SaveRequest u;
         u.fields = ValidFields();
         u.insert = false;
@@ -302,14 +274,7 @@ TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
                                 DeleteStep{"update Study set Status=Null", "系统错误"},
                                 DeleteStep{"update yyxx set zt=0", "错误"}, DeleteStep{"commit", "系统错误"}}) {
         const QString before = Snapshot();
-        SetFailureInjector([d](DbStep s, const QString &statement, InjectedFailure *out) {
-            if (s != DbStep::Statement || !statement.startsWith(QString::fromLatin1(d.statement)))
-                return false;
-            out->sqlState = QStringLiteral("42000");
-            out->nativeError = 1;
-            out->message = QStringLiteral("injected");
-            return true;
-        });
+        FailStatement(QString::fromLatin1(d.statement));
         answers_.clear();
         EXPECT_FALSE(DeleteReportRows(QStringLiteral("4"))) << d.statement;
         SetFailureInjector(nullptr);
