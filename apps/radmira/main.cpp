@@ -18,6 +18,12 @@
 #ifdef RADMIRA_HAS_REPORTEDITOR
 #include "reportopeners.h"
 #endif
+#ifdef RADMIRA_HAS_TEMPLATES
+#include "templatedialogs.h"
+#endif
+#ifdef RADMIRA_HAS_BASEDATA
+#include "basedatadialogs.h"
+#endif
 
 namespace {
 QIcon programIcon()
@@ -68,6 +74,12 @@ int main(int argc, char **argv)
 
 #ifdef RADMIRA_HAS_REPORTEDITOR
     InstallReportEditorCommands();
+#endif
+#ifdef RADMIRA_HAS_TEMPLATES
+    InstallTemplateCommands();
+#endif
+#ifdef RADMIRA_HAS_BASEDATA
+    InstallBaseDataCommands();
 #endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });

@@ -31,7 +31,7 @@
 #include "treeview.h"
 #include "worklist.h"
 
-#include "../foundation/db_fixture.h"
+#include "bareconnection.h"
 
 namespace {
 
