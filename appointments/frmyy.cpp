@@ -18,6 +18,8 @@
 #include "tavolostate.h"
 #include "twips.h"
 #include "ucHvmenuBarV2.h"
+#include "fonts.h"
+#include "linecontrol.h"
 #include "windowparts.h"
 #include "yyxx.h"
 

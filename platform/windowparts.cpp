@@ -1,7 +1,5 @@
 #include "windowparts.h"
 
-#include "vbcolor.h"
-
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -11,30 +9,6 @@ void ClientArea::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (onResize)
         onResize();
-}
-
-QWidget *MakeLine(QWidget *parent, const QRect &geometry, std::uint32_t color)
-{
-    auto *line = new QWidget(parent);
-    line->setGeometry(geometry);
-    line->setAutoFillBackground(true);
-    SetLineColor(line, color);
-    return line;
-}
-
-void SetLineColor(QWidget *line, std::uint32_t color)
-{
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, VbColor(color));
-    line->setPalette(pal);
-    line->update();
-}
-
-QFont SongFont(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    return f;
 }
 
 QIcon ProgramIcon(const QString &themeName, QRgb tile, const QString &letter)

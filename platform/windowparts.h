@@ -1,12 +1,10 @@
 #pragma once
 // Small parts of the main windows of both workstations: the client area that
-// runs the window's layout on resize, line controls, the "宋体" font of the
-// designs, the program icon, and showing a main window maximised.
-#include <QFont>
+// runs the window's layout on resize, the program icon, and showing a main
+// window maximised.
 #include <QIcon>
 #include <QRgb>
 #include <QWidget>
-#include <cstdint>
 #include <functional>
 
 // A container whose resize runs the window's layout step.
@@ -18,14 +16,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 };
-
-// A line control: a one-pixel strip in its line colour (a colour value,
-// system colours allowed).
-QWidget *MakeLine(QWidget *parent, const QRect &geometry, std::uint32_t color);
-void SetLineColor(QWidget *line, std::uint32_t color);
-
-// The designs' "宋体" at the given point size.
-QFont SongFont(double points);
 
 // The program's icon from the icon theme, else a tile with one letter.
 QIcon ProgramIcon(const QString &themeName, QRgb tile, const QString &letter);

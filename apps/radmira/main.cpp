@@ -16,6 +16,9 @@
 #ifdef RADMIRA_HAS_MAINWINDOW
 #include "frmmain.h"
 #endif
+#ifdef RADMIRA_HAS_REPORTEDITOR
+#include "reportopeners.h"
+#endif
 #ifdef RADMIRA_HAS_TEMPLATES
 #include "templatedialogs.h"
 #endif
@@ -55,6 +58,9 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(ProgramIcon(QStringLiteral("accessories-text-editor"), 0x1E5A9C, QStringLiteral("R")));
     InstallFontSubstitutions();
 
+#ifdef RADMIRA_HAS_REPORTEDITOR
+    InstallReportEditorCommands();
+#endif
 #ifdef RADMIRA_HAS_TEMPLATES
     InstallTemplateCommands();
 #endif
