@@ -48,7 +48,7 @@ QList<Word> words(const QString &pdf, const QString &html)
             continue;
         }
         out.append({page, m.captured(1).toDouble() * kPt, m.captured(2).toDouble() * kPt,
-                    m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&"))});
+                    FoldPdfRadicals(m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&")))});
     }
     return out;
 }
@@ -150,19 +150,30 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     // Text positions: every single-word text where the renderer put it, within 0.5 mm.
     const QList<Word> found = words(pdf, dir.filePath(QStringLiteral("words.html")));
     ASSERT_FALSE(found.isEmpty());
+    // Poppler's box of a word starts at the baseline less the ascent of the
+    // face its glyphs come from: Chinese text in an Arial font takes its
+    // glyphs from the Hei face, whose ascent is larger than Arial's.
+    const auto glyphTop = [&](const RecordingSurface::Primitive &p) {
+        const QFont font = ToQFont(p.font);
+        QFont face = font;
+        if (p.font.family == QStringLiteral("Arial")
+            && std::any_of(p.text.begin(), p.text.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+            face.setFamily(QStringLiteral("Noto Sans CJK SC"));
+        return p.y + (QFontMetricsF(font, &printer).ascent() - QFontMetricsF(face, &printer).ascent()) / dpmm;
+    };
     int checked = 0;
     for (const auto &p : expected.texts()) {
         const QString t = p.text.trimmed();
         if (t.isEmpty() || t.contains(QLatin1Char(' ')))
             continue;
+        const double top = glyphTop(p) + kBorder;
         const Word *best = nullptr;
         for (const Word &w : found)
-            if (w.page == p.page && w.text == t
-                && (!best || std::abs(w.y - p.y - kBorder) < std::abs(best->y - p.y - kBorder)))
+            if (w.page == p.page && w.text == t && (!best || std::abs(w.y - top) < std::abs(best->y - top)))
                 best = &w;
         ASSERT_NE(best, nullptr) << t.toStdString() << " page " << p.page;
         EXPECT_NEAR(best->x, p.x + kBorder, 0.5) << t.toStdString();
-        EXPECT_NEAR(best->y, p.y + kBorder, 0.5) << t.toStdString();
+        EXPECT_NEAR(best->y, top, 0.5) << t.toStdString();
         ++checked;
     }
     EXPECT_GT(checked, 70);
@@ -185,12 +196,11 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
         EXPECT_NEAR(found_rules[i].right, 190, 0.5);
     }
 
-    // The Chinese font is embedded.
+    // The Chinese font, a Song face for 宋体, is embedded.
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
     bool cjkEmbedded = false;
     for (const QString &line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
-            || line.contains(QStringLiteral("ZenHei"), Qt::CaseInsensitive))
+        if (line.contains(QStringLiteral("NotoSerifCJK"), Qt::CaseInsensitive))
             cjkEmbedded = cjkEmbedded || line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("yes"));
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
 }
