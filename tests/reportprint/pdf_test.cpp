@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QProcess>
@@ -203,4 +204,45 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
         if (line.contains(QStringLiteral("NotoSerifCJK"), Qt::CaseInsensitive))
             cjkEmbedded = cjkEmbedded || line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("yes"));
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
+}
+
+// A pass that ends with an error (picture 2 is no picture) leaves no file:
+// the printer is aborted and the half-drawn PDF removed.
+TEST(ReportPdf, PassEndingWithAnErrorLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("image1.jpg"));
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(good, "JPG"));
+    const QString bad = dir.filePath(QStringLiteral("image2.jpg"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+
+    for (bool failing : {true, false}) {
+        const QString pdf = dir.filePath(failing ? QStringLiteral("failed.pdf") : QStringLiteral("done.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        RenderFixture f;
+        f.r.settings.bpic = true;
+        f.r.ImagePath[1] = good;
+        f.r.ImagePath[2] = failing ? bad : good;
+        QStringList shown;
+        SetMsgBoxResponder([&](const MsgBoxRequest &r) {
+            shown << r.text;
+            return DefaultAnswer(r);
+        });
+        {
+            PrinterSurface paper(&printer);
+            f.r.printerSurface = &paper;
+            f.renderPrint();
+        }
+        SetMsgBoxResponder(nullptr);
+        EXPECT_EQ(f.r.lastPassFailed(), failing);
+        EXPECT_EQ(shown, failing ? QStringList{QStringLiteral("481:无效图片")} : QStringList{});
+        EXPECT_EQ(QFile::exists(pdf), !failing);
+    }
 }
