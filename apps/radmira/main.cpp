@@ -15,6 +15,12 @@
 #ifdef RADMIRA_HAS_MAINWINDOW
 #include "frmmain.h"
 #endif
+#ifdef RADMIRA_HAS_TEMPLATES
+#include "templatedialogs.h"
+#endif
+#ifdef RADMIRA_HAS_BASEDATA
+#include "basedatadialogs.h"
+#endif
 
 namespace {
 QIcon programIcon()
@@ -63,6 +69,12 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(programIcon());
     InstallFontSubstitutions();
 
+#ifdef RADMIRA_HAS_TEMPLATES
+    InstallTemplateCommands();
+#endif
+#ifdef RADMIRA_HAS_BASEDATA
+    InstallBaseDataCommands();
+#endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });
 #else
