@@ -4,3 +4,7 @@
 // fonts-liberation (Noto Serif CJK SC, Noto Sans CJK SC, Liberation Sans), so
 // screens and printed pages are the same everywhere.
 void InstallFontSubstitutions();
+
+#include <QFont>
+// The windows' "宋体" at a point size, optionally bold.
+QFont SongFont(double points, bool bold = false);
