@@ -229,8 +229,7 @@ TEST_F(LocalCups, PrintersPapersAndRealJobs)
     admin(QStringLiteral("/usr/sbin/cupsreject"), {QStringLiteral("-r"), QStringLiteral("toner empty"),
                                                    QStringLiteral("Stopped")});
 
-    const QStringList installed = InstalledPrinters();
-    EXPECT_EQ(installed, (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ward")}));
+    EXPECT_EQ(InstalledPrinters(), (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ward")}));
     EXPECT_EQ(DefaultPrinterName(), QStringLiteral("Ward"));
     EXPECT_EQ(CurrentPrinterName(), QStringLiteral("Ward"));
     // CUPS ignores letter case in queue names; the service does not.
@@ -249,6 +248,13 @@ TEST_F(LocalCups, PrintersPapersAndRealJobs)
     EXPECT_NEAR(papers[0].margins.bottom(), 18 * 25.4 / 72, 0.01);
     EXPECT_NEAR(papers[0].margins.top(), 12 * 25.4 / 72, 0.01);
     EXPECT_EQ(PrinterDefaultPaperCode(QStringLiteral("Ward")), 9);
+    // A raw queue has no driver and so no papers; an unknown name cannot be asked.
+    admin(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-p"), QStringLiteral("Raw"), QStringLiteral("-v"),
+                                                QStringLiteral("file:///dev/null"), QStringLiteral("-E")});
+    EXPECT_TRUE(PrinterPapers(QStringLiteral("Raw"), &papers, &error)) << error.toStdString();
+    EXPECT_TRUE(papers.isEmpty());
+    EXPECT_FALSE(PrinterPapers(QStringLiteral("Nowhere"), &papers, &error));
+    EXPECT_FALSE(error.isEmpty());
 
     // The settings choose A5 landscape: the paper reaches the printer's file.
     PrintSettings s;
