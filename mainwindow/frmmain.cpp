@@ -85,21 +85,7 @@ void OpenMainWindow()
     form->setAttribute(Qt::WA_DeleteOnClose);
     g_mainForm = form;
     form->Form_Load();
-    // Mapped maximised at its designed size, centred: a window manager keeps
-    // that size for a restore. Without one the maximised state alone does not
-    // size the window, so it is then given the screen's area.
-    QScreen *screen = form->screen();
-    if (screen) {
-        QRect normal(QPoint(), form->size());
-        normal.moveCenter(screen->availableGeometry().center());
-        form->move(normal.topLeft());
-    }
-    form->showMaximized();
-    if (screen) {
-        form->setGeometry(screen->availableGeometry());
-        // A new geometry drops the maximised state.
-        form->setWindowState(form->windowState() | Qt::WindowMaximized);
-    }
+    ShowMaximisedAtDesignSize(form);
 }
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
