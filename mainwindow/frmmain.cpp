@@ -22,6 +22,7 @@
 #include "theme.h"
 #include "twips.h"
 #include "vbcolor.h"
+#include "windowparts.h"
 
 #ifdef MAINWINDOW_HAVE_MENUBAR
 #include "hvimagelist.h"
@@ -50,21 +51,6 @@ bool DownloadNeeded = false;
 namespace {
 QPointer<frmMain> g_mainForm;
 
-// A container whose resize runs the window's resize step.
-class ClientArea : public QWidget {
-public:
-    std::function<void()> onResize;
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        if (onResize)
-            onResize();
-    }
-};
-
 constexpr std::uint32_t kThreeDShadow = 0x80000010;
 constexpr std::uint32_t kThreeDDarkShadow = 0x80000015;
 
@@ -85,7 +71,7 @@ void OpenMainWindow()
     form->setAttribute(Qt::WA_DeleteOnClose);
     g_mainForm = form;
     form->Form_Load();
-    ShowMaximisedAtDesignSize(form);
+    ShowMaximizedCentred(form);
 }
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)

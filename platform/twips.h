@@ -19,8 +19,3 @@ inline QSize ClientSizeOfOuterTwips(int widthTwips, int heightTwips)
 {
     return QSize(Twips(widthTwips) - 6, Twips(heightTwips) - 25);
 }
-// Shows a window maximised, mapped first at its designed size centred on its
-// screen, so that a window manager restores it to that size; without a window
-// manager the maximised state alone does not size it, so it is then given the
-// screen's available area.
-void ShowMaximisedAtDesignSize(QWidget *window);

@@ -29,6 +29,7 @@
 #include "theme.h"
 #include "treeview.h"
 #include "twips.h"
+#include "windowparts.h"
 #include "vbcolor.h"
 #include "worklist.h"
 
@@ -126,7 +127,7 @@ void ShowDataRecord(QWidget *owner)
     if (owner && form->parentWidget() != owner)
         form->setParent(owner, form->windowFlags() | Qt::Dialog);
     form->setWindowModality(Qt::ApplicationModal);
-    ShowMaximisedAtDesignSize(form);
+    ShowMaximizedCentred(form);
     form->exec();
     delete form;
 }
