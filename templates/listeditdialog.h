@@ -13,8 +13,12 @@
 //
 // Shared with the other list windows (the template manager):
 //   - MSHFlexGrid::SelectDragEndRow, the grid's MouseUp;
-//   - UpdateExistingRow, an update that touches no row is a failure.
-// Statements: table and column names come from the spec; every typed value
+//   - FillListWithIds and ChooseListEntryById: a list whose entries keep ids,
+//     an entry chosen by the id kept with a row, never by its name;
+//     SyncComboIndex, the choice by text;
+//   - UpdateExistingRow, an update that touches no row is a failure
+//     (kErrRowGone, TextRowGone).
+// Statements: table and column names come from the ListEditSpec; every typed value
 // and every key is a bound parameter, an empty optional value Null; a new
 // identity comes from the insert itself (InsertReturningId).
 #include "db.h"
