@@ -1,0 +1,152 @@
+// One real PDF through a test printer (A4 with a 5 mm unprintable border,
+// 10 mm margins), measured with poppler: text positions (pdftotext -bbox),
+// page count (pdfinfo) and the embedded Chinese font (pdffonts).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "fonts.h"
+#include "gridprintfixture.h"
+#include "ini.h"
+#include "msgbox.h"
+#include "reportprinter.h"
+#include "tempfolder.h"
+
+namespace {
+constexpr double kBorder = 5;      // unprintable border of the test printer, mm
+constexpr double kMargin = 10;     // grid margins, mm
+constexpr double kPt = 25.4 / 72;  // mm per PDF point
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Word {
+    int page;
+    double x, y;
+    QString text;
+};
+
+QList<Word> words(const QString &pdf, const QString &html)
+{
+    QList<Word> out;
+    run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
+    QFile f(html);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QString text = QString::fromUtf8(f.readAll());
+    int page = 0;
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        out.append({page, m.captured(1).toDouble() * kPt, m.captured(2).toDouble() * kPt, m.captured(3)});
+    }
+    return out;
+}
+} // namespace
+
+TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
+{
+    TempProgramFolder folder;
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    TestPrinter pdf;
+    pdf.name = QStringLiteral("PDF");
+    pdf.papers = {StandardPaper(QPageSize::A4, kBorder)};
+    pdf.outputFolder = out.path();
+    SetTestPrinters({pdf});
+    const QString ini = folder.file(QStringLiteral("options.ini"));
+    const QList<IniEntry> keys = {
+        {QStringLiteral("gridprint"), QStringLiteral("mPrinter"), QStringLiteral("PDF")},
+        {QStringLiteral("gridprint"), QStringLiteral("mPaper"), QStringLiteral("9")},
+        {QStringLiteral("gridprint"), QStringLiteral("mColor"), QStringLiteral("1")},
+        {QStringLiteral("gridprint"), QStringLiteral("mDirection"), QStringLiteral("1")},
+        {QStringLiteral("gridprint"), QStringLiteral("mQuality"), QStringLiteral("-4")},
+        {QStringLiteral("gridprint"), QStringLiteral("bTop"), QStringLiteral("10")},
+        {QStringLiteral("gridprint"), QStringLiteral("bBotton"), QStringLiteral("10")},
+        {QStringLiteral("gridprint"), QStringLiteral("bLeft"), QStringLiteral("10")},
+        {QStringLiteral("gridprint"), QStringLiteral("bRight"), QStringLiteral("10")},
+    };
+    ASSERT_TRUE(WriteIniStrings(ini, keys));
+    InstallFontSubstitutions();
+
+    ScopedMsgBoxAnswers boxes;
+    GridPrintSettings s;
+    ASSERT_TRUE(LoadGridPrintSettings(s));
+
+    // 300 rows of 300 twips, a heading row and four columns, one of them Chinese.
+    const QList<int> widths = {1500, 3000, 2000, 2500};
+    MSHFlexGrid grid;
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(9);
+    grid.SetFont(font);
+    grid.SetFontFixed(font);
+    grid.SetRows(300);
+    grid.SetCols(4);
+    for (int c = 0; c < 4; ++c)
+        grid.SetColWidth(c, widths[c]);
+    for (int r = 0; r < 300; ++r) {
+        grid.SetRowHeight(r, 300);
+        grid.SetTextMatrix(r, 0, QStringLiteral("R%1").arg(r));
+        grid.SetTextMatrix(r, 1, QStringLiteral("患者%1").arg(r));
+        grid.SetTextMatrix(r, 2, QStringLiteral("C%1").arg(r));
+        grid.SetTextMatrix(r, 3, QStringLiteral("D%1").arg(r));
+    }
+    ASSERT_TRUE(PrintGrid(grid, s));
+    EXPECT_TRUE(boxes.requests().isEmpty());
+    const QStringList files = QDir(out.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = QDir(out.path()).filePath(files[0]);
+
+    // 287 mm printable, 267 mm inside the margins: 50 rows of 300 twips a page.
+    const QString info = run(QStringLiteral("pdfinfo"), {file});
+    ASSERT_FALSE(info.isEmpty()) << "pdfinfo (poppler-utils) is needed";
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+6\\b")))) << info.toStdString();
+
+    // Column texts 20 twips inside their columns, within 0.5 mm.
+    const QList<Word> found = words(file, out.filePath(QStringLiteral("words.html")));
+    ASSERT_FALSE(found.isEmpty());
+    QList<double> columnX;
+    double x = 0;
+    for (int w : widths) {
+        columnX << kBorder + kMargin + (x + 20) * kTwip;
+        x += w;
+    }
+    int checked = 0;
+    for (const Word &w : found) {
+        const int column = w.text.startsWith(QLatin1Char('R')) ? 0
+                           : w.text.startsWith(QStringLiteral("患者")) ? 1
+                           : w.text.startsWith(QLatin1Char('C')) ? 2
+                           : w.text.startsWith(QLatin1Char('D')) ? 3 : -1;
+        ASSERT_GE(column, 0) << w.text.toStdString();
+        EXPECT_NEAR(w.x, columnX[column], 0.5) << w.text.toStdString();
+        const int row = w.text.mid(column == 1 ? 2 : 1).toInt();
+        EXPECT_EQ(w.page, row / 50 + 1) << w.text.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1200);
+
+    const QString fonts = run(QStringLiteral("pdffonts"), {file});
+    bool cjkEmbedded = false;
+    for (const QString &line : fonts.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
+            || line.contains(QStringLiteral("ZenHei"), Qt::CaseInsensitive))
+            cjkEmbedded = cjkEmbedded || line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("yes"));
+    EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
+    ClearTestPrinters();
+}
