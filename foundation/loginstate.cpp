@@ -40,6 +40,9 @@ std::int32_t SettingNumber(const QString &text)
 void LoadSkin()
 {
     Mmain::SkinId = SettingNumber(readSystemKey("skinid"));
+    // There is no skin outside 1..3: its colours would all be black.
+    if (Mmain::SkinId < 1 || Mmain::SkinId > 3)
+        Mmain::SkinId = 1;
     SetSkinColors(Mmain::SkinId);
 }
 

@@ -726,10 +726,7 @@ void frmMain::LoadAppointmentList(const Worklist::Statement &statement)
 void frmMain::MSHFlexGrid1_MouseUp(int button, int /*shift*/, int x, int y)
 {
     MSHFlexGrid *g = MSHFlexGrid1;
-    if (g->RowSel() != g->Row()) {
-        g->SetRow(g->RowSel());
-        g->SetColSel(g->Cols() - 1);
-    }
+    g->SelectDragEndRow();
     if (button != 2 || g->HighLight() == 0 || g->Row() == 0)
         return;
     QMenu *menu = nullptr;

@@ -1,4 +1,5 @@
 #include "combobox.h"
+#include "keyascii.h"
 #include "vbcolor.h"
 
 #include <QKeyEvent>
@@ -189,13 +190,9 @@ void ComboBox::SetBackColor(std::uint32_t color)
 
 void ComboBox::ApplyColors()
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, VbColor(foreColor_));
-    p.setColor(QPalette::ButtonText, VbColor(foreColor_));
-    p.setColor(QPalette::Base, VbColor(backColor_));
-    setPalette(p);
+    SetTextColors(this, foreColor_, backColor_);
     if (isEditable())
-        lineEdit()->setPalette(p);
+        SetTextColors(lineEdit(), foreColor_, backColor_);
 }
 
 void ComboBox::showPopup()
@@ -206,17 +203,7 @@ void ComboBox::showPopup()
 
 void ComboBox::keyPressEvent(QKeyEvent *event)
 {
-    int code = 0;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: code = 13; break;
-    case Qt::Key_Backspace: code = 8; break;
-    case Qt::Key_Escape: code = 27; break;
-    default:
-        if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            code = event->text().at(0).unicode();
-        break;
-    }
+    const int code = KeyAsciiOf(event);
     if (code != 0)
         emit KeyPress(code);
     if (code == 13) {

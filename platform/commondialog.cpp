@@ -35,6 +35,21 @@ QList<QPair<QString, QStringList>> CommonDialog::ParseFilter(const QString &filt
     return pairs;
 }
 
+QStringList CommonDialog::QtNameFilters(const QString &filter)
+{
+    // The description is shown alone (HideNameFilterDetails); the patterns
+    // go in the parentheses Qt reads them from.
+    QStringList nameFilters;
+    for (const auto &pair : ParseFilter(filter)) {
+        QStringList patterns;
+        for (const QString &p : pair.second)
+            patterns.append(NativePattern(p));
+        nameFilters.append(pair.first + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+                           + QLatin1Char(')'));
+    }
+    return nameFilters;
+}
+
 QString CommonDialog::WithDefaultExt(const QString &name, const QString &filter, int filterIndex,
                                      const QString &defaultExt)
 {
@@ -96,14 +111,7 @@ CommonDialog::Result CommonDialog::Show(FileDialogRequest::Kind kind, QWidget *p
         if (kind == FileDialogRequest::Save && !(flags_ & cdlOFNOverwritePrompt))
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
-        QStringList nameFilters;
-        for (const auto &pair : ParseFilter(filter_)) {
-            QStringList patterns;
-            for (const QString &p : pair.second)
-                patterns.append(NativePattern(p));
-            nameFilters.append(pair.first + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
-                               + QLatin1Char(')'));
-        }
+        const QStringList nameFilters = QtNameFilters(filter_);
         if (!nameFilters.isEmpty()) {
             dialog.setNameFilters(nameFilters);
             dialog.selectNameFilter(nameFilters.value(filterIndex_ - 1, nameFilters.first()));

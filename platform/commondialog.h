@@ -83,6 +83,8 @@ public:
 
     // The pairs of a classic filter list: {description, patterns}.
     static QList<QPair<QString, QStringList>> ParseFilter(const QString &filter);
+    // The filter list as the name filters of Qt's file dialog.
+    static QStringList QtNameFilters(const QString &filter);
     // `name` with the extension the request's rules add (see the file's head).
     static QString WithDefaultExt(const QString &name, const QString &filter, int filterIndex,
                                   const QString &defaultExt);

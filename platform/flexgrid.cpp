@@ -416,6 +416,14 @@ void MSHFlexGrid::SetColSel(int col)
     NotifySelection(o1, o2, o3, o4);
 }
 
+void MSHFlexGrid::SelectDragEndRow()
+{
+    if (rowSel_ == row_)
+        return;
+    SetRow(rowSel_);
+    SetColSel(Cols() - 1);
+}
+
 bool MSHFlexGrid::IsCellSelected(int row, int col) const
 {
     if (row < fixedRows_ || col < fixedCols_ || row >= model_->rows_ || col >= model_->cols_)

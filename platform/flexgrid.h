@@ -69,6 +69,9 @@ public:
     int ColSel() const { return colSel_; }
     void SetColSel(int col);
     bool IsCellSelected(int row, int col) const;
+    // The lists' MouseUp: after a drag over several rows the selection becomes
+    // the one row where the drag ended, reaching to the last column.
+    void SelectDragEndRow();
     int SelectionMode() const { return selectionMode_; }
     void SetSelectionMode(int mode) { selectionMode_ = mode; }
     // Cell under the mouse at the last mouse event (-1 outside the cells).

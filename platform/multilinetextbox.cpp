@@ -1,4 +1,5 @@
 #include "multilinetextbox.h"
+#include "keyascii.h"
 #include "vbcolor.h"
 
 #include <QApplication>
@@ -184,10 +185,7 @@ void MultiLineTextBox::SetBackColor(std::uint32_t color)
 
 void MultiLineTextBox::ApplyColors()
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, VbColor(foreColor_));
-    p.setColor(QPalette::Base, VbColor(backColor_));
-    setPalette(p);
+    SetTextColors(this, foreColor_, backColor_);
 }
 
 int MultiLineTextBox::Room() const
@@ -199,17 +197,7 @@ int MultiLineTextBox::Room() const
 
 void MultiLineTextBox::keyPressEvent(QKeyEvent *event)
 {
-    int code = 0;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: code = 13; break;
-    case Qt::Key_Backspace: code = 8; break;
-    case Qt::Key_Escape: code = 27; break;
-    default:
-        if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            code = event->text().at(0).unicode();
-        break;
-    }
+    const int code = KeyAsciiOf(event);
     if (code != 0)
         emit KeyPress(code);
     if (!isReadOnly() && maxLength_ > 0 && code != 0 && code != 8 && code != 27) {

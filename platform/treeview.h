@@ -74,7 +74,7 @@ public:
     Node *Item(int index) const;
     bool Exists(const QString &key) const { return byKey_.contains(key); }
     int Count() const { return int(nodes_.size()); }
-    // Removes every node.
+    // Removes every node; pointers to them are no longer valid.
     void Clear();
     // Why the last refused Add was refused (empty after a successful one).
     QString LastError() const { return lastError_; }

@@ -30,6 +30,14 @@ struct RenderError {
     }
 }
 
+// The printer's error, with the printer's reason on a line of its own.
+[[noreturn]] void failPrinter(const ReportSurface *s)
+{
+    const QString reason = s->errorString();
+    throw RenderError{482, reason.isEmpty() ? QStringLiteral("打印机错误")
+                                            : QStringLiteral("打印机错误\n") + reason};
+}
+
 void showError(const RenderError &e)
 {
     MsgBox(QString::number(e.number) + QLatin1Char(':') + e.description, Msg::OKOnly | Msg::Critical,
@@ -240,7 +248,7 @@ void ReportRenderer::DrawPageHeaderSteps(RenderTarget target, bool newPage)
         s_->clear();
     } else if (newPage) {
         if (!s_->newPage())
-            fail(482);
+            failPrinter(s_);
     }
     CurrentX = 0;
     CurrentY = 0;
@@ -477,7 +485,7 @@ void ReportRenderer::RenderReport(RenderTarget target, int wantedPage)
         }
         DrawPageFooter(target);
         if (target == RenderTarget::Print && !s_->endDocument())
-            fail(482);
+            failPrinter(s_);
         PageCount = PageNo;
     } catch (const RenderError &e) {
         failed_ = true;

@@ -64,6 +64,8 @@ public:
     // Printer only: go on to the next sheet / hand the job over. False on failure.
     virtual bool newPage() { return true; }
     virtual bool endDocument() { return true; }
+    // Printer only: why the last newPage or endDocument failed ("" when unknown).
+    virtual QString errorString() const { return QString(); }
 };
 
 // Draws through a QPainter on any paint device, converting millimetres to
@@ -118,8 +120,7 @@ public:
     ~PrinterSurface() override;
     bool newPage() override;
     bool endDocument() override;
-    // Why the last newPage or endDocument failed ("" when unknown).
-    QString errorString() const { return error_; }
+    QString errorString() const override { return error_; }
 
 protected:
     bool ensurePainter() override;

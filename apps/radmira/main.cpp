@@ -2,6 +2,7 @@
 // shows the log-in dialog; lives as long as one of its windows is open.
 #include "db.h"
 #include "fonts.h"
+#include "guiapp.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -13,6 +14,12 @@
 
 #ifdef RADMIRA_HAS_MAINWINDOW
 #include "frmmain.h"
+#endif
+#ifdef RADMIRA_HAS_TEMPLATES
+#include "templatedialogs.h"
+#endif
+#ifdef RADMIRA_HAS_BASEDATA
+#include "basedatadialogs.h"
 #endif
 
 namespace {
@@ -56,12 +63,18 @@ protected:
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    const auto app = CreateGuiApplication(argc, argv, "radmira");
     // The program's title: message boxes without a title of their own show it.
     QCoreApplication::setApplicationName(QStringLiteral("Radmira"));
     QApplication::setWindowIcon(programIcon());
     InstallFontSubstitutions();
 
+#ifdef RADMIRA_HAS_TEMPLATES
+    InstallTemplateCommands();
+#endif
+#ifdef RADMIRA_HAS_BASEDATA
+    InstallBaseDataCommands();
+#endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });
 #else
@@ -73,5 +86,5 @@ int main(int argc, char **argv)
 
     if (!RunStartup())
         return 1;
-    return app.exec();
+    return app->exec();
 }

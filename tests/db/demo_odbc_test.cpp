@@ -70,6 +70,31 @@ TEST(DbDemoOdbc, TodaysMrAppointmentsByDateTimeRange)
     EXPECT_EQ(reported, 1);
 }
 
+// Ages and examination counts are numbers that may hold a fraction; the fees
+// keep their two decimal places.
+TEST(DbDemoOdbc, NumbersKeepTheirFraction)
+{
+    DemoDatabase demo;
+    ASSERT_TRUE(demo.connected());
+    ASSERT_EQ(ExecuteSql("update MR_reports set age=?, obligate1=?, times=? where ctid=?", {1.5, 2.5, 12.34, 2})
+                  .errorNumber,
+              0);
+    ASSERT_EQ(ExecuteSql("update yyxx set age=?, sfje=? where brid=?", {0.5, 99.99, QString("MR0001")}).errorNumber,
+              0);
+    QueryResult r = QueryRecordset("select * from MR_reports where ctid=?", {2});
+    ASSERT_EQ(r.errorNumber, 0) << r.errorText.toStdString();
+    EXPECT_EQ(r.data->Fields(3).toDouble(), 1.5);
+    EXPECT_EQ(r.data->Fields(20).toDouble(), 2.5);
+    EXPECT_EQ(r.data->Fields(14).toDouble(), 12.34);
+    r = QueryRecordset("select age, sfje from yyxx where brid=?", {QString("MR0001")});
+    ASSERT_EQ(r.errorNumber, 0) << r.errorText.toStdString();
+    EXPECT_EQ(r.data->Fields(0).toDouble(), 0.5);
+    EXPECT_EQ(r.data->Fields(1).toDouble(), 99.99);
+    // A whole number stays whole.
+    r = QueryRecordset("select age from MR_reports where ctid=?", {1});
+    EXPECT_EQ(r.data->Fields(0).toDouble(), 52.0);
+}
+
 TEST(DbDemoOdbc, EachFixtureIsItsOwnDatabase)
 {
     {

@@ -204,6 +204,9 @@ TEST(DbSchema, SqlServerFileMatchesSqliteFile)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QRegularExpression(R"(ctid\s+int identity)")));
     EXPECT_TRUE(text.contains(QRegularExpression(R"(rptimage1\s+varbinary\(max\))")));
+    // Ages and counts keep a fraction (an int column would cut it silently).
+    EXPECT_EQ(text.count(QRegularExpression(R"(\n\s*age\s+float )")), 2);
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(obligate1\s+float )")));
     auto password = QRegularExpression(R"(userpassword\s+nvarchar\((\d+)\))").globalMatch(text);
     int seen = 0;
     while (password.hasNext()) {

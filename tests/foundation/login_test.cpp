@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QUuid>
+#include <memory>
 
 namespace {
 const QString kHint = QStringLiteral("初始用户代号为\"admin\",密码为空");
@@ -470,8 +471,8 @@ TEST_F(LoginDialogTest, StartupShowsLoginAndRelogin)
 TEST(Startup, SecondCopyIsRefused)
 {
     const QString name = uniqueProgramName();
-    SingleInstance first(name);
-    ASSERT_TRUE(first.TryAcquire());
+    auto first = std::make_unique<SingleInstance>(name);
+    ASSERT_TRUE(first->TryAcquire());
     ResetDatabaseModuleForTests();
     ScopedMsgBoxAnswers answers;
     EXPECT_FALSE(RunStartup(name));
@@ -482,10 +483,12 @@ TEST(Startup, SecondCopyIsRefused)
     EXPECT_EQ(answers.requests()[0].buttons(), Msg::OKOnly);
     EXPECT_FALSE(IsConnected());
     EXPECT_TRUE(visibleWindows(QStringLiteral("login")).isEmpty());
-    EXPECT_TRUE(first.Held());   // the running copy keeps its lock
-    // Once the first copy ends, a new one may start.
-    SingleInstance other(uniqueProgramName());
-    EXPECT_TRUE(other.TryAcquire());
+    EXPECT_TRUE(first->Held());   // the running copy keeps its lock
+    // Once the first copy ends, a new one of the same name may start: the
+    // lock is released, and the refused start kept none.
+    first.reset();
+    SingleInstance next(name);
+    EXPECT_TRUE(next.TryAcquire());
 }
 
 TEST(Startup, ConnectionFailureEndsWithoutLoginDialog)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QWidget>
+#include <memory>
 
 namespace {
 QRgb rgbOf(std::int32_t vb) { return VbColor(std::uint32_t(vb)).rgb(); }
@@ -90,17 +91,57 @@ TEST(Theme, CaptionBandPixels)
     }
 }
 
-TEST(Theme, TinyBoxesAndZeroThemeDoNotFail)
+TEST(Theme, TinyBoxesAndZeroThemeDrawOnlyWhatFits)
 {
     ClearSkinColors();
-    PictureBox box;
-    box.resize(1, 1);
-    PaintCaptionBand(&box, QStringLiteral("标题"), true);
-    PaintBandGradient(&box, 0, 0xFFFFFF, 1, 0, 0);
-    PaintBandGradient(&box, 0, 0xFFFFFF, 1, -3, 0);
-    DrawPanelBorder(&box);
-    DrawToolbarLine(&box);
-    SUCCEED();
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    const auto box = [](int w, int h) {
+        auto b = std::make_unique<PictureBox>();
+        b->resize(w, h);
+        b->SetBackColor(0xFFFFFF);
+        b->Cls();
+        return b;
+    };
+    // Rows of a 3x3 box as 'x' (black) and '.' (white), top to bottom.
+    const auto rows = [&](PictureBox &b) {
+        QStringList out;
+        const QImage &img = b.Image();
+        for (int y = 0; y < img.height(); ++y) {
+            QString row;
+            for (int x = 0; x < img.width(); ++x)
+                row += img.pixel(x, y) == black ? u'x' : img.pixel(x, y) == white ? u'.' : u'?';
+            out << row;
+        }
+        return out;
+    };
+    // No gradient rows: nothing is painted.
+    auto gradient = box(3, 3);
+    PaintBandGradient(gradient.get(), 0, 0xFFFFFF, 1, 0, 0);
+    PaintBandGradient(gradient.get(), 0, 0xFFFFFF, 1, -3, 0);
+    EXPECT_EQ(rows(*gradient), (QStringList{"...", "...", "..."}));
+    // The lines in the zero line colour, black, where they fall.
+    auto border = box(3, 3);
+    DrawPanelBorder(border.get());
+    EXPECT_EQ(rows(*border), (QStringList{"xxx", "x.x", "xxx"}));
+    auto toolbar = box(3, 3);
+    DrawToolbarLine(toolbar.get());
+    EXPECT_EQ(rows(*toolbar), (QStringList{"...", "...", "xxx"}));
+    // A band of height 0: its two lines coincide at the top; the side lines
+    // run down both edges.
+    auto band = box(3, 3);
+    PaintCaptionBand(band.get(), QString(), true);
+    EXPECT_EQ(rows(*band), (QStringList{"xxx", "x.x", "x.x"}));
+    // One pixel: each line covers it.
+    for (int routine = 0; routine < 3; ++routine) {
+        auto one = box(1, 1);
+        if (routine == 0)
+            PaintCaptionBand(one.get(), QStringLiteral("标题"), true);
+        else if (routine == 1)
+            DrawPanelBorder(one.get());
+        else
+            DrawToolbarLine(one.get());
+        EXPECT_EQ(rows(*one), QStringList{"x"}) << routine;
+    }
 }
 
 TEST(Theme, PanelBorderAndDialogThemeIdempotent)
@@ -304,12 +345,15 @@ TEST(LoginState, LoadsFromOptions)
     EXPECT_EQ(Mmain::ListMode, 2);
     EXPECT_EQ(Mmain::HospitalName, QStringLiteral("第一医院"));
 
-    // Skin 0 keeps the colours that were there (all zero at start).
-    ClearSkinColors();
-    WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QStringLiteral("0"), ini);
-    LoadSkin();
-    EXPECT_EQ(Mmain::SkinId, 0);
-    EXPECT_EQ(ThemeLineColor, 0);
-    EXPECT_EQ(ThemeBarHeight, 0);
+    // A number outside 1..3 reads as 1, as a missing one does: there is no
+    // skin of its own, and all-zero colours would paint black on black.
+    for (const char *bad : {"0", "4", "-1", "99"}) {
+        ClearSkinColors();
+        WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString::fromLatin1(bad), ini);
+        LoadSkin();
+        EXPECT_EQ(Mmain::SkinId, 1) << bad;
+        EXPECT_EQ(ThemeLineColor, 0x404040) << bad;
+        EXPECT_EQ(ThemeBarHeight, 21) << bad;
+    }
     SetProgramFolder(QString());
 }

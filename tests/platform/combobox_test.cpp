@@ -2,6 +2,7 @@
 #include "combobox.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -29,6 +30,14 @@ void RunSteps(ComboBox &box, const std::vector<Step> &steps)
         EXPECT_EQ(box.ListIndex(), s.listIndex) << s.action;
         EXPECT_EQ(box.Text(), QString::fromUtf8(s.text)) << s.action;
     }
+}
+
+// Picks entry `index` with the mouse in the opened list.
+void PickWithMouse(ComboBox &b, int index)
+{
+    b.showPopup();
+    QAbstractItemView *v = b.view();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(index, 0)).center());
 }
 
 void Fill(ComboBox &b)
@@ -60,6 +69,19 @@ TEST(ComboBoxTest, EditableComboEvents)
         {"typing the rest of an entry", [](ComboBox &b) { QTest::keyClicks(&b, QStringLiteral("%")); }, 0, 1, -1, "80%"},
         {"Enter chooses nothing", [](ComboBox &b) { QTest::keyClick(&b, Qt::Key_Return); }, 0, 0, -1, "80%"},
         {"arrow key chooses", [](ComboBox &b) { QTest::keyClick(&b, Qt::Key_Down); }, 1, 0, 2, "100%"},
+        {"mouse choice", [](ComboBox &b) { PickWithMouse(b, 3); }, 1, 0, 3, "80%"},
+        {"typing after a choice", [](ComboBox &b) { QTest::keyClick(&b, Qt::Key_Backspace); }, 0, 1, -1, "80"},
+        {"mouse choice of the entry last chosen", [](ComboBox &b) { PickWithMouse(b, 3); }, 1, 0, 3, "80%"},
+        {"locked: typing, arrows, list",
+         [](ComboBox &b) {
+             b.SetLocked(true);
+             QTest::keyClicks(&b, QStringLiteral("9"));
+             QTest::keyClick(&b, Qt::Key_Up);
+             b.showPopup();
+             EXPECT_FALSE(b.view()->isVisible());
+             b.SetLocked(false);
+         },
+         0, 0, 3, "80%"},
         {"ListIndex -1 by code", [](ComboBox &b) { b.SetListIndex(-1); }, 1, 0, -1, ""},
         {"text set by code again", [](ComboBox &b) { b.SetText(QStringLiteral("90%")); }, 0, 1, -1, "90%"},
         {"an entry added keeps the text", [](ComboBox &b) { b.AddItem(QStringLiteral("65%")); }, 0, 0, -1, "90%"},
@@ -78,6 +100,8 @@ TEST(ComboBoxTest, DropdownListEvents)
         {"fill the list", Fill, 0, 0, -1, ""},
         {"ListIndex by code", [](ComboBox &b) { b.SetListIndex(0); }, 1, 0, 0, "150%"},
         {"arrow key", [](ComboBox &b) { QTest::keyClick(&b, Qt::Key_Down); }, 1, 0, 1, "120%"},
+        {"mouse choice", [](ComboBox &b) { PickWithMouse(b, 2); }, 1, 0, 2, "100%"},
+        {"typing chooses the next entry with that letter", [](ComboBox &b) { QTest::keyClicks(&b, QStringLiteral("1")); }, 1, 0, 0, "150%"},
         {"text of an entry", [](ComboBox &b) { EXPECT_TRUE(b.SetText(QStringLiteral("80%"))); }, 1, 0, 3, "80%"},
         {"text of no entry", [](ComboBox &b) { EXPECT_FALSE(b.SetText(QStringLiteral("7%"))); }, 0, 0, 3, "80%"},
         {"entry inserted before", [](ComboBox &b) { b.AddItem(QStringLiteral("200%"), 0); }, 0, 0, 4, "80%"},
@@ -100,8 +124,11 @@ TEST(ComboBoxTest, ItemDataTagAndSelection)
     box.SetTag(QStringLiteral("12"));
     EXPECT_EQ(box.Tag(), QStringLiteral("12"));
 
+    int caretAtChange = -1;
+    auto watch = QObject::connect(&box, &ComboBox::Change, [&] { caretAtChange = box.SelStart(); });
     box.SetText(QStringLiteral("头颅,胸部"));
-    EXPECT_EQ(box.SelStart(), 0);   // code puts the caret at the start
+    EXPECT_EQ(caretAtChange, 0);   // code puts the caret at the start before Change runs
+    QObject::disconnect(watch);
     box.SetSelStart(3);
     box.SetSelLength(2);
     EXPECT_EQ(box.SelText(), QStringLiteral("胸部"));

@@ -84,4 +84,7 @@ TEST(CommonDialogTest, FilterPairs)
     EXPECT_EQ(pairs[0].second, (QStringList{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}));
     EXPECT_EQ(pairs[1].second, QStringList{QStringLiteral("*.*")});
     EXPECT_TRUE(CommonDialog::ParseFilter(QString()).isEmpty());
+    // Qt's dialog gets the patterns in parentheses; "*.*" matches every name.
+    EXPECT_EQ(CommonDialog::QtNameFilters(QStringLiteral("图像|*.jpg;*.jpeg|All Files (*.*)|*.*")),
+              (QStringList{QStringLiteral("图像 (*.jpg *.jpeg)"), QStringLiteral("All Files (*.*) (*)")}));
 }

@@ -10,9 +10,11 @@ TEST(MultiLineTextBoxTest, StoredFormAndCaretAtStart)
 {
     MultiLineTextBox box;
     int changes = 0;
-    QObject::connect(&box, &MultiLineTextBox::Change, [&] { ++changes; });
+    int caretAtChange = -1;
+    QObject::connect(&box, &MultiLineTextBox::Change, [&] { ++changes; caretAtChange = box.SelStart(); });
     box.SetText(QStringLiteral("颅脑平扫\r\n未见异常。"));
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(caretAtChange, 0);
     EXPECT_EQ(box.toPlainText(), QStringLiteral("颅脑平扫\n未见异常。"));   // shown with a plain break
     EXPECT_EQ(box.Text(), QStringLiteral("颅脑平扫\r\n未见异常。"));
     EXPECT_EQ(box.SelStart(), 0);

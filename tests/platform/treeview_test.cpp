@@ -112,6 +112,17 @@ TEST(TreeViewTest, EventsPerAction)
         {"selected by code", [&] { tree->SetSelectedItem(tree->Nodes().Item(5)); }, {}, 0, "P1\\MR.2"},
         {"click on an image", [&] { clickOn("P1\\MR.1"); }, {QStringLiteral("P1\\MR.1")}, 1, "P1\\MR.1"},
         {"click on the same node", [&] { clickOn("P1\\MR.1"); }, {QStringLiteral("P1\\MR.1")}, 1, "P1\\MR.1"},
+        {"click on a series' expand mark",
+         [&] {
+             Node *series = tree->Nodes().Item(QStringLiteral("root1.2.1"));
+             QTreeWidgetItem *item = tree->topLevelItem(0)->child(0);
+             const QRect r = tree->visualItemRect(item);
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+             EXPECT_FALSE(series->Expanded());
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+             EXPECT_TRUE(series->Expanded());
+         },
+         {}, 2, "P1\\MR.1"},
         {"arrow down", [&] { tree->setFocus(); QTest::keyClick(tree, Qt::Key_Down); }, {QStringLiteral("P1\\MR.2")}, 0, "P1\\MR.2"},
         {"click below the nodes",
          [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 3)); },
