@@ -13,51 +13,13 @@
 #include "gridprintfixture.h"
 #include "ini.h"
 #include "msgbox.h"
+#include "pdfprobe.h"
 #include "reportprinter.h"
 #include "tempfolder.h"
 
 namespace {
 constexpr double kBorder = 5;      // unprintable border of the test printer, mm
 constexpr double kMargin = 10;     // grid margins, mm
-constexpr double kPt = 25.4 / 72;  // mm per PDF point
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct Word {
-    int page;
-    double x, y;
-    QString text;
-};
-
-QList<Word> words(const QString &pdf, const QString &html)
-{
-    QList<Word> out;
-    run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
-    QFile f(html);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QString text = QString::fromUtf8(f.readAll());
-    int page = 0;
-    static const QRegularExpression re(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            continue;
-        }
-        out.append({page, m.captured(1).toDouble() * kPt, m.captured(2).toDouble() * kPt, m.captured(3)});
-    }
-    return out;
-}
 } // namespace
 
 TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
@@ -114,12 +76,12 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
     const QString file = QDir(out.path()).filePath(files[0]);
 
     // 287 mm printable, 267 mm inside the margins: 50 rows of 300 twips a page.
-    const QString info = run(QStringLiteral("pdfinfo"), {file});
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
     ASSERT_FALSE(info.isEmpty()) << "pdfinfo (poppler-utils) is needed";
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+6\\b")))) << info.toStdString();
 
     // Column texts 20 twips inside their columns, within 0.5 mm.
-    const QList<Word> found = words(file, out.filePath(QStringLiteral("words.html")));
+    const QList<PdfWord> found = PdfWords(file, out.filePath(QStringLiteral("words.html")));
     ASSERT_FALSE(found.isEmpty());
     QList<double> columnX;
     double x = 0;
@@ -128,7 +90,7 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
         x += w;
     }
     int checked = 0;
-    for (const Word &w : found) {
+    for (const PdfWord &w : found) {
         const int column = w.text.startsWith(QLatin1Char('R')) ? 0
                            : w.text.startsWith(QStringLiteral("患者")) ? 1
                            : w.text.startsWith(QLatin1Char('C')) ? 2
@@ -141,12 +103,8 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
     }
     EXPECT_EQ(checked, 1200);
 
-    const QString fonts = run(QStringLiteral("pdffonts"), {file});
-    bool cjkEmbedded = false;
-    for (const QString &line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
-            || line.contains(QStringLiteral("ZenHei"), Qt::CaseInsensitive))
-            cjkEmbedded = cjkEmbedded || line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("yes"));
+    QString fonts;
+    const bool cjkEmbedded = PdfEmbedsChineseFont(file, &fonts);
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
     ClearTestPrinters();
 }
