@@ -4,6 +4,7 @@
 #include "datepicker.h"
 #include "db.h"
 #include "flexgrid.h"
+#include "fonts.h"
 #include "formskin.h"
 #include "frmabout.h"
 #include "frmjcpz.h"
@@ -11,6 +12,7 @@
 #include "hvbutton.h"
 #include "icons.h"
 #include "ini.h"
+#include "linecontrol.h"
 #include "loginstate.h"
 #include "maincommands.h"
 #include "msgbox.h"
@@ -62,33 +64,6 @@ protected:
             onResize();
     }
 };
-
-// A line control: a one-pixel strip in its line colour.
-QWidget *MakeLine(QWidget *parent, const QRect &geometry, std::uint32_t color)
-{
-    auto *line = new QWidget(parent);
-    line->setGeometry(geometry);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, VbColor(color));
-    line->setPalette(pal);
-    return line;
-}
-
-void SetLineColor(QWidget *line, std::uint32_t color)
-{
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, VbColor(color));
-    line->setPalette(pal);
-    line->update();
-}
-
-QFont SongFont(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    return f;
-}
 
 constexpr std::uint32_t kThreeDShadow = 0x80000010;
 constexpr std::uint32_t kThreeDDarkShadow = 0x80000015;

@@ -15,6 +15,9 @@
 #ifdef RADMIRA_HAS_MAINWINDOW
 #include "frmmain.h"
 #endif
+#ifdef RADMIRA_HAS_REPORTEDITOR
+#include "reportopeners.h"
+#endif
 #ifdef RADMIRA_HAS_TEMPLATES
 #include "templatedialogs.h"
 #endif
@@ -69,6 +72,9 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(programIcon());
     InstallFontSubstitutions();
 
+#ifdef RADMIRA_HAS_REPORTEDITOR
+    InstallReportEditorCommands();
+#endif
 #ifdef RADMIRA_HAS_TEMPLATES
     InstallTemplateCommands();
 #endif

@@ -51,7 +51,9 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
     GridPrintSettings s;
     ASSERT_TRUE(LoadGridPrintSettings(s));
 
-    // 300 rows of 300 twips, a heading row and four columns, one of them Chinese.
+    // 300 rows of 300 twips in four columns. (Words of Latin letters and
+    // digits are avoided: pdftotext reads the digits of such a run in this
+    // face as nothing, though they are printed.)
     const QList<int> widths = {1500, 3000, 2000, 2500};
     MSHFlexGrid grid;
     QFont font(QStringLiteral("宋体"));
@@ -64,10 +66,10 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
         grid.SetColWidth(c, widths[c]);
     for (int r = 0; r < 300; ++r) {
         grid.SetRowHeight(r, 300);
-        grid.SetTextMatrix(r, 0, QStringLiteral("R%1").arg(r));
+        grid.SetTextMatrix(r, 0, QStringLiteral("甲%1").arg(r));
         grid.SetTextMatrix(r, 1, QStringLiteral("患者%1").arg(r));
-        grid.SetTextMatrix(r, 2, QStringLiteral("C%1").arg(r));
-        grid.SetTextMatrix(r, 3, QStringLiteral("D%1").arg(r));
+        grid.SetTextMatrix(r, 2, QStringLiteral("丙%1").arg(r));
+        grid.SetTextMatrix(r, 3, QStringLiteral("丁%1").arg(r));
     }
     ASSERT_TRUE(PrintGrid(grid, s));
     EXPECT_TRUE(boxes.requests().isEmpty());
@@ -91,10 +93,10 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
     }
     int checked = 0;
     for (const PdfWord &w : found) {
-        const int column = w.text.startsWith(QLatin1Char('R')) ? 0
+        const int column = w.text.startsWith(QStringLiteral("甲")) ? 0
                            : w.text.startsWith(QStringLiteral("患者")) ? 1
-                           : w.text.startsWith(QLatin1Char('C')) ? 2
-                           : w.text.startsWith(QLatin1Char('D')) ? 3 : -1;
+                           : w.text.startsWith(QStringLiteral("丙")) ? 2
+                           : w.text.startsWith(QStringLiteral("丁")) ? 3 : -1;
         ASSERT_GE(column, 0) << w.text.toStdString();
         EXPECT_NEAR(w.x, columnX[column], 0.5) << w.text.toStdString();
         const int row = w.text.mid(column == 1 ? 2 : 1).toInt();
@@ -104,7 +106,7 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
     EXPECT_EQ(checked, 1200);
 
     QString fonts;
-    const bool cjkEmbedded = PdfEmbedsChineseFont(file, &fonts);
+    const bool cjkEmbedded = PdfEmbedsFont(file, QStringLiteral("NotoSerifCJK"), &fonts);
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
     ClearTestPrinters();
 }
