@@ -159,13 +159,26 @@ bool CreateDemoDatabase(const QString &folder, QString *error, bool withDemoData
     if (folder.isEmpty())
         return Fail(error, QStringLiteral("no folder given"));
     const QString root = QFileInfo(folder).absoluteFilePath();
+    if (!QDir().mkpath(root))
+        return Fail(error, QStringLiteral("cannot create the folders in %1").arg(root));
+    const QString database = QDir(root).filePath(QStringLiteral("mri.db"));
+    if (!CopyTemplate(database, withDemoData, error))
+        return false;
+    return LayOutProgramFolder(root, database, ProgramSettings::Radmira, error);
+}
+
+bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, ProgramSettings settings,
+                         QString *error)
+{
+    if (folder.isEmpty())
+        return Fail(error, QStringLiteral("no folder given"));
+    const QString root = QFileInfo(folder).absoluteFilePath();
+    const QString database = QFileInfo(databaseFile).absoluteFilePath();
+    if (!QFileInfo(database).isFile())
+        return Fail(error, QStringLiteral("no database file %1").arg(database));
     QDir dir(root);
     if (!QDir().mkpath(root) || !dir.mkpath(QStringLiteral("img")) || !dir.mkpath(QStringLiteral("dcm")))
         return Fail(error, QStringLiteral("cannot create the folders in %1").arg(root));
-
-    const QString database = dir.filePath(QStringLiteral("mri.db"));
-    if (!CopyTemplate(database, withDemoData, error))
-        return false;
     if (!WriteSqliteOdbcConfig(root, QString::fromLatin1(kDemoDsn), database, error))
         return false;
 
@@ -174,11 +187,13 @@ bool CreateDemoDatabase(const QString &folder, QString *error, bool withDemoData
     if (!WriteIni(dir.filePath(QStringLiteral("fwqxx.ini")), fwqxx, error))
         return false;
 
-    // options.ini: every options*.ini fragment, in name order.
+    // options.ini: every fragment of the program, in name order.
+    const QString prefix =
+        settings == ProgramSettings::Tavolo ? QStringLiteral("tavolo-options") : QStringLiteral("options");
     QStringList fragments;
     for (int i = 0; i < kEmbeddedDbFileCount; ++i) {
         const QString name = QString::fromLatin1(kEmbeddedDbFiles[i].name);
-        if (name.startsWith(QStringLiteral("options")) && name.endsWith(QStringLiteral(".ini")))
+        if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".ini")))
             fragments << name;
     }
     fragments.sort();

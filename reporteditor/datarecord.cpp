@@ -29,6 +29,7 @@
 #include "theme.h"
 #include "treeview.h"
 #include "twips.h"
+#include "windowparts.h"
 #include "vbcolor.h"
 #include "worklist.h"
 
@@ -126,7 +127,7 @@ void ShowDataRecord(QWidget *owner)
     if (owner && form->parentWidget() != owner)
         form->setParent(owner, form->windowFlags() | Qt::Dialog);
     form->setWindowModality(Qt::ApplicationModal);
-    form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    ShowMaximizedCentred(form);
     form->exec();
     delete form;
 }
@@ -448,6 +449,11 @@ void DataRecord::BuildImagePanel()
         frame->setPalette(pal);
         frame->hide();
         ShapeSelR[i] = frame;
+        // The slot's sunken edge, as the designed picture box has.
+        auto *edge = new QFrame(RptPictureBox);
+        edge->setGeometry(slotLeft - 1, top - 1, Twips(1980) + 2, Twips(1980) + 2);
+        edge->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        edge->setLineWidth(1);
         auto *pic = new PictureBox(RptPictureBox);
         pic->setObjectName(QStringLiteral("Picload%1").arg(i));
         pic->setGeometry(slotLeft, top, Twips(1980), Twips(1980));
@@ -459,6 +465,7 @@ void DataRecord::BuildImagePanel()
         }
         Txtdicompic[i]->setObjectName(QStringLiteral("Txtdicompic%1").arg(i));
         Txtdicomxh[i]->setObjectName(QStringLiteral("Txtdicomxh%1").arg(i));
+        frame->raise();   // the selection frame lies over the slot's edge
     }
 }
 

@@ -176,7 +176,11 @@ void ListEditDialog::BuildWindow()
             b->label->setFixedWidth(Twips(s.labelWidth));
         switch (s.kind) {
         case BoxKind::Line: b->line = new QLineEdit(Picdata); break;
-        case BoxKind::MultiLine: b->multi = new MultiLineTextBox(Picdata); break;
+        case BoxKind::MultiLine:
+            // One line high, as designed: no scroll bars, long lines wrap.
+            b->multi = new MultiLineTextBox(Picdata);
+            b->multi->SetScrollBars(MultiLineTextBox::vbSBNone);
+            break;
         case BoxKind::List: {
             b->combo = new ComboBox(Picdata, ComboBox::DropdownCombo);
             // Tag: the chosen entry's id, as the classic list kept it.
