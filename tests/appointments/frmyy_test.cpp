@@ -480,6 +480,10 @@ TEST_F(FrmyyTest, EnterNavigationAndClear)
     w.Text12->SetFocus();
     QTest::keyClick(w.Text12->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(w.focusWidget(), w.Text10);
+    // The date picker: on along the tab order, round to the first entry field.
+    w.DTPicker1->setFocus();
+    QTest::keyClick(w.DTPicker1, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.Text1);
 
     // Entering: clear empties every field but the registrar, sex and unit too.
     w.ClearPanel();

@@ -315,6 +315,20 @@ TEST_F(PatternTest, ValuesAreStoredVerbatim)
                          {in.identity ? QVariant(key.toLongLong()) : QVariant(key)}),
                   odd);
         EXPECT_EQ(g->TextMatrix(g->RowSel(), in.textBox + (in.identity ? 1 : 0)), odd);
+        if (!in.inserts)
+            continue;
+        // A new row too, a tab included: its cells are written one by one.
+        QStringList v = in.first;
+        v[in.textBox] = odd + QLatin1Char('\t') + QStringLiteral("末");
+        d->ButtnNew_Click();
+        Type(d, v);
+        d->ButtnSave_Click();
+        ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
+        EXPECT_EQ(g->TextMatrix(g->Rows() - 1, in.textBox + (in.identity ? 1 : 0)), v[in.textBox]);
+        EXPECT_EQ(g->TextMatrix(g->Rows() - 1, 0), d->SelectedKey());
+        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(Q(in.textColumn), Q(in.table), Q(in.key)),
+                         {in.identity ? QVariant(d->SelectedId()) : QVariant(d->SelectedKey())}),
+                  v[in.textBox]);
     }
 }
 
