@@ -7,6 +7,8 @@
 
 #include "bareconnection.h"
 #include "demodb.h"
+#include "picturebox.h"
+#include "vbcolor.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -98,6 +100,36 @@ TEST_F(PatternTest, EmptyTableShowsTheEmptyLook)
             }
         }
         answers_.clear();
+    }
+}
+
+TEST_F(PatternTest, ThemeColoursOnToolBarPanelAndButtons)
+{
+    for (int skin : {1, 3}) {
+        SetSkinColors(skin);
+        for (const Instance &in : Instances()) {
+            SCOPED_TRACE(in.name);
+            ListEditDialog *d = OpenInstance(in);
+            EXPECT_EQ(d->Pictool->BackColor(), std::uint32_t(ThemeToolbarBackColor));
+            EXPECT_EQ(d->Picdata->BackColor(), std::uint32_t(ThemePanelBackColor));
+            const QImage &bar = d->Pictool->Image();
+            EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(ThemeLineColor)));
+            int buttons = 0;
+            for (HvButton *b : {d->ButtnNew, d->ButtnUpdate, d->ButtnDel, d->ButtnSave, d->ButtnQuit}) {
+                if (!b)
+                    continue;
+                ++buttons;
+                EXPECT_EQ(b->colorpnormal(), ThemeButtonBackColor);
+                EXPECT_EQ(b->colortnormal(), ThemeButtonBackColor2);
+                EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor);
+                EXPECT_EQ(b->colortdown(), ThemeButtonHotColor2);
+                EXPECT_EQ(b->colorfnormal(), ThemeButtonTextColor);
+                EXPECT_EQ(b->colorfmove(), ThemeButtonHotTextColor);
+                EXPECT_EQ(b->bordercolor(), ThemeLineColor);
+                EXPECT_EQ(b->borderstyleout(), ThemeButtonExtraColor);
+            }
+            EXPECT_EQ(buttons, in.inserts ? 5 : 3);
+        }
     }
 }
 
