@@ -15,6 +15,9 @@
 #ifdef RADMIRA_HAS_MAINWINDOW
 #include "frmmain.h"
 #endif
+#ifdef RADMIRA_HAS_IMAGECLIENT
+#include "frmdcmview.h"
+#endif
 
 namespace {
 QIcon programIcon()
@@ -63,6 +66,9 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(programIcon());
     InstallFontSubstitutions();
 
+#ifdef RADMIRA_HAS_IMAGECLIENT
+    InstallImageClientCommands();
+#endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });
 #else
