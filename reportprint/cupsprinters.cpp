@@ -60,7 +60,7 @@ bool Papers(const QString &printer, QList<PrinterPaper> *papers, int *current, Q
     time_t modtime = 0;
     const http_status_t status =
         cupsGetPPD3(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), &modtime, path, sizeof path);
-    if (status == HTTP_STATUS_NOT_FOUND && cupsLastError() <= IPP_STATUS_OK_CONFLICTING)
+    if (status == HTTP_STATUS_NOT_FOUND && Printers().contains(printer))
         return true;   // a queue without a driver
     if (status != HTTP_STATUS_OK) {
         if (error)

@@ -241,6 +241,18 @@ TEST_F(PrinterService, RefusedJobsReportTheirReason)
         EXPECT_FALSE(printOne(job));
         EXPECT_EQ(job.errorString(), QStringLiteral("维修中，暂停接收作业"));
     }
+    {
+        // A report printed on it ends with the printer's error and the reason.
+        RenderFixture f;
+        PrintJob job;
+        PrinterSurface paper(&job);
+        f.r.printerSurface = &paper;
+        ScopedMsgBoxAnswers answers;
+        f.renderPrint();
+        EXPECT_TRUE(f.r.lastPassFailed());
+        ASSERT_EQ(answers.requests().size(), 1);
+        EXPECT_EQ(answers.requests().first().text, QStringLiteral("482:打印机错误\n维修中，暂停接收作业"));
+    }
     // A printer removed after the job began.
     stopped.refusal.clear();
     SetTestPrinters({stopped});
