@@ -106,7 +106,7 @@ TEST_F(PatternTest, FailingQueryShowsItsTextAndTheEmptyLook)
     for (const Instance &in : Instances()) {
         SCOPED_TRACE(in.name);
         ListEditDialog *d = in.make();
-        const QString query = d->Spec().query;
+        const QString query = d->Description().query;
         SetFailureInjector([query](DbStep step, const QString &sql, InjectedFailure *out) {
             if (step != DbStep::Statement || sql != query)
                 return false;
