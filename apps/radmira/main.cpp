@@ -25,6 +25,9 @@
 #ifdef RADMIRA_HAS_BASEDATA
 #include "basedatadialogs.h"
 #endif
+#ifdef RADMIRA_HAS_QUERY
+#include "querywindow.h"
+#endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
 #include "frmdcmview.h"
 #endif
@@ -72,6 +75,9 @@ int main(int argc, char **argv)
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
     InstallImageClientCommands();
+#endif
+#ifdef RADMIRA_HAS_QUERY
+    InstallQueryCommands();
 #endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });
