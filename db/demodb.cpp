@@ -1,5 +1,6 @@
 #include "demodb.h"
 #include "demodb_embedded.h"
+#include "demoimages.h"
 
 #include "codepage.h"
 #include "odbcconfig.h"
@@ -46,6 +47,29 @@ bool ExecSql(sqlite3 *db, const QByteArray &sql, const QString &what, QString *e
 
 // Builds a database file from the embedded SQL. Returns the day that the
 // demo dates were computed for (SQLite's local date), empty on failure.
+// The demo reports' key images, stored as a report's save stores them.
+bool StoreKeyImages(sqlite3 *db, QString *error)
+{
+    for (const DemoKeyImage &k : DemoKeyImages()) {
+        if (k.jpeg.isEmpty())
+            return Fail(error, QStringLiteral("cannot draw the key images (no JPEG writer)"));
+        const QByteArray sql = QStringLiteral("update MR_reports set dicompic%1=?, rptimage%1=? where ctid=?")
+                                   .arg(k.slot)
+                                   .toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray reference = k.reference.toUtf8();
+        const bool ok = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_bind_text(stmt, 1, reference.constData(), int(reference.size()), SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_bind_blob(stmt, 2, k.jpeg.constData(), int(k.jpeg.size()), SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_bind_int(stmt, 3, k.ctid) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE;
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        if (!ok)
+            return Fail(error, QStringLiteral("key images: %1").arg(message));
+    }
+    return true;
+}
+
 QString BuildDatabase(const QString &path, bool withDemoData, QString *error)
 {
     QFile::remove(path);
@@ -70,6 +94,8 @@ QString BuildDatabase(const QString &path, bool withDemoData, QString *error)
     }
     script += "commit;\n";
     if (!ExecSql(db, script, QStringLiteral("database script"), error))
+        return QString();
+    if (withDemoData && !StoreKeyImages(db, error))
         return QString();
 
     QString day;

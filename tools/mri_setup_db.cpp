@@ -69,6 +69,7 @@ int main(int argc, char **argv)
     };
     for (const auto &entry : madeLines)
         std::printf("  %-13s %s\n", qPrintable(entry[0]), qPrintable(entry[1]));
-    std::printf("Data source: %s; log in as \"admin\" with an empty password.\n", kDemoDsn);
+    std::printf("Data source: %s; log in as %s with an empty password.\n", kDemoDsn,
+                tavolo ? "\"admin\" or \"djy\"" : "\"admin\"");
     return 0;
 }
