@@ -363,8 +363,10 @@ void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &d
     pump(c);
 }
 
-// Hands the socket one piece (or the marker) per turn of the event loop, then lets
-// the event loop run (other connections' events, this socket's next turn).
+// Hands the socket up to kPiecesPerTurn pieces (and the marker) while it takes
+// them, then lets the event loop run (other connections' events, this socket's
+// next turn), so replies interleave at piece boundaries. A turn of the event
+// loop per piece would cost more than the piece itself on a fast network.
 // A piece goes from the file to the socket by sendfile where the file system
 // allows it, so no piece is copied through this program at all.
 void FileServer::pump(Connection *c)

@@ -32,8 +32,9 @@ public:
     static constexpr int kRequestDeadlineMs = 30 * 1000;
     // Longest request kept; a peer sending more without pause is cut off.
     static constexpr int kMaxRequestBytes = 8192;
-    // Pieces handed to one socket before the other connections get their turn.
-    static constexpr int kPiecesPerTurn = 1;
+    // Most pieces handed to one socket in one turn, as long as it takes them
+    // without waiting; then the other connections get their turn.
+    static constexpr int kPiecesPerTurn = 16;
     static const QByteArray kEndMarker; // "ENDTRANS"
 
     explicit FileServer(QObject *parent = nullptr);

@@ -10,6 +10,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,7 +38,6 @@ FrmServer::FrmServer(bool trayAvailable, QWidget *parent)
     Textlog->setObjectName(QStringLiteral("Textlog"));
     Textlog->setReadOnly(true);
     Textlog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Textlog->setMaximumBlockCount(kMaxLogLines);
     Textlog->setUndoRedoEnabled(false);
     auto *frameLayout = new QVBoxLayout(Frame1);
     frameLayout->setContentsMargins(2, 2, 2, 2);
@@ -131,9 +134,27 @@ void FrmServer::showPendingLog()
         text += logLines_[i];
     }
     unshownLines_ = 0;
-    // One insertion for the batch; the text box drops its oldest lines beyond
-    // its maximum by itself.
-    Textlog->appendPlainText(text);
+
+    // One insertion for the batch, and the oldest lines beyond the maximum
+    // cut by position: the text box's own maximum would lay out every line it
+    // drops. A view at the end follows the new lines; a view scrolled back
+    // stays on the lines it shows.
+    QScrollBar *bar = Textlog->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const int top = bar->value();
+    QTextDocument *doc = Textlog->document();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QLatin1Char('\n') + text);
+    const int excess = doc->blockCount() - kMaxLogLines;
+    if (excess > 0) {
+        cursor.setPosition(0);
+        cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    bar->setValue(atEnd ? bar->maximum() : qMax(0, top - qMax(0, excess)));
 }
 
 QString FrmServer::logText() const

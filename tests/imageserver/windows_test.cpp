@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QTextDocument>
@@ -198,6 +199,7 @@ TEST(FrmServer, TheLogKeepsTheNewestLinesAndTheWindowShowsThem)
     // The header stays while it is among the newest lines and goes once it is the oldest.
     for (const int appended : {FrmServer::kMaxLogLines - 1, FrmServer::kMaxLogLines, 25000}) {
         QPointer<FrmServer> w = new FrmServer(true);
+        w->show();
         ASSERT_EQ(w->logText(), FrmServer::kLogHeader);
         for (int i = 0; i < appended; ++i)
             emit w->server().logLine(QStringLiteral("line %1").arg(i));
@@ -212,6 +214,10 @@ TEST(FrmServer, TheLogKeepsTheNewestLinesAndTheWindowShowsThem)
         EXPECT_TRUE(w->logText() == expected.join(QStringLiteral("\r\n"))) << appended;
         EXPECT_TRUE(ServeUntil([&] { return ShownLines(*w).last() == expected.last(); })) << appended;
         EXPECT_TRUE(ShownLines(*w) == expected) << appended;
+        // The view follows the newest line.
+        const QScrollBar *bar = w->Textlog->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
         w->menuExit();
         FlushDeletes();
     }
