@@ -24,8 +24,7 @@ struct Module {
     bool connected = false;
     Dialect dialect = Dialect::SqlServer;
     bool bindAndGetData = false;        // the driver reads unbound fields around bound ones
-    QString connectionString;           // with the password: never shown or logged
-    QString displayConnectionString;    // the same with the password masked
+    QString displayConnectionString;    // DSN and user as read, the password masked
     bool silentRetryPending = false;
     bool reconnectDeclined = false;
     int commandTimeout = 30;
@@ -504,6 +503,7 @@ QString TextFinalFailure()
     return QStringLiteral("网络不正常造成连接中断，请立即退出业务并重新启动计算机！\r\n如果再次启动仍不正常，请通知系统管理人员。");
 }
 QString TextConnectFailed() { return QStringLiteral("因网络故障或ODBC配置错误，与服务器连接失败，\r\n网络出现故障"); }
+QString TextRowChanged() { return QStringLiteral("该记录已在其他工作站被修改或删除，请重新读取后再操作。"); }
 QString TextReconnectQuestion() { return QStringLiteral("与服务器的网络连接被中断，是否尝试重新连接？"); }
 
 // ---- connection ------------------------------------------------------------------
@@ -533,8 +533,6 @@ bool ConnectDatabase()
     const QString dsn = ReadIniString(QStringLiteral("system"), QStringLiteral("dns"), QString(), ini);
 
     InitAdoObjects();
-    m.connectionString = QStringLiteral("DSN=") + BraceQuoted(dsn) + QStringLiteral(";UID=") + BraceQuoted(user)
-        + QStringLiteral(";PWD=") + BraceQuoted(pwd) + QStringLiteral(";");
     m.displayConnectionString = QStringLiteral("DSN=") + BraceQuoted(dsn) + QStringLiteral(";UID=")
         + BraceQuoted(user) + QStringLiteral(";PWD=") + (pwd.isEmpty() ? QString() : QStringLiteral("******"))
         + QStringLiteral(";");
@@ -547,9 +545,14 @@ bool ConnectDatabase()
     DiagInfo injected;
     if (Injected(DbStep::Connect, QString(), &injected))
         return ConnectionFailed();
-    const QByteArray cs = m.connectionString.toUtf8();
-    const SQLRETURN r = SQLDriverConnect(m.dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(cs.constData())),
-                                         static_cast<SQLSMALLINT>(cs.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    // The three values go to the driver as they are, never through a built
+    // connection string: a driver that reads its own attributes out of one
+    // could be pointed at another database by a value such as the password.
+    const QByteArray dsnBytes = dsn.toUtf8();
+    const QByteArray userBytes = user.toUtf8();
+    const QByteArray pwdBytes = pwd.toUtf8();
+    const auto text = [](const QByteArray &b) { return reinterpret_cast<SQLCHAR *>(const_cast<char *>(b.constData())); };
+    const SQLRETURN r = SQLConnect(m.dbc, text(dsnBytes), SQL_NTS, text(userBytes), SQL_NTS, text(pwdBytes), SQL_NTS);
     if (!SQL_SUCCEEDED(r))
         return ConnectionFailed();
     m.connected = true;
@@ -675,7 +678,6 @@ void ResetDatabaseModuleForTests()
 {
     CloseDatabase();
     Module &m = M();
-    m.connectionString.clear();
     m.displayConnectionString.clear();
     m.silentRetryPending = false;
     m.reconnectDeclined = false;
@@ -685,6 +687,18 @@ void ResetDatabaseModuleForTests()
     m.dialect = Dialect::SqlServer;
     m.connectFailureHandler = nullptr;
     m.injector = nullptr;
+}
+
+SqlDialect CurrentSqlDialect() { return M().dialect; }
+
+QString ContainsPattern(const QString &typed) { return ContainsPattern(typed, M().dialect); }
+
+QString ContainsPattern(const QString &typed, SqlDialect dialect)
+{
+    QString text = typed;
+    if (dialect == SqlDialect::SqlServer)
+        text.replace(QLatin1Char('['), QLatin1String("[[]"));
+    return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
 namespace dbodbc {
@@ -712,9 +726,9 @@ QStringList PrimaryKeyColumns(const QString &table)
     return keys;
 }
 
-QueryResult WriteBack(const QString &statement, const DbParams &params)
+QueryResult WriteBack(const QString &statement, const DbParams &params, qlonglong *rowsAffected)
 {
-    return RunExecute(statement, params, DbStep::Statement, nullptr, nullptr);
+    return RunExecute(statement, params, DbStep::Statement, rowsAffected, nullptr);
 }
 
 } // namespace dbodbc

@@ -50,10 +50,14 @@ public:
     // with "update <table> set <changed> = ? where <key> = ?". The key is the
     // table's primary key as the driver reports it, or, when the table has
     // none, the first field; the key fields must be among the fields and not
-    // Null. Update before moving: a move forgets what was changed. Update runs
-    // through ExecuteSql's rules (probes, lost link, cancellation) and returns
-    // its result; a row set that cannot be written back gives
-    // kErrNoDriverNumber and a text saying why. No row matched is no error.
+    // Null. Update before moving: a move forgets what was changed. The write
+    // is optimistic: it matches the key and the values the changed fields had
+    // when read, and when no row matches (the row was changed or deleted on
+    // another workstation meanwhile) it fails with kErrRowChanged and
+    // TextRowChanged(), keeping the changes in memory. Update runs through
+    // ExecuteSql's rules (probes, lost link, cancellation) and returns its
+    // result; a row set that cannot be written back gives kErrNoDriverNumber
+    // and a text saying why.
     virtual void SetField(int position, const QVariant &value) = 0;
     virtual struct QueryResult Update() = 0;
 };
@@ -71,6 +75,7 @@ struct QueryResult {
 inline constexpr int kErrNoRows = 1000;
 inline constexpr int kErrCancelled = 2000;      // also: open-transaction count changed
 inline constexpr int kErrConnectFailed = 3000;
+inline constexpr int kErrRowChanged = 4000;     // a row set's write-back found its row changed or gone
 // "错误号" of a driver error that carries no native number (a failure is never 0).
 inline constexpr int kErrNoDriverNumber = -1;
 // A lost link is repaired at most this often within one operation (and
@@ -83,10 +88,24 @@ QString TextTranCountChanged();  // "当前操作失败，请稍候重试！"
 QString TextCancelled();         // "因网络通迅问题，当前执行的操作被取消，请稍候重试。"
 QString TextFinalFailure();      // "网络不正常造成连接中断，请立即退出业务并重新启动计算机！\r\n如果再次启动仍不正常，请通知系统管理人员。"
 QString TextConnectFailed();     // "因网络故障或ODBC配置错误，与服务器连接失败，\r\n网络出现故障"
+QString TextRowChanged();         // "该记录已在其他工作站被修改或删除，请重新读取后再操作。"
 QString TextReconnectQuestion(); // "与服务器的网络连接被中断，是否尝试重新连接？"
 
-// Opens the connection from fwqxx.ini [system] dns/user/pwd (values holding
-// ";", "{" or "}" are brace-quoted). The private ODBC configuration of the
+// The database's dialect, told by the driver's DBMS name at connect (SQL
+// Server until a connection says otherwise).
+enum class SqlDialect { SqlServer, Sqlite };
+SqlDialect CurrentSqlDialect();
+
+// The like pattern of a "contains the typed text" search, to be bound as a
+// parameter: "%", the text, "%". A typed "%" or "_" stays a wildcard; a "["
+// (a character class on SQL Server) is written "[[]" there, so that both
+// databases find the same rows. The first form is for the open connection.
+QString ContainsPattern(const QString &typed);
+QString ContainsPattern(const QString &typed, SqlDialect dialect);
+
+// Opens the connection from fwqxx.ini [system] dns/user/pwd, handed to the
+// driver as data source, user and password (no connection string is built
+// from them). The private ODBC configuration of the
 // program folder is used when present. Returns true on success. On failure
 // the connection-failure handler runs (by default: error box with
 // TextConnectFailed() and the program ends) and false is returned.
@@ -132,7 +151,8 @@ QueryResult RollbackTransaction();
 // Module state visible for callers and tests.
 bool ReconnectDeclined();
 bool SilentRetryPending();
-// As built from fwqxx.ini, for display: the password shows as "******".
+// The connection as read from fwqxx.ini, for display ("DSN=..;UID=..;PWD=..;",
+// values holding ";", "{" or "}" brace-quoted): the password shows as "******".
 QString ConnectionString();
 
 // What ends the program after a connection failure. Tests replace it.

@@ -1,6 +1,7 @@
 #include "db_odbc.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -527,9 +528,27 @@ public:
             where << columns[static_cast<size_t>(k)].baseName + QStringLiteral(" = ?");
             params << keyValue;
         }
+        // Optimistic: the changed fields must still hold what was read, so a
+        // change made meanwhile on another workstation is never overwritten.
+        for (const auto &change : originals_) {
+            if (std::find(keyPositions.begin(), keyPositions.end(), change.first) != keyPositions.end())
+                continue;
+            const QString &name = columns[static_cast<size_t>(change.first)].baseName;
+            if (change.second.isNull()) {
+                where << name + QStringLiteral(" is null");
+            } else {
+                where << name + QStringLiteral(" = ?");
+                params << change.second;
+            }
+        }
         const QString sql = QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QStringLiteral(", "))
             + QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-        result = WriteBack(sql, params);
+        qlonglong rows = 0;
+        result = WriteBack(sql, params, &rows);
+        if (result.ok() && rows == 0) {
+            result.errorNumber = kErrRowChanged;
+            result.errorText = TextRowChanged();
+        }
         if (result.ok())
             originals_.clear();
         return result;

@@ -11,7 +11,7 @@
 
 namespace dbodbc {
 
-enum class Dialect { SqlServer, Sqlite };
+using Dialect = SqlDialect;
 
 inline constexpr int kLoginTimeoutSeconds = 15;
 
@@ -61,6 +61,6 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
 Dialect CurrentDialect();
 bool CanBindAndGetData();   // SQL_GD_ANY_COLUMN and SQL_GD_BOUND
 QStringList PrimaryKeyColumns(const QString &table);
-QueryResult WriteBack(const QString &statement, const DbParams &params);
+QueryResult WriteBack(const QString &statement, const DbParams &params, qlonglong *rowsAffected);
 
 } // namespace dbodbc

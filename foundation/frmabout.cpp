@@ -7,11 +7,11 @@
 
 #include <QLabel>
 
-FrmAbout::FrmAbout(QWidget *parent)
+FrmAbout::FrmAbout(QWidget *parent, const QString &product, const QString &versionLine)
     : SmallDialog(parent, "FrmAbout", QStringLiteral("关于本软件"), 4680, 3570)
 {
     Picdata = MakePanel(120, 120, 4455, 2500);
-    Label1 = new QLabel(QStringLiteral("Radmira"), Picdata);
+    Label1 = new QLabel(product, Picdata);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont title(QStringLiteral("Arial"));
     title.setPointSizeF(10.5);
@@ -19,7 +19,7 @@ FrmAbout::FrmAbout(QWidget *parent)
     Label1->setFont(title);
     Label1->move(Twips(360), Twips(240));
     Label1->adjustSize();
-    Label3 = new QLabel(QStringLiteral("版  本：网络版 V3.9"), Picdata);
+    Label3 = new QLabel(versionLine, Picdata);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->move(Twips(360), Twips(720));
     Label3->adjustSize();
@@ -41,8 +41,8 @@ FrmAbout::FrmAbout(QWidget *parent)
     ApplyDialogTheme(this, Picdata, ButtnSave, nullptr);
 }
 
-void ShowFrmAbout(QWidget *owner)
+void ShowFrmAbout(QWidget *owner, const QString &product, const QString &versionLine)
 {
-    auto *dialog = new FrmAbout(owner);
+    auto *dialog = new FrmAbout(owner, product, versionLine);
     dialog->exec();
 }

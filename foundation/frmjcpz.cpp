@@ -51,8 +51,12 @@ void FrmJCpz::SaveSettings()
         MsgBox(QStringLiteral("机器名称不能为空"), Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
         return;
     }
-    WriteIniString(QStringLiteral("system"), QStringLiteral("hname"), Text1->Text(), optionsFile());
-    WriteIniString(QStringLiteral("system"), QStringLiteral("machine"), Text2->Text(), optionsFile());
+    const QString system = QStringLiteral("system");
+    if (!SaveIniSettings(optionsFile(),
+                         {{system, QStringLiteral("hname"), Text1->Text()},
+                          {system, QStringLiteral("machine"), Text2->Text()}},
+                         this))
+        return;
     Mmain::HospitalName = Text1->Text();
     close();
 }

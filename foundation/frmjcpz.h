@@ -14,7 +14,8 @@ public:
 
     // Text1 = HospitalName, Text2 = options.ini [system] machine as read now.
     void LoadSystemSettings();
-    // The save click: both names required, then written to options.ini.
+    // The save click: both names required, then written to options.ini; a
+    // file that cannot be written is reported and the dialog stays open.
     void SaveSettings();
 };
 

@@ -37,49 +37,56 @@ FrmPassword::FrmPassword(QWidget *parent)
     Text1->SetFocus();
 }
 
-void FrmPassword::SavePassword()
+bool SaveOwnPassword(QWidget *dialog, const QString &table, const QString &userId, HvTextBox *oldBox,
+                     HvTextBox *newBox, HvTextBox *confirmBox)
 {
-    if (Text3->Text() != Text2->Text()) {
+    if (confirmBox->Text() != newBox->Text()) {
         MsgBox(QStringLiteral("两次输入的新密码不一致，请从新输入"), Msg::OKOnly | Msg::Critical,
-               QStringLiteral("错误"), this);
-        Text2->SetText(QString());
-        Text3->SetText(QString());
-        Text2->SetFocus();
-        return;
+               QStringLiteral("错误"), dialog);
+        newBox->SetText(QString());
+        confirmBox->SetText(QString());
+        newBox->SetFocus();
+        return false;
     }
     QueryResult user =
-        QueryRecordset(QStringLiteral("select * from MR_users where userid=?"), {Mmain::CurrentUserId});
+        QueryRecordset(QStringLiteral("select * from ") + table + QStringLiteral(" where userid=?"), {userId});
     if (user.errorNumber != 0 || !user.data) {
-        MsgBox(user.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), this);
-        return;
+        MsgBox(user.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), dialog);
+        return false;
     }
     user.data->MoveFirst();
-    if (!VerifyPassword(Text1->Text(), user.data->Fields(2))) {
+    if (!VerifyPassword(oldBox->Text(), user.data->Fields(2))) {
         MsgBox(QStringLiteral("输入的原密码不正确，请重新输入"), Msg::OKOnly | Msg::Critical,
-               QStringLiteral("错误"), this);
-        Text1->SetFocus();
-        return;
+               QStringLiteral("错误"), dialog);
+        oldBox->SetFocus();
+        return false;
     }
     user = QueryResult();
 
     QVariant stored;   // Null for the empty password
-    if (!Text2->Text().isEmpty()) {
-        const QString record = MakePasswordRecord(Text2->Text());
+    if (!newBox->Text().isEmpty()) {
+        const QString record = MakePasswordRecord(newBox->Text());
         if (record.isEmpty()) {
             // The random source failed: store nothing rather than a weak value.
             MsgBox(QStringLiteral("无法生成密码记录，密码未修改"), Msg::OKOnly | Msg::Critical,
-                   QStringLiteral("系统错误"), this);
-            return;
+                   QStringLiteral("系统错误"), dialog);
+            return false;
         }
         stored = record;
     }
-    const QueryResult result = ExecuteSql(QStringLiteral("update MR_users set userpassword=? where userid=?"),
-                                          {stored, Mmain::CurrentUserId});
+    const QueryResult result = ExecuteSql(
+        QStringLiteral("update ") + table + QStringLiteral(" set userpassword=? where userid=?"), {stored, userId});
     if (result.errorNumber != 0) {
-        MsgBox(result.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), this);
-        return;
+        MsgBox(result.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), dialog);
+        return false;
     }
-    close();
+    return true;
+}
+
+void FrmPassword::SavePassword()
+{
+    if (SaveOwnPassword(this, QStringLiteral("MR_users"), Mmain::CurrentUserId, Text1, Text2, Text3))
+        close();
 }
 
 void ShowFrmPassword(QWidget *owner)

@@ -1,5 +1,6 @@
 #include "ini.h"
 #include "codepage.h"
+#include "msgbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,15 +152,18 @@ QString ReadIniStringWhole(const QString &section, const QString &key, const QSt
     return readIniValue(section, key, defaultValue, file, -1);
 }
 
-void WriteIniString(const QString &section, const QString &key, const QString &value,
-                    const QString &file)
+namespace {
+
+QList<QByteArray> readLines(const QString &file)
 {
-    QList<QByteArray> lines;
-    {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            lines = splitLines(f.readAll());
-    }
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+        return splitLines(f.readAll());
+    return {};
+}
+
+void setKey(QList<QByteArray> &lines, const QString &section, const QString &key, const QString &value)
+{
     const QByteArray wantSection = ToCodePage936(section);
     const QByteArray wantKey = ToCodePage936(key);
     const QByteArray newLine = wantKey + '=' + ToCodePage936(value);
@@ -176,35 +180,64 @@ void WriteIniString(const QString &section, const QString &key, const QString &v
             lines.append(QByteArray());
         lines.append('[' + wantSection + ']');
         lines.append(newLine);
-    } else {
-        int end = sectionStart + 1;
-        bool replaced = false;
-        for (; end < lines.size() && !isSectionLine(lines[end]); ++end) {
-            const int eq = lines[end].indexOf('=');
-            if (eq >= 0 && sameName(trimmed(lines[end].left(eq)), wantKey)) {
-                // Keep the key as the file spells it; only the value changes.
-                lines[end] = trimmed(lines[end].left(eq)) + '=' + ToCodePage936(value);
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            int insertAt = end;
-            while (insertAt > sectionStart + 1 && trimmed(lines[insertAt - 1]).isEmpty())
-                --insertAt;
-            lines.insert(insertAt, newLine);
+        return;
+    }
+    int end = sectionStart + 1;
+    for (; end < lines.size() && !isSectionLine(lines[end]); ++end) {
+        const int eq = lines[end].indexOf('=');
+        if (eq >= 0 && sameName(trimmed(lines[end].left(eq)), wantKey)) {
+            // Keep the key as the file spells it; only the value changes.
+            lines[end] = trimmed(lines[end].left(eq)) + '=' + ToCodePage936(value);
+            return;
         }
     }
+    int insertAt = end;
+    while (insertAt > sectionStart + 1 && trimmed(lines[insertAt - 1]).isEmpty())
+        --insertAt;
+    lines.insert(insertAt, newLine);
+}
 
+bool writeLines(const QString &file, const QList<QByteArray> &lines)
+{
     QByteArray out;
     for (const QByteArray &l : lines)
         out += l + "\r\n";
-    // Write to a temporary file and rename, so a crash never leaves half a settings file.
     if (QFile::exists(file) && !QFileInfo(file).isWritable())
-        return;
+        return false;
+    // Write to a temporary file and rename, so a crash never leaves half a settings file.
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(out);
-    f.commit();
+        return false;
+    if (f.write(out) != out.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace
+
+bool WriteIniString(const QString &section, const QString &key, const QString &value,
+                    const QString &file)
+{
+    QList<QByteArray> lines = readLines(file);
+    setKey(lines, section, key, value);
+    return writeLines(file, lines);
+}
+
+bool WriteIniStrings(const QString &file, const QList<IniEntry> &entries)
+{
+    QList<QByteArray> lines = readLines(file);
+    for (const IniEntry &e : entries)
+        setKey(lines, e.section, e.key, e.value);
+    return writeLines(file, lines);
+}
+
+bool SaveIniSettings(const QString &file, const QList<IniEntry> &entries, QWidget *parent)
+{
+    if (WriteIniStrings(file, entries))
+        return true;
+    MsgBox(QStringLiteral("设置保存失败：") + QDir::toNativeSeparators(file), Msg::OKOnly | Msg::Critical,
+           QStringLiteral("错误"), parent);
+    return false;
 }

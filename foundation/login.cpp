@@ -46,6 +46,31 @@ QString TextLoginRefused()
     return QStringLiteral("用户登录的用户代号或密码错误！\n") + kHint;
 }
 
+UserMatch FindLoginUser(const QString &table, const QString &userCode, const QString &password)
+{
+    UserMatch match;
+    QueryResult result = QueryRecordset(QStringLiteral("select * from ") + table + QStringLiteral(" where userid=?"),
+                                        {userCode});
+    if (result.errorNumber == kErrNoRows)
+        return match;
+    if (result.errorNumber != 0 || !result.data) {
+        match.outcome = UserMatch::DatabaseError;
+        match.errorText = result.errorText;
+        return match;
+    }
+    Recordset &rs = *result.data;
+    for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
+        if (!VerifyPassword(password, rs.Fields(2)))
+            continue;
+        match.outcome = UserMatch::Found;
+        match.row.reserve(rs.FieldCount());
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            match.row.append(rs.Fields(i));
+        return match;
+    }
+    return match;
+}
+
 LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
 {
     LoginAttempt attempt;
@@ -54,29 +79,26 @@ LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
         attempt.message = TextEmptyUserCode();
         return attempt;
     }
-    QueryResult result = QueryRecordset(QStringLiteral("select * from MR_users where userid=?"), {userCode});
-    if (result.errorNumber == 0 && result.data) {
-        Recordset &rs = *result.data;
-        for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
-            if (!VerifyPassword(password, rs.Fields(2)))
-                continue;
-            bool rights[8];
-            for (int i = 0; i < 8; ++i) {
-                const QVariant v = rs.Fields(3 + i);
-                rights[i] = !v.isNull() && v.toDouble() != 0;
-            }
-            SetLoggedInUser(rs.Fields(0).toString(), rs.Fields(1).toString(), rights);
-            attempt.outcome = LoginAttempt::LoggedIn;
-            return attempt;
+    const UserMatch match = FindLoginUser(QStringLiteral("MR_users"), userCode, password);
+    switch (match.outcome) {
+    case UserMatch::Found: {
+        bool rights[8];
+        for (int i = 0; i < 8; ++i) {
+            const QVariant v = match.row.value(3 + i);
+            rights[i] = !v.isNull() && v.toDouble() != 0;
         }
+        SetLoggedInUser(match.row.value(0).toString(), match.row.value(1).toString(), rights);
+        attempt.outcome = LoginAttempt::LoggedIn;
+        break;
+    }
+    case UserMatch::NoMatch:
         attempt.outcome = LoginAttempt::Refused;
         attempt.message = TextLoginRefused();
-    } else if (result.errorNumber == kErrNoRows) {
-        attempt.outcome = LoginAttempt::Refused;
-        attempt.message = TextLoginRefused();
-    } else {
+        break;
+    case UserMatch::DatabaseError:
         attempt.outcome = LoginAttempt::DatabaseError;
-        attempt.message = result.errorText;
+        attempt.message = match.errorText;
+        break;
     }
     return attempt;
 }
@@ -168,35 +190,46 @@ void login::PaintTitle()
 
 void login::DoLogin()
 {
-    const LoginAttempt attempt = AttemptLogin(Text1->Text(), Text2->Text());
+    AnswerLoginAttempt(this, AttemptLogin(Text1->Text(), Text2->Text()), Text1, Text2, true);
+}
+
+void AnswerLoginAttempt(QWidget *dialog, const LoginAttempt &attempt, HvTextBox *codeBox, HvTextBox *passwordBox,
+                        bool emptyCodeClearsPassword)
+{
     switch (attempt.outcome) {
     case LoginAttempt::EmptyCode:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
-        Text2->SetText(QString());
-        Text1->SetFocus();
+        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), dialog);
+        if (emptyCodeClearsPassword)
+            passwordBox->SetText(QString());
+        codeBox->SetFocus();
         return;
     case LoginAttempt::LoggedIn:
         ShowMainWindow();
-        close();
+        dialog->close();
         return;
     case LoginAttempt::Refused:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
+        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), dialog);
         break;
     case LoginAttempt::DatabaseError:
-        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), this);
+        MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), dialog);
         break;
     }
-    Text1->SetText(QString());
-    Text2->SetText(QString());
-    Text1->SetFocus();
+    codeBox->SetText(QString());
+    passwordBox->SetText(QString());
+    codeBox->SetFocus();
+}
+
+void ShowLoginWindow(QWidget *dialog)
+{
+    CenterOnScreen(dialog);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 login *ShowLoginDialog()
 {
     auto *dialog = new login;
-    CenterOnScreen(dialog);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowLoginWindow(dialog);
     return dialog;
 }

@@ -1,4 +1,5 @@
 #include "loginstate.h"
+#include "numeric.h"
 
 #include "ini.h"
 #include "theme.h"
@@ -26,10 +27,8 @@ QString readSystemKey(const char *key)
 
 std::int32_t SettingNumber(const QString &text)
 {
-    bool ok = false;
-    // Fixed number format: the files are written by the program itself.
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    double value = 0;
+    if (!IsNumeric(text, &value))
         return 1;
     const double down = std::floor(value);
     if (down < double(std::numeric_limits<std::int32_t>::min())
@@ -41,6 +40,9 @@ std::int32_t SettingNumber(const QString &text)
 void LoadSkin()
 {
     Mmain::SkinId = SettingNumber(readSystemKey("skinid"));
+    // There is no skin outside 1..3: its colours would all be black.
+    if (Mmain::SkinId < 1 || Mmain::SkinId > 3)
+        Mmain::SkinId = 1;
     SetSkinColors(Mmain::SkinId);
 }
 

@@ -19,7 +19,8 @@ extern std::int32_t SkinId;       // 1, 2 or 3
 extern ::FormSkin *FormSkin;
 } // namespace Mmain
 
-// options.ini [system] skinid → SkinId, then SetSkinColors(SkinId).
+// options.ini [system] skinid → SkinId (a number outside 1..3 reads as 1, as a
+// missing one does), then SetSkinColors(SkinId).
 void LoadSkin();
 // options.ini [system] hname → HospitalName, unchanged (empty when missing).
 void LoadHospitalName();

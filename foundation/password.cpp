@@ -39,9 +39,9 @@ bool parseRecord(const QString &stored, Record *out)
     if (!isLowerHex(parts[2], kSaltBytes * 2) || !isLowerHex(parts[3], kKeyBytes * 2))
         return false;
     if (out) {
-        // Any digits make the shape. A count of 0 or beyond what the
-        // derivation takes still makes a record, one that nothing matches:
-        // read as a plain password, the record text itself would let one in.
+        // Any digits make the shape. A count outside the accepted range still
+        // makes a record, one that nothing matches: read as a plain password,
+        // the record text itself would let one in.
         bool ok = false;
         const qulonglong iterations = count.toULongLong(&ok);
         out->iterations = (ok && iterations <= 0x7FFFFFFF) ? int(iterations) : 0;
@@ -81,7 +81,9 @@ bool VerifyPassword(const QString &typed, const QVariant &stored)
     const QString text = stored.toString();
     Record record;
     if (parseRecord(text, &record)) {
-        if (record.iterations < 1)
+        // Refused without deriving: an absurd count would hold the log-in
+        // (and the window) for seconds or minutes.
+        if (record.iterations < kMinPasswordIterations || record.iterations > kMaxPasswordIterations)
             return false;
         const QByteArray derived =
             Pbkdf2HmacSha256(typed.toUtf8(), record.salt, record.iterations, kKeyBytes);

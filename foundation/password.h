@@ -14,10 +14,14 @@
 #include <QVariant>
 
 inline constexpr int kPasswordIterations = 100000;
+// Records whose count lies outside this range match nothing.
+inline constexpr int kMinPasswordIterations = 1000;
+inline constexpr int kMaxPasswordIterations = 10000000;
 
 // True when `typed` matches `stored` (a null QVariant is Null): Null matches
 // only the empty password; a record matches the password that derives its
-// key (compared in constant time); plain text must be equal character for
+// key (compared in constant time) when its iteration count lies within
+// kMinPasswordIterations..kMaxPasswordIterations; plain text must be equal character for
 // character. The empty password matches nothing but Null.
 bool VerifyPassword(const QString &typed, const QVariant &stored);
 

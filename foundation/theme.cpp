@@ -224,6 +224,44 @@ void ApplyDialogButtonColors(HvButton *b)
     b->setColorpmove(ThemeButtonHotColor);
 }
 
+void ApplyButtonColorsFacesSwapped(HvButton *b, ButtonColorSet set)
+{
+    if (!b)
+        return;
+    const bool toolbar = set == ButtonColorSet::Toolbar;
+    b->setBordercolor(ThemeLineColor);
+    b->setColorfmove(ThemeButtonHotTextColor);
+    b->setColorfdown(ThemeButtonHotTextColor);
+    b->setColorfnormal(ThemeButtonTextColor);
+    b->setColorpnormal(toolbar ? ThemeButtonBackColor : ThemeButtonHotColor);
+    b->setColortnormal(toolbar ? ThemeButtonBackColor2 : ThemeButtonHotColor2);
+    b->setColorpmove(toolbar ? ThemeButtonHotColor : ThemeButtonHotColor2);
+    b->setColorpdown(toolbar ? ThemeButtonHotColor : ThemeButtonHotColor2);
+    b->setColortmove(toolbar ? ThemeButtonHotColor2 : ThemeButtonHotColor);
+    b->setColortdown(toolbar ? ThemeButtonHotColor2 : ThemeButtonHotColor);
+    if (toolbar)
+        b->setBorderstyleout(ThemeButtonExtraColor);
+}
+
+void PlaceQuitButton(PictureBox *toolbar, QWidget *quitButton)
+{
+    if (!toolbar)
+        return;
+    DrawToolbarLine(toolbar);
+    if (quitButton)
+        quitButton->move(toolbar->ScaleWidth() - quitButton->width() - 16, quitButton->y());
+}
+
+void DrawPanelCaption(PictureBox *panel, const QString &caption)
+{
+    if (!panel)
+        return;
+    PaintCaptionBand(panel, caption, true);
+    const int w = panel->ScaleWidth(), h = panel->ScaleHeight();
+    panel->SetForeColor(u(ThemeLineColor));
+    panel->Line(0, h - 1, w, h - 1);
+}
+
 void SetWindowBackColor(QWidget *window, std::int32_t color)
 {
     if (!window)

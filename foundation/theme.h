@@ -71,6 +71,24 @@ void DrawPanelSideBorders(PictureBox *panel, QWidget *separatorLine);
 void ApplyToolbarButtonColors(HvButton *button);
 void ApplyDialogButtonColors(HvButton *button);
 
+// The same two sets with the first and second face colours the other way
+// round, as the preview, the print settings, the list-and-edit dialogs, the
+// template manager, the query and the statistics windows give them: toolbar
+// faces ThemeButtonBackColor / ThemeButtonBackColor2 at rest and
+// ThemeButtonHotColor / ThemeButtonHotColor2 under the pointer and pressed,
+// with the normal border style; dialog faces ThemeButtonHotColor /
+// ThemeButtonHotColor2 at rest, swapped under the pointer and pressed.
+enum class ButtonColorSet { Toolbar, Dialog };
+void ApplyButtonColorsFacesSwapped(HvButton *button, ButtonColorSet set);
+
+// A toolbar's resize: the line along its bottom edge, then the quit button
+// kept 16 pixels from the toolbar's right edge.
+void PlaceQuitButton(PictureBox *toolbar, QWidget *quitButton);
+
+// The caption band of a panel: PaintCaptionBand with side lines, and a line
+// along the panel's bottom edge.
+void DrawPanelCaption(PictureBox *panel, const QString &caption);
+
 // Sets a window's (or widget's) back colour.
 void SetWindowBackColor(QWidget *window, std::int32_t color);
 

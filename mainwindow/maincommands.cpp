@@ -1,5 +1,6 @@
 #include "maincommands.h"
 
+#include <QHash>
 #include <array>
 
 namespace {
@@ -24,5 +25,33 @@ bool RunMainCommand(MainCommand command)
     if (!handler)
         return false;
     handler();
+    return true;
+}
+
+namespace {
+QHash<QString, WindowOpener> &Openers()
+{
+    static QHash<QString, WindowOpener> openers;
+    return openers;
+}
+}  // namespace
+
+void SetWindowOpener(const QString &designName, WindowOpener opener)
+{
+    if (opener)
+        Openers().insert(designName, std::move(opener));
+    else
+        Openers().remove(designName);
+}
+
+bool HasWindowOpener(const QString &designName) { return Openers().contains(designName); }
+
+bool OpenWindowByName(const QString &designName, QWidget *owner, const WindowArgs &args)
+{
+    // A copy: the opener may replace itself while it runs.
+    const WindowOpener opener = Openers().value(designName);
+    if (!opener)
+        return false;
+    opener(owner, args);
     return true;
 }

@@ -3,7 +3,11 @@
 // subsystem that owns a window installs its opener here (usually from the
 // program's start-up); a command without an opener does nothing. The main
 // window has already applied its own checks (rights, enabling) when it runs one.
+#include <QString>
+#include <QVariantHash>
 #include <functional>
+
+class QWidget;
 
 enum class MainCommand {
     NewReport,                 // NewReport: empty new report in the editor
@@ -41,3 +45,21 @@ void SetMainCommandHandler(MainCommand command, MainCommandHandler handler);
 bool HasMainCommandHandler(MainCommand command);
 // Runs the opener; false when none is installed.
 bool RunMainCommand(MainCommand command);
+
+// Windows handed on by their design name, exact case: "DataRecord" (the report
+// editor), "FrmDcmview" (the viewer), "FrmDcmdownload" (the download window).
+// The subsystem that owns a window installs its opener (usually from the
+// program's start-up); a window that hands on to the next one (the download
+// window's next form) opens it here by name. `args` carries the members the
+// caller sets before showing, by their names (the download window: "studyID",
+// "nextForm"); `owner` is the window it is shown over. Tests install
+// recorders.
+using WindowArgs = QVariantHash;
+using WindowOpener = std::function<void(QWidget *owner, const WindowArgs &args)>;
+
+// Installs (or with an empty function removes) the opener of a window name.
+void SetWindowOpener(const QString &designName, WindowOpener opener);
+bool HasWindowOpener(const QString &designName);
+// Runs the opener of the name; false, and nothing opens, when no opener is
+// installed under exactly that name.
+bool OpenWindowByName(const QString &designName, QWidget *owner = nullptr, const WindowArgs &args = {});

@@ -4,25 +4,14 @@
 #include "msgbox.h"
 #include "reportrecord.h"
 #include "theme.h"
+#include "yyxx.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
-#include <cmath>
 
 namespace Worklist {
 
 namespace {
 constexpr int kCentre = MSHFlexGrid::flexAlignCenterCenter;
 constexpr int kLeft = MSHFlexGrid::flexAlignLeftCenter;
-
-// Positions of a yyxx row.
-namespace Yy {
-enum : int {
-    Yyid = 0, Brid = 1, Brname = 2, Sex = 3, Age = 4, Ageunit = 5, Bedid = 6, Sectionoffice = 7,
-    Utpatientid = 8, Inpatientid = 9, Pgdate = 10, Rpdr = 12, Sfje = 13, Yydate = 14, Zt = 16,
-    Djz = 18, Sqdoctor = 19, Lxfs = 20, Lczd = 21
-};
-}
 
 // Positions of the received-study statement's rows.
 namespace St {
@@ -31,126 +20,7 @@ enum : int { PatientUID = 0, PatientID, PatientsName, PatientsSex, PatientsAge, 
 
 QString Trimmed(const QString &s) { return s.trimmed(); }
 
-// Date-time texts as the layer may hand them over (typed values, or text from
-// a driver that reports the column as text).
-QDateTime ParseDateTime(const QString &text, bool *hasTime)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?\\s*$"));
-    QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return {};
-    QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid())
-        return {};
-    QTime t(0, 0, 0);
-    *hasTime = m.capturedLength(4) > 0;
-    if (*hasTime) {
-        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        if (!t.isValid())
-            return {};
-    }
-    return QDateTime(d, t);
-}
 }  // namespace
-
-bool IsNullOrEmpty(const QVariant &value)
-{
-    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
-}
-
-QString NumberText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    double v = 0;
-    bool ok = false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return QString::number(value.toLongLong());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        v = value.toString().trimmed().toDouble(&ok);
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            v = value.toDouble();
-            ok = true;
-        }
-        break;
-    }
-    if (!ok)
-        return value.toString();
-    if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15)
-        return QString::number(static_cast<qlonglong>(v));
-    return QString::number(v, 'g', 15);
-}
-
-QString DateText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    bool hasTime = false;
-    QDateTime dt = ParseDateTime(value.toString(), &hasTime);
-    if (dt.isValid())
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return value.toString();
-}
-
-QString DateTimeText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    QDateTime dt;
-    if (value.typeId() == QMetaType::QDateTime) {
-        dt = value.toDateTime();
-    } else if (value.typeId() == QMetaType::QDate) {
-        dt = QDateTime(value.toDate(), QTime(0, 0));
-    } else {
-        bool hasTime = false;
-        dt = ParseDateTime(value.toString(), &hasTime);
-        if (!dt.isValid())
-            return value.toString();
-    }
-    QTime t = dt.time();
-    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString CellText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::QString: return value.toString();
-    case QMetaType::QDate: return DateText(value);
-    case QMetaType::QDateTime: return DateTimeText(value);
-    case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return NumberText(value);
-    default: return value.toString();
-    }
-}
-
-QString AgeText(const QVariant &age, const QVariant &unit)
-{
-    return NumberText(age) + CellText(unit);
-}
 
 QString DicomSexText(const QVariant &code)
 {
@@ -217,8 +87,7 @@ Statement ListStatement(int mode, const QDate &day)
                 {QVariant(day.toString(QStringLiteral("yyyy-MM-dd")))}};
     case Appointments:
         // Both ends included: an appointment at midnight belongs to both days.
-        return {QStringLiteral("select * from yyxx where yylx=3 and yydate between ? and ?"),
-                {QVariant(QDateTime(day, QTime(0, 0))), QVariant(QDateTime(day.addDays(1), QTime(0, 0)))}};
+        return {Yyxx::DayStatement(), Yyxx::DayParams(Yyxx::MR, day)};
     default:
         return {};
     }
@@ -258,25 +127,25 @@ QStringList StudyRowCells(const Recordset &row)
 
 QStringList AppointmentRowCells(const Recordset &row)
 {
-    QVariant zt = row.Fields(Yy::Zt);
+    QVariant zt = row.Fields(Yyxx::Zt);
     bool done = !zt.isNull() && NumberText(zt) == QLatin1String("1");
-    return {DateTimeText(row.Fields(Yy::Yydate)),
-            NumberText(row.Fields(Yy::Yyid)),
-            CellText(row.Fields(Yy::Brid)),
-            CellText(row.Fields(Yy::Brname)),
-            CellText(row.Fields(Yy::Sex)),
-            AgeText(row.Fields(Yy::Age), row.Fields(Yy::Ageunit)),
-            CellText(row.Fields(Yy::Bedid)),
-            CellText(row.Fields(Yy::Sectionoffice)),
-            CellText(row.Fields(Yy::Utpatientid)),
-            CellText(row.Fields(Yy::Inpatientid)),
-            CellText(row.Fields(Yy::Pgdate)),
-            CellText(row.Fields(Yy::Lxfs)),
-            CellText(row.Fields(Yy::Rpdr)),
-            NumberText(row.Fields(Yy::Sfje)),
-            CellText(row.Fields(Yy::Djz)),
-            CellText(row.Fields(Yy::Sqdoctor)),
-            CellText(row.Fields(Yy::Lczd)),
+    return {DateTimeText(row.Fields(Yyxx::Yydate)),
+            NumberText(row.Fields(Yyxx::Yyid)),
+            CellText(row.Fields(Yyxx::Brid)),
+            CellText(row.Fields(Yyxx::Brname)),
+            CellText(row.Fields(Yyxx::Sex)),
+            AgeText(row.Fields(Yyxx::Age), row.Fields(Yyxx::Ageunit)),
+            CellText(row.Fields(Yyxx::Bedid)),
+            CellText(row.Fields(Yyxx::Sectionoffice)),
+            CellText(row.Fields(Yyxx::Utpatientid)),
+            CellText(row.Fields(Yyxx::Inpatientid)),
+            CellText(row.Fields(Yyxx::Pgdate)),
+            CellText(row.Fields(Yyxx::Lxfs)),
+            CellText(row.Fields(Yyxx::Rpdr)),
+            NumberText(row.Fields(Yyxx::Sfje)),
+            CellText(row.Fields(Yyxx::Djz)),
+            CellText(row.Fields(Yyxx::Sqdoctor)),
+            CellText(row.Fields(Yyxx::Lczd)),
             done ? QStringLiteral("完成") : QString()};
 }
 
@@ -353,5 +222,34 @@ int FillWorklist(MSHFlexGrid &grid, int mode, const Statement &statement)
 }
 
 bool IsEmptyList(const MSHFlexGrid &grid) { return grid.HighLight() == 0; }
+
+void AppendListRow(MSHFlexGrid &grid, const QStringList &cells)
+{
+    if (IsEmptyList(grid)) {
+        grid.SetHighLight(MSHFlexGrid::flexHighlightAlways);
+        grid.SetGridColor(0x8000000F);
+    } else {
+        grid.SetRows(grid.Rows() + 1);
+    }
+    const int row = grid.Rows() - 1;
+    for (int c = 0; c < cells.size(); ++c)
+        grid.SetTextMatrix(row, c, cells[c]);
+    grid.SetRow(row);
+    grid.SetRowSel(row);
+    grid.SetCol(0);
+    grid.SetColSel(9);
+}
+
+void RemoveListRow(MSHFlexGrid &grid, int row)
+{
+    if (grid.Rows() == 2) {
+        grid.SetRows(3);
+        grid.RemoveItem(row);
+        grid.SetHighLight(MSHFlexGrid::flexHighlightNever);
+        grid.SetGridColor(kEmptyGridColor);
+    } else {
+        grid.RemoveItem(row);
+    }
+}
 
 } // namespace Worklist

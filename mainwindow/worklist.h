@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include "celltext.h"
 #include "db.h"
 
 class MSHFlexGrid;
@@ -38,14 +39,14 @@ QStringList StudyRowCells(const Recordset &row);
 QStringList AppointmentRowCells(const Recordset &row);
 QStringList RowCells(int mode, const Recordset &row);
 
-// Small conversions shared by the lists.
-QString CellText(const QVariant &value);              // Null "", numbers plain, date-times as below
-QString NumberText(const QVariant &value);            // plain digits, "." decimals, no grouping
-QString DateText(const QVariant &value);              // yyyy-MM-dd
-QString DateTimeText(const QVariant &value);          // yyyy-MM-dd HH:mm:ss, date alone at 00:00:00
-QString AgeText(const QVariant &age, const QVariant &unit);   // 45 and 岁 give 45岁
+// The cell texts shared with Tavolo's list, under the list's names too.
+using ::AgeText;
+using ::CellText;
+using ::DateText;
+using ::DateTimeText;
+using ::IsNullOrEmpty;
+using ::NumberText;
 QString DicomSexText(const QVariant &code);           // "M" 男, "F" 女, else ""
-bool IsNullOrEmpty(const QVariant &value);
 
 // The grid's empty-list look and the look of a list with rows.
 inline constexpr std::uint32_t kEmptyGridColor = 0xFFFFFF;
@@ -65,5 +66,12 @@ int FillWorklistFromResult(MSHFlexGrid &grid, int mode, const QueryResult &resul
 
 // True when the grid shows the empty-list mark.
 bool IsEmptyList(const MSHFlexGrid &grid);
+
+// A report saved from the editor joins the report list as its last row and is
+// selected; an empty list gives up its blank row (highlight on, grid lines in
+// the button-face colour).
+void AppendListRow(MSHFlexGrid &grid, const QStringList &cells);
+// Removes a data row; the last one leaves the empty-list look behind.
+void RemoveListRow(MSHFlexGrid &grid, int row);
 
 } // namespace Worklist

@@ -416,6 +416,14 @@ void MSHFlexGrid::SetColSel(int col)
     NotifySelection(o1, o2, o3, o4);
 }
 
+void MSHFlexGrid::SelectDragEndRow()
+{
+    if (rowSel_ == row_)
+        return;
+    SetRow(rowSel_);
+    SetColSel(Cols() - 1);
+}
+
 bool MSHFlexGrid::IsCellSelected(int row, int col) const
 {
     if (row < fixedRows_ || col < fixedCols_ || row >= model_->rows_ || col >= model_->cols_)
@@ -571,9 +579,9 @@ int MSHFlexGrid::CellAlignmentAt(int row, int col) const
     return f && f->align >= 0 ? f->align : flexAlignGeneral;
 }
 
-std::uint32_t MSHFlexGrid::CellForeColor() const
+std::uint32_t MSHFlexGrid::CellForeColorAt(int row, int col) const
 {
-    const CellFormat *f = FormatAt(row_, col_);
+    const CellFormat *f = FormatAt(row, col);
     return f && f->hasFore ? f->fore : 0;
 }
 

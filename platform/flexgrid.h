@@ -69,6 +69,9 @@ public:
     int ColSel() const { return colSel_; }
     void SetColSel(int col);
     bool IsCellSelected(int row, int col) const;
+    // The lists' MouseUp: after a drag over several rows the selection becomes
+    // the one row where the drag ended, reaching to the last column.
+    void SelectDragEndRow();
     int SelectionMode() const { return selectionMode_; }
     void SetSelectionMode(int mode) { selectionMode_ = mode; }
     // Cell under the mouse at the last mouse event (-1 outside the cells).
@@ -100,7 +103,8 @@ public:
     int CellAlignment() const { return CellAlignmentAt(row_, col_); }
     void SetCellAlignment(int alignment);
     int CellAlignmentAt(int row, int col) const;
-    std::uint32_t CellForeColor() const;
+    std::uint32_t CellForeColor() const { return CellForeColorAt(row_, col_); }
+    std::uint32_t CellForeColorAt(int row, int col) const;
     void SetCellForeColor(std::uint32_t color);
     std::uint32_t CellBackColor() const;
     void SetCellBackColor(std::uint32_t color);

@@ -1,5 +1,7 @@
 #include "hvtextbox.h"
 
+#include "keyascii.h"
+
 #include <QKeyEvent>
 
 HvTextBox::HvTextBox(QWidget *parent) : QLineEdit(parent)
@@ -21,17 +23,7 @@ void HvTextBox::SetPasswordChar(const QString &ch)
 
 void HvTextBox::keyPressEvent(QKeyEvent *event)
 {
-    int code = 0;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: code = 13; break;
-    case Qt::Key_Backspace: code = 8; break;
-    case Qt::Key_Escape: code = 27; break;
-    default:
-        if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            code = event->text().at(0).unicode();
-        break;
-    }
+    const int code = KeyAsciiOf(event);
     if (code != 0)
         emit KeyPress(code);
     if (code == 13) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <cstdio>
 
 namespace {
@@ -52,6 +53,43 @@ void SetMsgBoxResponder(MsgBoxResponder r)
     responder() = std::move(r);
 }
 
+QMessageBox *BuildMsgBox(const MsgBoxRequest &request, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setWindowTitle(request.title);
+    box->setText(request.text);
+    switch (request.icon()) {
+    case Msg::Critical: box->setIcon(QMessageBox::Critical); break;
+    case Msg::Question: box->setIcon(QMessageBox::Question); break;
+    case Msg::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Msg::Information: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+    }
+    const QList<int> results = resultsOf(request.buttons());
+    QList<QPushButton *> buttons;
+    for (int r : results) {
+        // Only Cancel has the reject role: the box would take any other
+        // reject (or "no") button as its Escape answer.
+        const QMessageBox::ButtonRole role = r == Msg::Cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        QPushButton *button = box->addButton(captionOf(r), role);
+        button->setProperty("msgResult", r);
+        buttons.append(button);
+    }
+    const int def = results.indexOf(DefaultAnswer(request));
+    box->setDefaultButton(buttons.value(def, buttons.first()));
+    // Escape and the close button answer Cancel where there is one, or the
+    // only button; a Yes/No (or Abort/Retry/Ignore) box has neither, so only
+    // a button press answers it.
+    if (results.contains(Msg::Cancel)) {
+        box->setEscapeButton(buttons[results.indexOf(Msg::Cancel)]);
+    } else if (results.size() == 1) {
+        box->setEscapeButton(buttons.first());
+    } else {
+        box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+    return box;
+}
+
 int MsgBox(const QString &text, int style, const QString &title, QWidget *parent)
 {
     MsgBoxRequest request{text, style, title};
@@ -66,35 +104,15 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
         return DefaultAnswer(request);
     }
 
-    QMessageBox box(parent);
-    box.setWindowTitle(request.title);
-    box.setText(text);
-    switch (request.icon()) {
-    case Msg::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Msg::Question: box.setIcon(QMessageBox::Question); break;
-    case Msg::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Msg::Information: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    const QList<int> results = resultsOf(request.buttons());
-    QList<QPushButton *> buttons;
-    for (int r : results) {
-        const QMessageBox::ButtonRole role =
-            (r == Msg::Cancel || r == Msg::No) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-        buttons.append(box.addButton(captionOf(r), role));
-    }
-    const int def = results.indexOf(DefaultAnswer(request));
-    box.setDefaultButton(buttons.value(def, buttons.first()));
-    // Escape presses Cancel or No where there is one, else the only button.
-    if (results.contains(Msg::Cancel))
-        box.setEscapeButton(buttons[results.indexOf(Msg::Cancel)]);
-    else if (results.contains(Msg::No) && results.size() == 2)
-        box.setEscapeButton(buttons[results.indexOf(Msg::No)]);
-    else if (results.size() == 1)
-        box.setEscapeButton(buttons.first());
-    box.exec();
-    const int index = buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
-    return index >= 0 ? results[index] : DefaultAnswer(request);
+    // Guarded: the parent may go (and take the box with it) while it shows.
+    QPointer<QMessageBox> box = BuildMsgBox(request, parent);
+    box->exec();
+    if (!box)
+        return DefaultAnswer(request);
+    const QAbstractButton *clicked = box->clickedButton();
+    const int result = clicked ? clicked->property("msgResult").toInt() : DefaultAnswer(request);
+    delete box;
+    return result;
 }
 
 ScopedMsgBoxAnswers::ScopedMsgBoxAnswers(QList<int> answers) : answers_(std::move(answers))

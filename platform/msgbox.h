@@ -27,6 +27,13 @@ struct MsgBoxRequest {
 int MsgBox(const QString &text, int style = Msg::OKOnly, const QString &title = QString(),
            QWidget *parent = nullptr);
 
+// The box MsgBox shows for a request, built but not shown (MsgBox runs it
+// modal; tests look at it). Each button holds its Msg::Result in the property
+// "msgResult". Escape and the window's close button answer Cancel, or the only
+// button; a box with more buttons and no Cancel has neither.
+class QMessageBox;
+QMessageBox *BuildMsgBox(const MsgBoxRequest &request, QWidget *parent = nullptr);
+
 // The result of pressing the default button of a request.
 int DefaultAnswer(const MsgBoxRequest &request);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Refuses a second copy of a program for the same user: a lock file named by
-// the program and the user id in the temporary folder, held while the object
-// lives. A lock left by a crashed copy is taken over.
+// the program in the user's runtime folder ($XDG_RUNTIME_DIR when it is the
+// user's own with mode 0700, else a folder of the user's own), held while the
+// object lives. A lock left by a crashed copy is taken over.
 #include <QString>
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "vbcolor.h"
 
+#include <QWidget>
+
 QColor VbSystemColor(int n)
 {
     // Written #RRGGBB.
@@ -51,4 +53,13 @@ QColor VbColor(std::uint32_t color)
 std::int32_t ToVbColor(const QColor &color)
 {
     return VbRgb(color.red(), color.green(), color.blue());
+}
+
+void SetTextColors(QWidget *widget, std::uint32_t fore, std::uint32_t back)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Text, VbColor(fore));
+    p.setColor(QPalette::ButtonText, VbColor(fore));
+    p.setColor(QPalette::Base, VbColor(back));
+    widget->setPalette(p);
 }

@@ -2,6 +2,8 @@
 #include <QColor>
 #include <cstdint>
 
+class QWidget;
+
 // Colours as the programs store them: a 32-bit value with red in bits 0-7,
 // green 8-15 and blue 16-23 (&HBBGGRR). A value with the top bit set
 // (&H80000000 + n) names system colour n, resolved when drawn.
@@ -28,3 +30,6 @@ QColor VbColor(std::uint32_t color);
 
 // QColor back to a plain colour value (&HBBGGRR).
 std::int32_t ToVbColor(const QColor &color);
+
+// Gives a text control its text and background colours (colour values).
+void SetTextColors(QWidget *widget, std::uint32_t fore, std::uint32_t back);

@@ -43,14 +43,6 @@ bool toInt16(const QString &text, int *out)
     return true;
 }
 
-struct PaperCode { int code; QPageSize::PageSizeId id; };
-const PaperCode kPapers[] = {
-    {1, QPageSize::Letter},  {3, QPageSize::Tabloid}, {4, QPageSize::Ledger},
-    {5, QPageSize::Legal},   {7, QPageSize::Executive}, {8, QPageSize::A3},
-    {9, QPageSize::A4},      {11, QPageSize::A5},     {12, QPageSize::JisB4},
-    {13, QPageSize::JisB5},  {20, QPageSize::Comm10E}, {27, QPageSize::DLE},
-    {28, QPageSize::C5E},    {70, QPageSize::A6},
-};
 } // namespace
 
 bool ReadTruth(const QString &text)
@@ -145,9 +137,10 @@ void ReadPrintSettings(PrintSettings &s, const QString &file)
     }
 }
 
-void ReadPrintableArea(PrintSettings &s, const QPrinter &printer)
+void ReadPrintableArea(PrintSettings &s, const QPageLayout &layout)
 {
-    const QPageLayout layout = printer.pageLayout();
+    if (!layout.isValid())
+        return;
     const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
     const QRectF full = layout.fullRect(QPageLayout::Millimeter);
     if (paint.width() <= 0 || paint.height() <= 0)
@@ -158,52 +151,53 @@ void ReadPrintableArea(PrintSettings &s, const QPrinter &printer)
     s.PrinterOffsetY = float((full.height() - paint.height()) / 2);
 }
 
-int PaperCodeOfSize(QPageSize::PageSizeId size)
+void ReadPrintableArea(PrintSettings &s, const QPrinter &printer)
 {
-    for (const PaperCode &p : kPapers)
-        if (p.id == size)
-            return p.code;
-    return 0;
+    ReadPrintableArea(s, printer.pageLayout());
 }
 
-bool PaperSizeOfCode(int code, QPageSize::PageSizeId *size)
-{
-    for (const PaperCode &p : kPapers) {
-        if (p.code == code) {
-            *size = p.id;
-            return true;
-        }
-    }
-    return false;
-}
-
-int PaperCodeOf(const QPrinter &printer)
-{
-    return PaperCodeOfSize(printer.pageLayout().pageSize().id());
-}
-
-void ApplyPrintSettingsToPrinter(PrintSettings &s, QPrinter &printer)
+void ApplyPrinterSetup(const QString &printerName, std::int32_t paperCode, const QString &colour,
+                       const QString &direction)
 {
     // Exact, case-sensitive match; no match keeps the current printer.
     const QStringList installed = InstalledPrinters();
     for (const QString &name : installed) {
-        if (name == s.mPrinter) {
+        if (name == printerName) {
             SetCurrentPrinterName(name);
             break;
         }
     }
-    if (printer.outputFormat() == QPrinter::NativeFormat && !CurrentPrinterName().isEmpty()
-        && !TestPrintersInstalled())
-        printer.setPrinterName(CurrentPrinterName());
-
-    QPageSize::PageSizeId paper;
-    if (PaperSizeOfCode(s.mPaper, &paper))
-        printer.setPageSize(QPageSize(paper));
+    // A paper the printer does not offer leaves its paper as it was; a code
+    // beyond 16 bits names no paper.
+    if (paperCode >= -32768 && paperCode <= 32767)
+        SetCurrentPaperCode(paperCode);
     int v = 0;
-    if (toInt16(s.mColor, &v) && (v == 1 || v == 2))
-        printer.setColorMode(v == 2 ? QPrinter::Color : QPrinter::GrayScale);
-    if (toInt16(s.mDirection, &v) && (v == 1 || v == 2))
-        printer.setPageOrientation(v == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (toInt16(colour, &v) && (v == 1 || v == 2))
+        SetCurrentColour(v == 2);
+    if (toInt16(direction, &v) && (v == 1 || v == 2))
+        SetCurrentOrientation(v == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     // Print quality has no counterpart on these printers; it is kept in the file only.
+}
+
+void ApplyPrintSettingsToCurrentPrinter(PrintSettings &s)
+{
+    ApplyPrinterSetup(s.mPrinter, s.mPaper, s.mColor, s.mDirection);
+    ReadPrintableArea(s, CurrentPageLayout());
+}
+
+void ApplyPrintSettingsToPrinter(PrintSettings &s, QPrinter &printer)
+{
+    ApplyPrintSettingsToCurrentPrinter(s);
+    if (!ReadyPrinter(printer)) {
+        // No printer installed: a PDF file takes the paper by its classic code.
+        QPageSize::PageSizeId paper;
+        if (PaperSizeOfCode(s.mPaper, &paper))
+            printer.setPageSize(QPageSize(paper));
+        int v = 0;
+        if (toInt16(s.mColor, &v) && (v == 1 || v == 2))
+            printer.setColorMode(v == 2 ? QPrinter::Color : QPrinter::GrayScale);
+        if (toInt16(s.mDirection, &v) && (v == 1 || v == 2))
+            printer.setPageOrientation(v == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
     ReadPrintableArea(s, printer);
 }

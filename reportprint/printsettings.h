@@ -2,6 +2,7 @@
 // The report items and the print settings kept in options.ini: printer,
 // paper, margins, spacings, nine report fonts, rule colour and the 28 layout
 // slots. Read here; written only by the print settings dialog.
+#include <QPageLayout>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 #include "db.h"
+#include "reportprinter.h"
 
 class QPrinter;
 
@@ -66,20 +68,29 @@ void ReadPrintSettings(PrintSettings &s, const QString &iniFile);
 // A truth value as stored: "True"/"False" (any case) or a number (0 false).
 bool ReadTruth(const QString &text);
 
-// The printer steps: chooses the installed printer named mPrinter (exact,
-// case-sensitive) as the program's current printer when there is one, applies
-// paper, colour mode and orientation to `printer` (a refused or unreadable
-// value leaves that property as it was) and reads the printable area and the
-// unprintable border into `s`.
+// The printer steps that report and grid printing share: the installed
+// printer named exactly `printerName` (case-sensitive) becomes the program's
+// current printer (no match keeps the current one), then the paper code, the
+// colour mode (1 monochrome, 2 colour) and the orientation (1 portrait, 2
+// landscape) as stored are made current, each on its own: a value the
+// printer refuses or that is no 16-bit number is skipped. Print quality has
+// no counterpart on these printers and is not applied.
+void ApplyPrinterSetup(const QString &printerName, std::int32_t paperCode, const QString &colour,
+                       const QString &direction);
+
+// The printer steps of report printing on the printer service: chooses the installed printer
+// named mPrinter (exact, case-sensitive) as the program's current printer
+// when there is one, makes mPaper (from that printer's list), the colour mode
+// and the orientation current (a refused or unreadable value leaves that
+// property as it was) and reads the printable area and the unprintable
+// border of the current page into `s`.
+void ApplyPrintSettingsToCurrentPrinter(PrintSettings &s);
+// The same, then readies `printer` for the current page and reads its
+// printable area. With no printer installed, `printer` (a PDF file) takes the
+// paper by its classic code, the colour mode and the orientation itself.
 void ApplyPrintSettingsToPrinter(PrintSettings &s, QPrinter &printer);
 
-// Reads the printable area and border of `printer` into `s` (millimetres).
+// Reads the printable area and border of a page into `s` (millimetres); an
+// invalid page leaves them as they were.
+void ReadPrintableArea(PrintSettings &s, const QPageLayout &layout);
 void ReadPrintableArea(PrintSettings &s, const QPrinter &printer);
-
-// Paper codes as the settings store them (the classic driver codes of the
-// usual sizes: 1 Letter, 5 Legal, 8 A3, 9 A4, 11 A5, ...): the code of the
-// printer's current paper (0 for a size without one), and the paper of a code
-// (false for an unknown code).
-int PaperCodeOf(const QPrinter &printer);
-int PaperCodeOfSize(QPageSize::PageSizeId size);
-bool PaperSizeOfCode(int code, QPageSize::PageSizeId *size);

@@ -30,6 +30,14 @@ struct RenderError {
     }
 }
 
+// The printer's error, with the printer's reason on a line of its own.
+[[noreturn]] void failPrinter(const ReportSurface *s)
+{
+    const QString reason = s->errorString();
+    throw RenderError{482, reason.isEmpty() ? QStringLiteral("打印机错误")
+                                            : QStringLiteral("打印机错误\n") + reason};
+}
+
 void showError(const RenderError &e)
 {
     MsgBox(QString::number(e.number) + QLatin1Char(':') + e.description, Msg::OKOnly | Msg::Critical,
@@ -240,7 +248,7 @@ void ReportRenderer::DrawPageHeaderSteps(RenderTarget target, bool newPage)
         s_->clear();
     } else if (newPage) {
         if (!s_->newPage())
-            fail(482);
+            failPrinter(s_);
     }
     CurrentX = 0;
     CurrentY = 0;
@@ -373,10 +381,14 @@ bool ReportRenderer::PrintWrappedText(const QString &source, int lineLimit, Rend
         if (lineLimit > 0 && lines >= lineLimit)
             return false;
         // Every line takes at least one character, so a width without room
-        // for one still moves through the text instead of looping.
+        // for one still moves through the text instead of looping. A
+        // character outside the basic plane (two UTF-16 units) is never cut.
         QString line;
-        while (i < len && text.at(i) != cr && (line.isEmpty() || s_->textWidth(line) < limit))
-            line.append(text.at(i++));
+        while (i < len && text.at(i) != cr && (line.isEmpty() || s_->textWidth(line) < limit)) {
+            const int units = text.at(i).isHighSurrogate() && i + 1 < len && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+            line.append(text.mid(i, units));
+            i += units;
+        }
         PrintLine(s_, line);
         const bool atBreak = i < len && text.at(i) == cr;
         if (!atBreak && s_->textWidth(line) >= limit) {
@@ -477,7 +489,7 @@ void ReportRenderer::RenderReport(RenderTarget target, int wantedPage)
         }
         DrawPageFooter(target);
         if (target == RenderTarget::Print && !s_->endDocument())
-            fail(482);
+            failPrinter(s_);
         PageCount = PageNo;
     } catch (const RenderError &e) {
         failed_ = true;

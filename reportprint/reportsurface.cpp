@@ -1,11 +1,13 @@
 #include "reportsurface.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPrinter>
 
+#include "reportprinter.h"
 #include "vbcolor.h"
 
 QFont ToQFont(const SurfaceFont &f)
@@ -198,10 +200,25 @@ PrinterSurface::PrinterSurface(QPrinter *printer) : printer_(printer)
     dpmm_ = printer->resolution() / 25.4;
 }
 
+PrinterSurface::PrinterSurface(PrintJob *job) : PrinterSurface(job->printer())
+{
+    job_ = job;
+}
+
 PrinterSurface::~PrinterSurface()
 {
-    // A job whose pass ended with an error is handed over as drawn so far.
+    // Painting still open here means the pass ended with an error before
+    // endDocument: its half-drawn sheet must reach neither paper nor file.
+    const bool unfinished = painter_ && painter_->isActive();
+    if (unfinished && !job_)
+        printer_->abort();
     endPainting();
+    // A job whose pass ended with an error never reaches the printer.
+    if (job_ && !job_->submitted())
+        job_->cancel();
+    // A PDF printer writes its file whether or not it was aborted.
+    if (unfinished && !job_ && printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
+        QFile::remove(printer_->outputFileName());
 }
 
 bool PrinterSurface::ensurePainter()
@@ -217,16 +234,29 @@ bool PrinterSurface::newPage()
 {
     if (!ensurePainter())
         return false;
-    return printer_->newPage();
+    if (printer_->newPage())
+        return true;
+    error_ = QStringLiteral("无法开始新的一页");
+    return false;
 }
 
 bool PrinterSurface::endDocument()
 {
-    if (!ensurePainter())
+    if (!ensurePainter()) {
+        error_ = job_ ? job_->errorString() : QString();
         return false;
-    const bool ok = painter_->end();
+    }
+    bool ok = painter_->end();
     painter_.reset();
     started_ = false;
+    if (job_) {
+        if (ok) {
+            ok = job_->submit();
+            error_ = job_->errorString();
+        } else {
+            job_->cancel();
+        }
+    }
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "frmabout.h"
 #include "frmserver.h"
+#include "guiapp.h"
 #include "singleinstance.h"
 #include "startup.h"
 
@@ -7,21 +8,21 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("seridan"));
+    const auto app = CreateGuiApplication(argc, argv, "seridan");
+    app->setApplicationName(QStringLiteral("seridan"));
     // The server window hides to the tray; the program ends on 退出 (and when
     // an about box left open after it is closed), not when no window shows.
-    app.setQuitOnLastWindowClosed(false);
+    app->setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(QStringLiteral("seridan"));
     FrmServer *server = StartSeridan(instance);
     if (!server)
         return 0;
-    QObject::connect(server, &FrmServer::unloaded, &app, [] {
+    QObject::connect(server, &FrmServer::unloaded, app.get(), [] {
         if (FrmAbout *about = FrmAbout::current())
             QObject::connect(about, &QObject::destroyed, qApp, &QCoreApplication::quit);
         else
             QCoreApplication::quit();
     });
-    return app.exec();
+    return app->exec();
 }

@@ -13,6 +13,7 @@
 --     declared types by prefix, so it still reports these columns as
 --     SQL_TYPE_DATE and SQL_TYPE_TIMESTAMP.
 --   money           numeric(10,2) (reported as SQL_DOUBLE by the driver)
+--   numbers         real (ages and counts may hold a fraction; whole numbers integer)
 --   images          blob
 
 -- Reports: 34 columns. 0 ctid; 1..24 in the order of the report save's
@@ -21,7 +22,7 @@ create table MR_reports (
   ctid            INTEGER PRIMARY KEY AUTOINCREMENT,
   brname          text,
   sex             text,
-  age             integer,
+  age             real,
   ageunit         text,
   bedid           text,            -- contact of the patient
   sectionoffice   text,            -- requesting department
@@ -38,7 +39,7 @@ create table MR_reports (
   checkname       text,            -- scan sequence(s)
   checksymptom    text,            -- findings
   checkconclusion text,            -- diagnosis
-  obligate1       integer,         -- number of examinations
+  obligate1       real,            -- number of examinations
   obligate2       text,            -- bed number
   obligate3       text,            -- outpatient number
   obligate4       text,            -- contrast agent
@@ -149,7 +150,7 @@ create table yyxx (
   brid          text,
   brname        text,
   sex           text,
-  age           integer,
+  age           real,
   ageunit       text,
   bedid         text,            -- department name
   sectionoffice text,            -- bed

@@ -204,6 +204,9 @@ TEST(DbSchema, SqlServerFileMatchesSqliteFile)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QRegularExpression(R"(ctid\s+int identity)")));
     EXPECT_TRUE(text.contains(QRegularExpression(R"(rptimage1\s+varbinary\(max\))")));
+    // Ages and counts keep a fraction (an int column would cut it silently).
+    EXPECT_EQ(text.count(QRegularExpression(R"(\n\s*age\s+float )")), 2);
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(obligate1\s+float )")));
     auto password = QRegularExpression(R"(userpassword\s+nvarchar\((\d+)\))").globalMatch(text);
     int seen = 0;
     while (password.hasNext()) {
@@ -323,6 +326,12 @@ TEST(DbDemo, FolderHoldsSettingsAndIsFreshOnEveryCall)
     EXPECT_EQ(ReadIniString("input", "dir", "", options), dir.filePath("dcm"));
     EXPECT_EQ(ReadIniString("input", "sevrip", "", options), "127.0.0.1");
     EXPECT_EQ(ReadIniString("input", "sevrport", "", options), "100");
+    // Grid printing: the current printer, A4, monochrome, landscape, high quality, 10 mm margins.
+    const char *grid[][2] = {{"mPaper", "9"}, {"mColor", "1"}, {"mDirection", "2"}, {"mQuality", "-4"},
+                             {"bTop", "10"}, {"bBotton", "10"}, {"bLeft", "10"}, {"bRight", "10"}};
+    for (const auto &kv : grid)
+        EXPECT_EQ(ReadIniString("gridprint", kv[0], "", options), kv[1]) << kv[0];
+    EXPECT_EQ(ReadIniString("gridprint", "mPrinter", "", options), "");
     QFile raw(options);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();

@@ -2,6 +2,7 @@
 // database through the real ODBC driver.
 #include "db_fixture.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
@@ -331,6 +332,56 @@ TEST_F(DbFixture, RowSetNavigationAndWriteBack)
     EXPECT_EQ(r.data->Update().errorNumber, kErrNoDriverNumber);
 }
 
+// The write-back is optimistic: the key and the read values of the changed
+// fields must still match; a row changed or deleted meanwhile is a failure.
+TEST_F(DbFixture, RowSetWriteBackIsOptimistic)
+{
+    BareConnection other;
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("insert into people (name, age) values ('a', 1), ('b', 2), ('c', 3)")).ok());
+    const auto read = [this](const char *name) {
+        const QueryResult r = QueryRecordset(QStringLiteral("select id, name, age, photo from people where name = ?"),
+                                             {QString::fromLatin1(name)});
+        EXPECT_EQ(r.errorNumber, 0);
+        return r.data;
+    };
+
+    // Deleted on another workstation after it was read.
+    auto gone = read("a");
+    ASSERT_TRUE(other.exec("delete from people where name = 'a'"));
+    gone->SetField(2, 10);
+    QueryResult r = gone->Update();
+    EXPECT_EQ(r.errorNumber, kErrRowChanged);
+    EXPECT_EQ(r.errorText, TextRowChanged());
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(CountRows(QStringLiteral("select count(*) from people")), 2);
+
+    // The changed field was changed meanwhile: the other desk's value stays.
+    auto stale = read("b");
+    ASSERT_TRUE(other.exec("update people set age = 20 where name = 'b'"));
+    stale->SetField(2, 30);
+    EXPECT_EQ(stale->Update().errorNumber, kErrRowChanged);
+    EXPECT_EQ(other.scalar("select age from people where name = 'b'"), 20);
+
+    // A change to another field does not stand in the way; a Null read
+    // matches a Null still there, and a second write-back starts from the
+    // values the first one wrote.
+    auto fresh = read("c");
+    ASSERT_TRUE(other.exec("update people set score = 1.5 where name = 'c'"));
+    fresh->SetField(2, 33);
+    fresh->SetField(3, QByteArray("\xFF\xD8img", 5));
+    EXPECT_EQ(fresh->Update().errorNumber, 0);
+    fresh->SetField(3, QByteArray("\xFF\xD8new", 5));
+    EXPECT_EQ(fresh->Update().errorNumber, 0);
+    EXPECT_EQ(other.scalar("select age from people where name = 'c'"), 33);
+    EXPECT_EQ(other.scalar("select count(*) from people where photo = x'FFD86E6577'"), 1);
+    // The image changed on another desk between read and write: refused.
+    ASSERT_TRUE(other.exec("update people set photo = x'00' where name = 'c'"));
+    fresh->SetField(3, QByteArray("\xFF\xD8mine", 6));
+    EXPECT_EQ(fresh->Update().errorNumber, kErrRowChanged);
+    EXPECT_EQ(other.scalar("select length(photo) from people where name = 'c'"), 1);
+}
+
 class DbConnectFailure : public ::testing::Test {
 protected:
     void SetUp() override
@@ -380,4 +431,65 @@ TEST_F(DbFixture, ConnectionStringQuotedAndMasked)
     EXPECT_TRUE(connectFailures.isEmpty());
     EXPECT_FALSE(ConnectionString().contains(QStringLiteral("nosuchdsn")));
     EXPECT_TRUE(ConnectionString().startsWith(QStringLiteral("DSN=mritest;UID={a}}b};PWD=")));
+}
+
+TEST_F(DbFixture, ValuesOfTheSettingsFileCannotNameAnotherDatabase)
+{
+    // Another database the user could write: it has no table "people".
+    const QString other = folder.file(QStringLiteral("other.db"));
+    QFile empty(other);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const QString passwords[] = {
+        QStringLiteral("x;Database=") + other + QStringLiteral(";y"),
+        QStringLiteral("x};Database=") + other + QStringLiteral(";{y"),
+        QStringLiteral("Database=") + other,
+        QStringLiteral("{x;DATABASE=") + other + QStringLiteral("}"),
+    };
+    for (const QString &pwd : passwords) {
+        for (const QString &user : {QStringLiteral("sa"), pwd}) {
+            WriteFwqxx(QString::fromLatin1(kTestDsn), user, pwd);
+            // The data source's own database, or no connection at all.
+            if (ConnectDatabase())
+                EXPECT_EQ(CountRows(QStringLiteral("select count(*) from people")), 0) << pwd.toStdString();
+            else
+                EXPECT_FALSE(IsConnected());
+        }
+    }
+    EXPECT_EQ(QFileInfo(other).size(), 0);
+}
+
+TEST_F(DbFixture, ContainsPatternFindsTheSameRowsOnBothDatabases)
+{
+    EXPECT_EQ(CurrentSqlDialect(), SqlDialect::Sqlite);
+    const QStringList names{QStringLiteral("张[三]"), QStringLiteral("李四"), QStringLiteral("50%对比"),
+                            QStringLiteral("a_b"), QStringLiteral("axb"), QStringLiteral("o'neil"),
+                            QStringLiteral("建议复查")};
+    for (const QString &n : names)
+        ASSERT_EQ(ExecuteSql(QStringLiteral("insert into people (name) values (?)"), {n}).errorNumber, 0);
+    struct Case { const char *typed; const char *sqlServerPattern; QStringList found; };
+    const Case cases[] = {
+        {"[", "%[[]%", {QStringLiteral("张[三]")}},
+        {"[三]", "%[[]三]%", {QStringLiteral("张[三]")}},
+        {"]", "%]%", {QStringLiteral("张[三]")}},
+        {"四", "%四%", {QStringLiteral("李四")}},
+        {"_", "%_%", names},   // a wildcard: every name of one character or more
+        {"a_b", "%a_b%", {QStringLiteral("a_b"), QStringLiteral("axb")}},
+        {"%", "%%%", names},
+        {"'", "%'%", {QStringLiteral("o'neil")}},
+        {"建议", "%建议%", {QStringLiteral("建议复查")}},
+        {"z", "%z%", {}},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(ContainsPattern(typed, SqlDialect::SqlServer), QString::fromUtf8(c.sqlServerPattern)) << c.typed;
+        EXPECT_EQ(ContainsPattern(typed, SqlDialect::Sqlite), QLatin1Char('%') + typed + QLatin1Char('%'));
+        const QueryResult r = QueryRecordset(QStringLiteral("select name from people where name like ? order by id"),
+                                             {ContainsPattern(typed)});
+        QStringList found;
+        if (r.ok())
+            for (; !r.data->EOF_(); r.data->MoveNext())
+                found << r.data->Fields(0).toString();
+        EXPECT_EQ(found, c.found) << c.typed;
+    }
 }

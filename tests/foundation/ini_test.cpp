@@ -1,5 +1,6 @@
 #include "codepage.h"
 #include "ini.h"
+#include "msgbox.h"
 #include "tempfolder.h"
 
 #include <QFile>
@@ -89,4 +90,41 @@ TEST(Ini, SectionNameWhoseGbkTrailByteIsABracket)
     EXPECT_EQ(ReadIniString(section, "k", "", file), "2");
     EXPECT_EQ(ReadIniString(QString::fromUtf8("数"), "k", "", file), "");
     EXPECT_EQ(ReadFileBytes(file), "[" + ToCodePage936(section) + "]\r\nk=2\r\n");
+}
+
+TEST(Ini, WriteIntoAFolderThatIsARegularFileIsReported)
+{
+    // Running as root, a read-only folder would still be writable: a regular
+    // file in the folder's place fails for everyone.
+    TempProgramFolder folder;
+    const QString notAFolder = folder.file("plain");
+    WriteFileBytes(notAFolder, "x");
+    const QString file = notAFolder + "/options.ini";
+    EXPECT_FALSE(WriteIniString("system", "hname", "a", file));
+    EXPECT_FALSE(WriteIniStrings(file, {{"system", "hname", "a"}}));
+
+    ScopedMsgBoxAnswers answers;
+    EXPECT_FALSE(SaveIniSettings(file, {{"system", "hname", "a"}, {"system", "machine", "b"}}));
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text, QString::fromUtf8("设置保存失败：") + file);
+    EXPECT_EQ(answers.requests()[0].title, QString::fromUtf8("错误"));
+    EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+    EXPECT_EQ(ReadFileBytes(notAFolder), QByteArray("x"));
+}
+
+TEST(Ini, SeveralKeysWrittenAtOnceAsSingleWritesWouldWriteThem)
+{
+    TempProgramFolder folder;
+    const QString one = folder.file("one.ini"), many = folder.file("many.ini");
+    const QList<IniEntry> entries{{"system", "hname", "医院"}, {"input", "dir", "/d"}, {"SYSTEM", "HNAME", "新"},
+                                  {"system", "machine", "m1"}};
+    WriteFileBytes(one, "; kept\r\n[input]\r\nsevrip=1.2.3.4\r\n");
+    WriteFileBytes(many, ReadFileBytes(one));
+    for (const IniEntry &e : entries)
+        EXPECT_TRUE(WriteIniString(e.section, e.key, e.value, one));
+    ScopedMsgBoxAnswers answers;
+    EXPECT_TRUE(SaveIniSettings(many, entries));
+    EXPECT_TRUE(answers.requests().isEmpty());
+    EXPECT_EQ(ReadFileBytes(many), ReadFileBytes(one));
+    EXPECT_EQ(ReadIniString("system", "hname", "", many), QString::fromUtf8("新"));
 }

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QUuid>
+#include <memory>
 
 namespace {
 const QString kHint = QStringLiteral("初始用户代号为\"admin\",密码为空");
@@ -372,6 +373,28 @@ TEST_F(SettingsDialogTest, EmptyFieldsAndSave)
     EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("hname"), QString(), ini), QStringLiteral("新医院"));
 }
 
+TEST_F(SettingsDialogTest, SaveThatCannotBeWrittenIsReportedAndTheDialogStays)
+{
+    Mmain::HospitalName = QStringLiteral("旧医院");
+    // The program folder is a regular file: options.ini cannot be written.
+    const QString notAFolder = db.file(QStringLiteral("plain"));
+    WriteFileBytes(notAFolder, "x");
+    SetProgramFolder(notAFolder);
+    ScopedMsgBoxAnswers answers;
+    FrmJCpz dlg;
+    dlg.show();
+    dlg.Text1->SetText(QStringLiteral("新医院"));
+    dlg.Text2->SetText(QStringLiteral("MRI-2"));
+    dlg.SaveSettings();
+    SetProgramFolder(db.folder());
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text, QStringLiteral("设置保存失败：") + notAFolder + QStringLiteral("/options.ini"));
+    EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(Mmain::HospitalName, QStringLiteral("旧医院"));
+}
+
 TEST_F(SettingsDialogTest, DialogsCentredOnTheScreenNotOverTheOwner)
 {
     QWidget owner;
@@ -448,8 +471,8 @@ TEST_F(LoginDialogTest, StartupShowsLoginAndRelogin)
 TEST(Startup, SecondCopyIsRefused)
 {
     const QString name = uniqueProgramName();
-    SingleInstance first(name);
-    ASSERT_TRUE(first.TryAcquire());
+    auto first = std::make_unique<SingleInstance>(name);
+    ASSERT_TRUE(first->TryAcquire());
     ResetDatabaseModuleForTests();
     ScopedMsgBoxAnswers answers;
     EXPECT_FALSE(RunStartup(name));
@@ -460,10 +483,12 @@ TEST(Startup, SecondCopyIsRefused)
     EXPECT_EQ(answers.requests()[0].buttons(), Msg::OKOnly);
     EXPECT_FALSE(IsConnected());
     EXPECT_TRUE(visibleWindows(QStringLiteral("login")).isEmpty());
-    EXPECT_TRUE(first.Held());   // the running copy keeps its lock
-    // Once the first copy ends, a new one may start.
-    SingleInstance other(uniqueProgramName());
-    EXPECT_TRUE(other.TryAcquire());
+    EXPECT_TRUE(first->Held());   // the running copy keeps its lock
+    // Once the first copy ends, a new one of the same name may start: the
+    // lock is released, and the refused start kept none.
+    first.reset();
+    SingleInstance next(name);
+    EXPECT_TRUE(next.TryAcquire());
 }
 
 TEST(Startup, ConnectionFailureEndsWithoutLoginDialog)

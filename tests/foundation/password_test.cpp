@@ -67,14 +67,21 @@ TEST(Password, OnlyTheExactShapeIsARecord)
         EXPECT_FALSE(IsPasswordRecord(upperKey));
 }
 
-TEST(Password, RecordWithOtherIterationCountVerifies)
+TEST(Password, RecordWithOtherIterationCountVerifiesWithinTheSaneRange)
 {
     const QByteArray salt = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
-    const QByteArray key = Pbkdf2HmacSha256("pw", salt, 7, 32);
-    const QString record = QStringLiteral("pbkdf2-sha256$7$") + QString::fromLatin1(salt.toHex())
-        + QLatin1Char('$') + QString::fromLatin1(key.toHex());
-    EXPECT_TRUE(VerifyPassword(QStringLiteral("pw"), record));
-    EXPECT_FALSE(VerifyPassword(QStringLiteral("pW"), record));
+    const auto record = [&](int iterations) {
+        const QByteArray key = Pbkdf2HmacSha256("pw", salt, iterations, 32);
+        return QStringLiteral("pbkdf2-sha256$%1$").arg(iterations) + QString::fromLatin1(salt.toHex())
+            + QLatin1Char('$') + QString::fromLatin1(key.toHex());
+    };
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("pw"), record(kMinPasswordIterations)));
+    EXPECT_FALSE(VerifyPassword(QStringLiteral("pW"), record(kMinPasswordIterations)));
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("pw"), record(2000)));
+    // Below the range: a true record of its count, still refused.
+    EXPECT_TRUE(IsPasswordRecord(record(7)));
+    EXPECT_FALSE(VerifyPassword(QStringLiteral("pw"), record(7)));
+    EXPECT_FALSE(VerifyPassword(QStringLiteral("pw"), record(kMinPasswordIterations - 1)));
 }
 
 TEST(Password, AnyDigitCountIsARecord)
@@ -84,9 +91,11 @@ TEST(Password, AnyDigitCountIsARecord)
     const QString padded = QString(good).replace(QStringLiteral("$100000$"), QStringLiteral("$0100000$"));
     EXPECT_TRUE(IsPasswordRecord(padded));
     EXPECT_TRUE(VerifyPassword(QStringLiteral("pw"), padded));
-    // Counts the derivation cannot take are records that nothing matches,
-    // not even their own text.
-    for (const char *count : {"$0$", "$99999999999$", "$999999999999999999999999$"}) {
+    // Counts outside the range (up to the largest the format allows) are
+    // records that nothing matches, not even their own text, and they are
+    // refused without deriving (a derivation of 2^31-1 rounds takes minutes).
+    for (const char *count : {"$0$", "$999$", "$10000001$", "$2147483647$", "$99999999999$",
+                              "$999999999999999999999999$"}) {
         const QString odd = QString(good).replace(QStringLiteral("$100000$"), QString::fromLatin1(count));
         EXPECT_TRUE(IsPasswordRecord(odd)) << count;
         EXPECT_FALSE(VerifyPassword(odd, odd)) << count;

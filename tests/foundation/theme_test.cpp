@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QWidget>
+#include <memory>
 
 namespace {
 QRgb rgbOf(std::int32_t vb) { return VbColor(std::uint32_t(vb)).rgb(); }
@@ -90,17 +91,57 @@ TEST(Theme, CaptionBandPixels)
     }
 }
 
-TEST(Theme, TinyBoxesAndZeroThemeDoNotFail)
+TEST(Theme, TinyBoxesAndZeroThemeDrawOnlyWhatFits)
 {
     ClearSkinColors();
-    PictureBox box;
-    box.resize(1, 1);
-    PaintCaptionBand(&box, QStringLiteral("标题"), true);
-    PaintBandGradient(&box, 0, 0xFFFFFF, 1, 0, 0);
-    PaintBandGradient(&box, 0, 0xFFFFFF, 1, -3, 0);
-    DrawPanelBorder(&box);
-    DrawToolbarLine(&box);
-    SUCCEED();
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    const auto box = [](int w, int h) {
+        auto b = std::make_unique<PictureBox>();
+        b->resize(w, h);
+        b->SetBackColor(0xFFFFFF);
+        b->Cls();
+        return b;
+    };
+    // Rows of a 3x3 box as 'x' (black) and '.' (white), top to bottom.
+    const auto rows = [&](PictureBox &b) {
+        QStringList out;
+        const QImage &img = b.Image();
+        for (int y = 0; y < img.height(); ++y) {
+            QString row;
+            for (int x = 0; x < img.width(); ++x)
+                row += img.pixel(x, y) == black ? u'x' : img.pixel(x, y) == white ? u'.' : u'?';
+            out << row;
+        }
+        return out;
+    };
+    // No gradient rows: nothing is painted.
+    auto gradient = box(3, 3);
+    PaintBandGradient(gradient.get(), 0, 0xFFFFFF, 1, 0, 0);
+    PaintBandGradient(gradient.get(), 0, 0xFFFFFF, 1, -3, 0);
+    EXPECT_EQ(rows(*gradient), (QStringList{"...", "...", "..."}));
+    // The lines in the zero line colour, black, where they fall.
+    auto border = box(3, 3);
+    DrawPanelBorder(border.get());
+    EXPECT_EQ(rows(*border), (QStringList{"xxx", "x.x", "xxx"}));
+    auto toolbar = box(3, 3);
+    DrawToolbarLine(toolbar.get());
+    EXPECT_EQ(rows(*toolbar), (QStringList{"...", "...", "xxx"}));
+    // A band of height 0: its two lines coincide at the top; the side lines
+    // run down both edges.
+    auto band = box(3, 3);
+    PaintCaptionBand(band.get(), QString(), true);
+    EXPECT_EQ(rows(*band), (QStringList{"xxx", "x.x", "x.x"}));
+    // One pixel: each line covers it.
+    for (int routine = 0; routine < 3; ++routine) {
+        auto one = box(1, 1);
+        if (routine == 0)
+            PaintCaptionBand(one.get(), QStringLiteral("标题"), true);
+        else if (routine == 1)
+            DrawPanelBorder(one.get());
+        else
+            DrawToolbarLine(one.get());
+        EXPECT_EQ(rows(*one), QStringList{"x"}) << routine;
+    }
 }
 
 TEST(Theme, PanelBorderAndDialogThemeIdempotent)
@@ -155,6 +196,94 @@ TEST(Theme, ToolbarButtonSetAndToolbarLine)
     DrawToolbarLine(&bar);
     EXPECT_EQ(bar.Image().pixel(79, 29), rgbOf(ThemeLineColor));
     EXPECT_EQ(bar.Image().pixel(40, 28), rgbOf(ThemeToolbarBackColor));
+}
+
+TEST(Theme, FacesSwappedSets)
+{
+    struct Case {
+        ButtonColorSet set;
+        std::int32_t pnormal, tnormal, pmoveDown, tmoveDown;
+        int borderstyleout;   // 1: the designed value kept
+    };
+    for (int skin : {1, 2, 3}) {
+        SetSkinColors(skin);
+        const Case cases[] = {
+            {ButtonColorSet::Toolbar, ThemeButtonBackColor, ThemeButtonBackColor2, ThemeButtonHotColor,
+             ThemeButtonHotColor2, ThemeButtonExtraColor},
+            {ButtonColorSet::Dialog, ThemeButtonHotColor, ThemeButtonHotColor2, ThemeButtonHotColor2,
+             ThemeButtonHotColor, 1},
+        };
+        for (const Case &c : cases) {
+            HvButton b;
+            b.setBorderstyleout(1);
+            b.setBorderstylemove(1);
+            ApplyButtonColorsFacesSwapped(&b, c.set);
+            const int set = int(c.set);
+            EXPECT_EQ(b.bordercolor(), ThemeLineColor) << skin << set;
+            EXPECT_EQ(b.colorfnormal(), ThemeButtonTextColor) << skin << set;
+            EXPECT_EQ(b.colorfmove(), ThemeButtonHotTextColor) << skin << set;
+            EXPECT_EQ(b.colorfdown(), ThemeButtonHotTextColor) << skin << set;
+            EXPECT_EQ(b.colorpnormal(), c.pnormal) << skin << set;
+            EXPECT_EQ(b.colortnormal(), c.tnormal) << skin << set;
+            EXPECT_EQ(b.colorpmove(), c.pmoveDown) << skin << set;
+            EXPECT_EQ(b.colorpdown(), c.pmoveDown) << skin << set;
+            EXPECT_EQ(b.colortmove(), c.tmoveDown) << skin << set;
+            EXPECT_EQ(b.colortdown(), c.tmoveDown) << skin << set;
+            EXPECT_EQ(b.borderstyleout(), c.borderstyleout) << skin << set;
+            EXPECT_EQ(b.borderstylemove(), 1) << skin << set;
+        }
+    }
+    // The other way round from the classic dialog set: the faces trade places.
+    HvButton classic, swapped;
+    ApplyDialogButtonColors(&classic);
+    ApplyButtonColorsFacesSwapped(&swapped, ButtonColorSet::Dialog);
+    EXPECT_EQ(classic.colorpnormal(), swapped.colortnormal());
+    EXPECT_EQ(classic.colortmove(), swapped.colorpmove());
+}
+
+TEST(Theme, QuitButtonKeptAtTheToolbarsRightEdge)
+{
+    SetSkinColors(2);
+    PictureBox bar;
+    bar.resize(400, 62);
+    bar.SetBackColor(std::uint32_t(ThemeToolbarBackColor));
+    HvButton quit(&bar);
+    quit.setGeometry(10, 4, 58, 58);
+    PlaceQuitButton(&bar, &quit);
+    EXPECT_EQ(quit.geometry(), QRect(400 - 58 - 16, 4, 58, 58));
+    EXPECT_EQ(bar.Image().pixel(200, 61), rgbOf(ThemeLineColor));
+    bar.resize(250, 62);
+    PlaceQuitButton(&bar, &quit);
+    EXPECT_EQ(quit.x(), 250 - 58 - 16);
+    EXPECT_EQ(bar.Image().pixel(249, 61), rgbOf(ThemeLineColor));
+    PlaceQuitButton(&bar, nullptr);   // no button: the line alone
+    PlaceQuitButton(nullptr, &quit);
+}
+
+TEST(Theme, PanelCaptionHasSideLinesAndABottomLine)
+{
+    for (int skin : {1, 2, 3}) {
+        SetSkinColors(skin);
+        PictureBox panel;
+        panel.resize(180, 90);
+        panel.SetBackColor(std::uint32_t(ThemePanelBackColor));
+        DrawPanelCaption(&panel, QStringLiteral("打印机设置"));
+        const QImage &img = panel.Image();
+        const QRgb line = rgbOf(ThemeLineColor);
+        EXPECT_EQ(img.pixel(5, 0), line);
+        EXPECT_EQ(img.pixel(5, 21), line);
+        EXPECT_EQ(img.pixel(2, 1), rgbOf(BandGradientColor(ThemeBandColorB, ThemeBandColorA, 1, 20)));
+        EXPECT_EQ(img.pixel(2, 20), rgbOf(ThemeBandColorA));
+        for (QPoint p : {QPoint(0, 50), QPoint(179, 50), QPoint(90, 89), QPoint(0, 89), QPoint(179, 89)})
+            EXPECT_EQ(img.pixel(p), line) << skin << " " << p.x() << "," << p.y();
+        EXPECT_EQ(img.pixel(90, 50), rgbOf(ThemePanelBackColor));
+        // The caption is drawn in black inside the band.
+        bool black = false;
+        for (int x = 0; x < 180 && !black; ++x)
+            for (int y = 1; y < 21 && !black; ++y)
+                black = img.pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_TRUE(black) << skin;
+    }
 }
 
 TEST(Theme, SidePanelMovesSeparator)
@@ -216,12 +345,15 @@ TEST(LoginState, LoadsFromOptions)
     EXPECT_EQ(Mmain::ListMode, 2);
     EXPECT_EQ(Mmain::HospitalName, QStringLiteral("第一医院"));
 
-    // Skin 0 keeps the colours that were there (all zero at start).
-    ClearSkinColors();
-    WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QStringLiteral("0"), ini);
-    LoadSkin();
-    EXPECT_EQ(Mmain::SkinId, 0);
-    EXPECT_EQ(ThemeLineColor, 0);
-    EXPECT_EQ(ThemeBarHeight, 0);
+    // A number outside 1..3 reads as 1, as a missing one does: there is no
+    // skin of its own, and all-zero colours would paint black on black.
+    for (const char *bad : {"0", "4", "-1", "99"}) {
+        ClearSkinColors();
+        WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString::fromLatin1(bad), ini);
+        LoadSkin();
+        EXPECT_EQ(Mmain::SkinId, 1) << bad;
+        EXPECT_EQ(ThemeLineColor, 0x404040) << bad;
+        EXPECT_EQ(ThemeBarHeight, 21) << bad;
+    }
     SetProgramFolder(QString());
 }

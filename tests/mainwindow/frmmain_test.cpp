@@ -514,7 +514,7 @@ TEST_F(MainWindowTest, PrintSettingsNeedAPrinter)
     frmMain *w = Open(kAll, 2);
     int opened = 0;
     SetMainCommandHandler(MainCommand::PrintSettings, [&] { ++opened; });
-    SetTestPrinters({});
+    SetTestPrinters(QStringList());
     w->Action(QStringLiteral("打印纸张设置"))->trigger();
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests().first().text, QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。"));

@@ -200,7 +200,7 @@ protected:
 
 TEST_F(WorklistDb, ReportListCellByCell)
 {
-    qlonglong full = InsertReport({QStringLiteral("李四"), QStringLiteral("男"), 45, QStringLiteral("岁"),
+    qlonglong full = InsertReport({QStringLiteral("李四"), QStringLiteral("男"), 1.5, QStringLiteral("岁"),
                                    QStringLiteral("138"), QStringLiteral("骨科"), QStringLiteral("孙医生"),
                                    QStringLiteral("Z001"), kDay, kDay, QStringLiteral("周审核"),
                                    QStringLiteral("吴报告"), QStringLiteral("WS1"), 300.0, QStringLiteral("头颅"),
@@ -224,7 +224,7 @@ TEST_F(WorklistDb, ReportListCellByCell)
     EXPECT_EQ(grid_.GridColor(), 0x80000010u);
     QList<QStringList> rows = {GridRow(grid_, 1), GridRow(grid_, 2)};
     std::sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) { return a[0] < b[0]; });
-    EXPECT_EQ(rows[0], (QStringList{"MR0001", "李四", "男", "45岁", "骨科", "2031-03-15", "吴报告", "未见异常",
+    EXPECT_EQ(rows[0], (QStringList{"MR0001", "李四", "男", "1.5岁", "骨科", "2031-03-15", "吴报告", "未见异常",
                                     "孙医生", "Z001", QString::number(full)}));
     EXPECT_EQ(rows[1], (QStringList{"MR0002", "赵六", "", "", "", "2031-03-15", "吴报告", "", "", "",
                                     QString::number(nulls)}));

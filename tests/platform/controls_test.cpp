@@ -10,7 +10,12 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(HvButtonTest, ClickEnterAccessKeyAndDisabled)
 {
@@ -145,4 +150,62 @@ TEST(SingleInstanceTest, SecondHolderRefusedUntilFirstEnds)
     // Names become safe file names.
     SingleInstance odd(QStringLiteral("../x y"));
     EXPECT_FALSE(odd.LockPath().contains(QStringLiteral("..")));
+}
+
+// The lock lives in a folder only the user can enter: a name in the shared
+// temporary folder could be taken first by another user.
+TEST(SingleInstanceTest, LockLivesInAFolderOfTheUsersOwn)
+{
+    QTemporaryDir runtime, temp, cache;
+    ASSERT_TRUE(runtime.isValid() && temp.isValid() && cache.isValid());
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString name = QStringLiteral("mri-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const auto folderOf = [](const SingleInstance &lock) { return QFileInfo(lock.LockPath()).absolutePath(); };
+    const auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+
+    // The runtime folder when it is the user's own, mode 0700.
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    {
+        SingleInstance lock(name);
+        EXPECT_EQ(folderOf(lock), runtime.path());
+        EXPECT_TRUE(lock.TryAcquire());
+        EXPECT_TRUE(QFile::exists(lock.LockPath()));
+    }
+    // One others may enter is passed over, as is a missing one: a private
+    // folder in the temporary folder takes its place.
+    const QString own = temp.filePath(QStringLiteral("runtime-%1").arg(qulonglong(::geteuid())));
+    for (const char *value : {"open", ""}) {
+        if (*value) {
+            QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                      | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        } else {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+        SingleInstance lock(name);
+        EXPECT_EQ(folderOf(lock), own) << value;
+        EXPECT_EQ(mode(own), 0700) << value;
+        EXPECT_TRUE(lock.TryAcquire()) << value;
+    }
+    // That folder opened to others is closed again.
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    {
+        SingleInstance lock(name);
+        EXPECT_EQ(folderOf(lock), own);
+        EXPECT_EQ(mode(own), 0700);
+    }
+    // A name put there in its place (here a link to elsewhere) is passed
+    // over for the user's cache folder.
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    ASSERT_TRUE(QFile::link(cache.path(), own));
+    SingleInstance lock(name);
+    EXPECT_EQ(folderOf(lock), cache.path());
+    EXPECT_TRUE(lock.TryAcquire());
+    qunsetenv("TMPDIR");
+    qunsetenv("XDG_CACHE_HOME");
 }

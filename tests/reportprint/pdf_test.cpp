@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QProcess>
@@ -12,51 +13,16 @@
 
 #include "fonts.h"
 #include "loginstate.h"
+#include "pdfprobe.h"
 #include "renderfixture.h"
 
 namespace {
 constexpr double kBorder = 5;      // unprintable border of the PDF printer, mm
-constexpr double kPt = 25.4 / 72;  // mm per PDF point
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct Word { int page; double x, y; QString text; };
-
-QList<Word> words(const QString &pdf, const QString &html)
-{
-    QList<Word> out;
-    run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
-    QFile f(html);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QString text = QString::fromUtf8(f.readAll());
-    int page = 0;
-    static const QRegularExpression re(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            continue;
-        }
-        out.append({page, m.captured(1).toDouble() * kPt, m.captured(2).toDouble() * kPt,
-                    m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&"))});
-    }
-    return out;
-}
 
 // Grey raster of page 1 at `dpi`.
 QImage raster(const QString &pdf, const QString &prefix, int dpi)
 {
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".pgm"));
@@ -141,33 +107,44 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     Mmain::HospitalName.clear();
 
     // Page count.
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_FALSE(info.isEmpty()) << "pdfinfo (poppler-utils) is needed";
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(expected.pageCount()))))
         << info.toStdString();
     EXPECT_GE(expected.pageCount(), 2);
 
     // Text positions: every single-word text where the renderer put it, within 0.5 mm.
-    const QList<Word> found = words(pdf, dir.filePath(QStringLiteral("words.html")));
+    const QList<PdfWord> found = PdfWords(pdf, dir.filePath(QStringLiteral("words.html")));
     ASSERT_FALSE(found.isEmpty());
+    // Poppler's box of a word starts at the baseline less the ascent of the
+    // face its glyphs come from: Chinese text in an Arial font takes its
+    // glyphs from the Hei face, whose ascent is larger than Arial's.
+    const auto glyphTop = [&](const RecordingSurface::Primitive &p) {
+        const QFont font = ToQFont(p.font);
+        QFont face = font;
+        if (p.font.family == QStringLiteral("Arial")
+            && std::any_of(p.text.begin(), p.text.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+            face.setFamily(QStringLiteral("Noto Sans CJK SC"));
+        return p.y + (QFontMetricsF(font, &printer).ascent() - QFontMetricsF(face, &printer).ascent()) / dpmm;
+    };
     int checked = 0;
     for (const auto &p : expected.texts()) {
         const QString t = p.text.trimmed();
         if (t.isEmpty() || t.contains(QLatin1Char(' ')))
             continue;
-        const Word *best = nullptr;
-        for (const Word &w : found)
-            if (w.page == p.page && w.text == t
-                && (!best || std::abs(w.y - p.y - kBorder) < std::abs(best->y - p.y - kBorder)))
+        const double top = glyphTop(p) + kBorder;
+        const PdfWord *best = nullptr;
+        for (const PdfWord &w : found)
+            if (w.page == p.page && w.text == t && (!best || std::abs(w.y - top) < std::abs(best->y - top)))
                 best = &w;
         ASSERT_NE(best, nullptr) << t.toStdString() << " page " << p.page;
         EXPECT_NEAR(best->x, p.x + kBorder, 0.5) << t.toStdString();
-        EXPECT_NEAR(best->y, p.y + kBorder, 0.5) << t.toStdString();
+        EXPECT_NEAR(best->y, top, 0.5) << t.toStdString();
         ++checked;
     }
     EXPECT_GT(checked, 70);
     // The grid's first column lies at the left margin: 5 + 15 mm from the sheet's edge.
-    for (const Word &w : found)
+    for (const PdfWord &w : found)
         if (w.text == QStringLiteral("C5:") || w.text == QStringLiteral("第1行所见"))
             EXPECT_NEAR(w.x, 20, 0.5) << w.text.toStdString();
 
@@ -185,12 +162,49 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
         EXPECT_NEAR(found_rules[i].right, 190, 0.5);
     }
 
-    // The Chinese font is embedded.
-    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
-    bool cjkEmbedded = false;
-    for (const QString &line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
-            || line.contains(QStringLiteral("ZenHei"), Qt::CaseInsensitive))
-            cjkEmbedded = cjkEmbedded || line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("yes"));
+    // The Chinese font, a Song face for 宋体, is embedded.
+    QString fonts;
+    const bool cjkEmbedded = PdfEmbedsFont(pdf, QStringLiteral("NotoSerifCJK"), &fonts);
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
+}
+
+// A pass that ends with an error (picture 2 is no picture) leaves no file:
+// the printer is aborted and the half-drawn PDF removed.
+TEST(ReportPdf, PassEndingWithAnErrorLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("image1.jpg"));
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(good, "JPG"));
+    const QString bad = dir.filePath(QStringLiteral("image2.jpg"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+
+    for (bool failing : {true, false}) {
+        const QString pdf = dir.filePath(failing ? QStringLiteral("failed.pdf") : QStringLiteral("done.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        RenderFixture f;
+        f.r.settings.bpic = true;
+        f.r.ImagePath[1] = good;
+        f.r.ImagePath[2] = failing ? bad : good;
+        QStringList shown;
+        SetMsgBoxResponder([&](const MsgBoxRequest &r) {
+            shown << r.text;
+            return DefaultAnswer(r);
+        });
+        {
+            PrinterSurface paper(&printer);
+            f.r.printerSurface = &paper;
+            f.renderPrint();
+        }
+        SetMsgBoxResponder(nullptr);
+        EXPECT_EQ(f.r.lastPassFailed(), failing);
+        EXPECT_EQ(shown, failing ? QStringList{QStringLiteral("481:无效图片")} : QStringList{});
+        EXPECT_EQ(QFile::exists(pdf), !failing);
+    }
 }

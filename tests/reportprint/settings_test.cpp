@@ -112,12 +112,10 @@ TEST(PrintSettings, SlotCaptionsFromItemPositions)
 
 TEST(PrintSettings, PrinterChoiceAndPaper)
 {
-    SetTestPrinters({QStringLiteral("Office-PDF"), QStringLiteral("Ward-PDF")});
-    SetCurrentPrinterName(QString());
+    // Two printers with A4, A3, A5 and Letter, each with a 5 mm border.
+    SetTestPrinters(QStringList{QStringLiteral("Office-PDF"), QStringLiteral("Ward-PDF")});
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setFullPage(false);
-    printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
 
     PrintSettings s;
     s.mPrinter = QStringLiteral("ward-pdf");   // case differs: no match
@@ -126,7 +124,7 @@ TEST(PrintSettings, PrinterChoiceAndPaper)
     s.mColor = QStringLiteral("x");            // not a number: left as it was
     const auto colorBefore = printer.colorMode();
     ApplyPrintSettingsToPrinter(s, printer);
-    EXPECT_TRUE(CurrentPrinterName().isEmpty());
+    EXPECT_EQ(CurrentPrinterName(), QStringLiteral("Office-PDF"));   // the default stays
     EXPECT_EQ(printer.colorMode(), colorBefore);
     EXPECT_NEAR(s.PrintableWidth, 210 - 10, 0.01);   // A5 landscape
     EXPECT_NEAR(s.PrintableHeight, 148 - 10, 0.01);
@@ -142,7 +140,6 @@ TEST(PrintSettings, PrinterChoiceAndPaper)
     EXPECT_NEAR(s.PrintableHeight, 287, 0.01);
     EXPECT_EQ(PaperCodeOf(printer), 9);
     ClearTestPrinters();
-    SetCurrentPrinterName(QString());
 }
 
 TEST(ReportValues, AsPrinted)

@@ -1,6 +1,7 @@
 #pragma once
-// Icons of the main window: from the installed freedesktop icon theme where it
-// has one, else a small drawing of our own (a coloured tile with one glyph).
+// Icons of both workstations' main windows (tool bars, menu tags, panels):
+// from the installed freedesktop icon theme where it has one, else a small
+// drawing of our own (a coloured tile with one glyph).
 #include <QIcon>
 #include <QPixmap>
 #include <QString>

@@ -24,6 +24,11 @@ const QHash<QString, IconLook> &Specs()
         {QStringLiteral("查询报告"), {"system-search", 0x283593, "询"}},
         {QStringLiteral("统计报告"), {"x-office-spreadsheet", 0x558B2F, "统"}},
         {QStringLiteral("刷新列表"), {"view-refresh", 0x00695C, "刷"}},
+        {QStringLiteral("清空数据"), {"edit-clear", 0x6D4C41, "清"}},
+        {QStringLiteral("保存报告"), {"document-save", 0x1565C0, "存"}},
+        {QStringLiteral("载入模板"), {"document-import", 0x4527A0, "载"}},
+        {QStringLiteral("设为模板"), {"document-export", 0x4527A0, "模"}},
+        {QStringLiteral("关 闭"), {"window-close", 0xB71C1C, "关"}},
         {QStringLiteral("图像接收..."), {"network-receive", 0x0277BD, "收"}},
         {QStringLiteral("申请医师设置"), {"contact-new", 0x5D4037, "医"}},
         {QStringLiteral("科室设置"), {"go-home", 0x5D4037, "科"}},
@@ -44,6 +49,19 @@ const QHash<QString, IconLook> &Specs()
         {QStringLiteral("日历"), {"x-office-calendar", 0x1565C0, "日"}},
         {QStringLiteral("用户"), {"avatar-default", 0x455A64, "人"}},
         {QStringLiteral("列表"), {"view-list", 0x607D8B, "列"}},
+        // Tavolo's tool bar and menu tags.
+        {QStringLiteral("新建"), {"document-new", 0x2E7D32, "新"}},
+        {QStringLiteral("修改"), {"document-edit", 0xEF6C00, "改"}},
+        {QStringLiteral("删除"), {"edit-delete", 0xC62828, "删"}},
+        {QStringLiteral("清空"), {"edit-clear", 0x6D4C41, "清"}},
+        {QStringLiteral("保存"), {"document-save", 0x1565C0, "存"}},
+        {QStringLiteral("查询"), {"system-search", 0x283593, "询"}},
+        {QStringLiteral("刷新"), {"view-refresh", 0x00695C, "刷"}},
+        {QStringLiteral("数据刷新"), {"view-refresh", 0x00695C, "刷"}},
+        {QStringLiteral("统计数据"), {"x-office-spreadsheet", 0x558B2F, "统"}},
+        {QStringLiteral("帮助"), {"help-browser", 0x37474F, "帮"}},
+        {QStringLiteral("列表打印"), {"document-print", 0x455A64, "印"}},
+        {QStringLiteral("打印设置"), {"document-page-setup", 0x455A64, "设"}},
     };
     return looks;
 }

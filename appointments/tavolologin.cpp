@@ -1,0 +1,121 @@
+#include "tavolologin.h"
+
+#include "db.h"
+#include "hvbutton.h"
+#include "hvtextbox.h"
+#include "login.h"
+#include "tavolostate.h"
+#include "twips.h"
+#include "yyxx.h"
+
+#include <QLabel>
+
+namespace Tavolo {
+
+LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
+{
+    LoginAttempt attempt;
+    if (userCode.isEmpty()) {
+        attempt.outcome = LoginAttempt::EmptyCode;
+        attempt.message = QStringLiteral("用户名不能为空，请输入");
+        return attempt;
+    }
+    const UserMatch match = FindLoginUser(QStringLiteral("yyuser"), userCode, password);
+    switch (match.outcome) {
+    case UserMatch::Found:
+        // A Null name is the empty name.
+        SetLoggedInUser(match.row.value(Yyuser::Userid).toString(),
+                        match.row.value(Yyuser::Username).toString(),
+                        UserRightOf(match.row.value(Yyuser::Userqx)));
+        attempt.outcome = LoginAttempt::LoggedIn;
+        break;
+    case UserMatch::NoMatch:
+        attempt.outcome = LoginAttempt::Refused;
+        attempt.message = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
+        break;
+    case UserMatch::DatabaseError:
+        attempt.outcome = LoginAttempt::DatabaseError;
+        attempt.message = match.errorText;
+        break;
+    }
+    return attempt;
+}
+
+login::login(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("login"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("登录"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFixedSize(ClientSizeOfOuterTwips(4200, 2520));
+
+    auto label = [this](const char *name, const QString &caption, int top) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->move(Twips(600), Twips(top));
+        l->adjustSize();
+        return l;
+    };
+    auto box = [this](const char *name, int top) {
+        auto *t = new HvTextBox(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setGeometry(TwipsRect(1440, top, 2055, 330));
+        return t;
+    };
+    Label1 = label("Label1", QStringLiteral("用户："), 480);
+    Text1 = box("Text1", 420);
+    Label2 = label("Label2", QStringLiteral("密码："), 1020);
+    Text2 = box("Text2", 960);
+    Text2->SetPasswordChar(QStringLiteral("*"));
+
+    auto button = [this](const char *name, const QString &caption, int left) {
+        auto *b = new HvButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(TwipsRect(left, 1560, 1335, 450));
+        b->SetCaption(caption);
+        return b;
+    };
+    buttonquit = button("buttonquit", QStringLiteral("退 出"), 600);
+    buttonlogin = button("buttonlogin", QStringLiteral("登 录"), 2160);
+
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, buttonquit);
+    setTabOrder(buttonquit, buttonlogin);
+
+    connect(Text1, &HvTextBox::KeyPress, this, [this](int key) {
+        if (key == 13)
+            focusNextChild();
+    });
+    connect(Text2, &HvTextBox::KeyPress, this, [this](int key) {
+        if (key == 13)
+            DoLogin();
+    });
+    connect(buttonlogin, &HvButton::Click, this, &login::DoLogin);
+    connect(buttonquit, &HvButton::Click, this, &QWidget::close);
+    Text1->SetFocus();
+}
+
+void login::DoLogin()
+{
+    AnswerLoginAttempt(this, Tavolo::AttemptLogin(Text1->Text(), Text2->Text()), Text1, Text2, false);
+}
+
+login *ShowLoginDialog()
+{
+    auto *dialog = new login;
+    ShowLoginWindow(dialog);
+    return dialog;
+}
+
+bool RunStartup()
+{
+    if (!ConnectDatabase())
+        return false;
+    LoadAppointmentType();
+    ShowLoginDialog();
+    return true;
+}
+
+} // namespace Tavolo

@@ -1,0 +1,47 @@
+#pragma once
+// Tavolo's start-up and its log-in dialog `login` against yyuser.
+#include <QString>
+#include <QWidget>
+
+#include "login.h"
+
+class HvButton;
+class HvTextBox;
+class QLabel;
+
+namespace Tavolo {
+
+// The log-in against yyuser, without the window, with the log-in outcome of
+// foundation/login.h. On success the log-in state (CurrentUserId,
+// CurrentUserName, CurrentUserRight) is set, all at once.
+LoginAttempt AttemptLogin(const QString &userCode, const QString &password);
+
+// The dialog "登录": shown modeless at start-up; unloads itself (deleted on
+// close) after a successful log-in, which first opens the appointment window
+// through the main-window opener, or on quit.
+class login : public QWidget {
+    Q_OBJECT
+public:
+    explicit login(QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    HvTextBox *Text1;
+    QLabel *Label2;
+    HvTextBox *Text2;
+    HvButton *buttonquit;
+    HvButton *buttonlogin;
+
+    // The log-in of a buttonlogin click or Enter in Text2.
+    void DoLogin();
+};
+
+// Creates the dialog and shows it modeless.
+login *ShowLoginDialog();
+
+// Start-up in its order: open the database (a failure is reported under the
+// program's title and ends the program), read the appointment type, show the
+// log-in dialog. No single-instance check: several copies may run. Returns
+// false when the program must end.
+bool RunStartup();
+
+} // namespace Tavolo

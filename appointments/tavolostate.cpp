@@ -1,0 +1,70 @@
+#include "tavolostate.h"
+
+#include "ini.h"
+#include "loginstate.h"
+#include "numeric.h"
+
+#include <QVariant>
+#include <cmath>
+#include <limits>
+
+namespace Mmain {
+std::int32_t CurrentUserRight = 0;
+std::int32_t AppointmentType = 1;
+} // namespace Mmain
+
+namespace Tavolo {
+
+namespace {
+QString optionsFile()
+{
+    return ProgramFile(QStringLiteral("options.ini"));
+}
+} // namespace
+
+std::int32_t AppointmentTypeOf(const QString &text)
+{
+    const std::int32_t type = SettingNumber(text);
+    return type >= 1 && type <= 3 ? type : 1;
+}
+
+void LoadAppointmentType()
+{
+    Mmain::AppointmentType =
+        AppointmentTypeOf(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), optionsFile()));
+}
+
+bool SaveAppointmentType(std::int32_t type, QWidget *parent)
+{
+    return SaveIniSettings(optionsFile(), {{QStringLiteral("system"), QStringLiteral("yylx"), QString::number(type)}},
+                           parent);
+}
+
+std::int32_t UserRightOf(const QVariant &userqx)
+{
+    double v = 0;
+    if (userqx.isNull() || !IsNumeric(userqx.toString(), &v))
+        return 2;
+    const double down = std::floor(v);
+    if (down < double(std::numeric_limits<std::int32_t>::min())
+        || down > double(std::numeric_limits<std::int32_t>::max()))
+        return 2;
+    return std::int32_t(down);
+}
+
+void SetLoggedInUser(const QString &userId, const QString &userName, std::int32_t right)
+{
+    Mmain::CurrentUserId = userId;
+    Mmain::CurrentUserName = userName;
+    Mmain::CurrentUserRight = right;
+}
+
+void ResetStateForTests()
+{
+    Mmain::CurrentUserId.clear();
+    Mmain::CurrentUserName.clear();
+    Mmain::CurrentUserRight = 0;
+    Mmain::AppointmentType = 1;
+}
+
+} // namespace Tavolo

@@ -1,0 +1,73 @@
+#pragma once
+// The dialogs of the base data: the four dictionaries (departments, scan
+// techniques, scan sequences, contrast agents), the requesting doctors and
+// the user accounts, each a configuration of the list-and-edit dialog.
+#include "listeditdialog.h"
+
+#include <QVector>
+
+class ComboBox;
+class QCheckBox;
+class QLabel;
+
+// The four two-column dictionaries: one class, one description each.
+enum class Dictionary { Departments, ScanTechniques, ScanSequences, ContrastAgents };
+
+class DictionaryDialog : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit DictionaryDialog(Dictionary which, QWidget *parent = nullptr);
+    Dictionary Which() const { return which_; }
+
+protected:
+    // Departments: the key must be a whole number (signed 32-bit), stored as
+    // its plain decimal text, and a renumbering carries the doctors along.
+    bool CheckBox(int i) override;
+    QString StoredText(int i, const QString &typed) const override;
+    QueryResult RunUpdate(const QString &statement, const DbParams &params) override;
+
+private:
+    Dictionary which_;
+};
+
+// A department key as typed: a whole number in the signed 32-bit range, blanks
+// around and a sign allowed. Gives its plain decimal text in `plain`.
+bool DepartmentKeyText(const QString &typed, QString *plain);
+
+// Requesting doctors (doctor), "申请医师设置": the department list Comboks,
+// whose entries keep the departments' numbers.
+class FrmJCbgdc : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit FrmJCbgdc(QWidget *parent = nullptr);
+    ComboBox *Comboks() const { return ListBox(2); }
+};
+
+// User accounts (MR_users), "用户管理": the rights panel Picqx, the row read
+// again on selection, the defaults of a new user and the protected "admin".
+class FrmJCdoctor : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit FrmJCdoctor(QWidget *parent = nullptr);
+
+    PictureBox *Picqx = nullptr;
+    QCheckBox *Checkqx[8] = {};   // Checkqx1 .. Checkqx8
+    QLabel *Label3 = nullptr, *Label4 = nullptr;
+
+protected:
+    void OnFirstRecord(const Recordset &rs) override;
+    bool ShowRow(int row) override;
+    void SetExtrasEnabled(bool enabled) override;
+    void ResetExtras(bool forNew) override;
+    bool MayUpdate() override;
+    bool MayDelete() override;
+    void AddValues(bool insert, QStringList *columns, DbParams *values) const override;
+    void AddKeyCondition(QString *where, DbParams *params) const override;
+
+private:
+    void ShowRights(const Recordset &rs);
+    bool ShowsAdmin() const;
+};
+
+// Installs the main window's openers of these dialogs.
+void InstallBaseDataCommands();

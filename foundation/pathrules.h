@@ -1,0 +1,30 @@
+#pragma once
+// The rules for paths made of parts that come from a database row or the
+// network (patient folders, image file names, file requests): checked before
+// they touch the disk, and kept inside the folder they are meant for.
+#include <QString>
+#include <QStringList>
+
+// A part usable as one file or folder name: not empty, not "." or "..", no
+// separator (backslash or slash), no drive colon, no wildcard or other
+// character a Windows file name may not hold (:*?"<>|), no NUL or control
+// character.
+bool IsSafePathPart(const QString &part);
+
+// Splits a relative path written with backslashes or slashes between its
+// parts (as the database and the wire write it) and checks every part. False
+// for an empty text or any part that fails.
+bool SplitRelativePath(const QString &relative, QStringList *parts);
+
+// The absolute, canonical path of the parts below `base`, or an empty text
+// when a part fails, `base` is blank or no folder, or the path leaves `base`
+// (symbolic links are resolved first, so one that leads out is refused; the
+// path must lie strictly below `base`). Parts that do not exist yet are
+// allowed (a file about to be written); a dangling link is refused.
+QString PathInsideFolder(const QString &base, const QStringList &parts);
+// The same for a relative path split by SplitRelativePath.
+QString PathInsideFolder(const QString &base, const QString &relative);
+
+// PathInsideFolder, and the path names an existing regular file; else empty.
+QString RegularFileInsideFolder(const QString &base, const QStringList &parts);
+QString RegularFileInsideFolder(const QString &base, const QString &relative);

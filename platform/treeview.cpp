@@ -1,0 +1,207 @@
+#include "treeview.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+QString Node::Text() const
+{
+    return item_->text(0);
+}
+
+void Node::SetText(const QString &text)
+{
+    item_->setText(0, text);
+}
+
+Node *Node::Child() const
+{
+    return item_->childCount() > 0 ? tree_->NodeOf(item_->child(0)) : nullptr;
+}
+
+int Node::Children() const
+{
+    return item_->childCount();
+}
+
+bool Node::Expanded() const
+{
+    return item_->isExpanded();
+}
+
+void Node::SetExpanded(bool expanded)
+{
+    item_->setExpanded(expanded);
+}
+
+bool Node::Selected() const
+{
+    return item_->isSelected();
+}
+
+void Node::SetSelected(bool selected)
+{
+    if (selected)
+        tree_->SetSelectedItem(this);
+    else
+        item_->setSelected(false);
+}
+
+void Node::EnsureVisible()
+{
+    for (Node *p = parent_; p; p = p->parent_)
+        p->item_->setExpanded(true);
+    tree_->scrollToItem(item_);
+}
+
+Node *TreeNodes::Add(const QString &relative, int relationship, const QString &key,
+                     const QString &text, int image)
+{
+    lastError_.clear();
+    Node *parent = nullptr;
+    if (!relative.isEmpty()) {
+        parent = Item(relative);
+        if (!parent) {
+            lastError_ = QStringLiteral("没有关键字为“%1”的节点").arg(relative);
+            return nullptr;
+        }
+        if (relationship != tvwChild) {
+            lastError_ = QStringLiteral("不支持的节点关系 %1").arg(relationship);
+            return nullptr;
+        }
+    }
+    if (!key.isEmpty() && byKey_.contains(key)) {
+        lastError_ = QStringLiteral("节点关键字“%1”已存在").arg(key);
+        return nullptr;
+    }
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setIcon(0, tree_->IconOf(image));
+    const int index = int(nodes_.size()) + 1;
+    nodes_.emplace_back(new Node(tree_, item, parent, key, image, index));
+    Node *node = nodes_.back().get();
+    item->setData(0, Qt::UserRole, index);
+    const QSignalBlocker block(tree_);
+    if (parent)
+        parent->item_->addChild(item);
+    else
+        tree_->addTopLevelItem(item);
+    if (!key.isEmpty())
+        byKey_.insert(key, node);
+    return node;
+}
+
+Node *TreeNodes::Item(int index) const
+{
+    return index >= 1 && index <= Count() ? nodes_[size_t(index - 1)].get() : nullptr;
+}
+
+void TreeNodes::Clear()
+{
+    const QSignalBlocker block(tree_);
+    byKey_.clear();
+    tree_->clear();   // deletes the items
+    nodes_.clear();
+    lastError_.clear();
+}
+
+TreeView::TreeView(QWidget *parent) : QTreeWidget(parent), nodes_(this)
+{
+    setColumnCount(1);
+    header()->hide();
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setExpandsOnDoubleClick(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+TreeView::~TreeView()
+{
+    // The items go with the widget; the node objects must not outlive them.
+    nodes_.Clear();
+}
+
+Node *TreeView::NodeOf(const QTreeWidgetItem *item) const
+{
+    if (!item)
+        return nullptr;
+    return nodes_.Item(item->data(0, Qt::UserRole).toInt());
+}
+
+Node *TreeView::SelectedItem() const
+{
+    const QList<QTreeWidgetItem *> sel = selectedItems();
+    return sel.isEmpty() ? nullptr : NodeOf(sel.first());
+}
+
+void TreeView::SetSelectedItem(Node *node)
+{
+    const QSignalBlocker block(this);
+    if (!node) {
+        clearSelection();
+        return;
+    }
+    setCurrentItem(node->item_);
+    node->item_->setSelected(true);
+}
+
+void TreeView::SetImageList(const QList<QIcon> &images)
+{
+    images_ = images;
+    for (const auto &n : nodes_.nodes_)
+        n->item_->setIcon(0, IconOf(n->image_));
+}
+
+QIcon TreeView::IconOf(int image) const
+{
+    return image >= 1 && image <= images_.size() ? images_[image - 1] : QIcon();
+}
+
+void TreeView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeWidgetItem *item = itemAt(event->position().toPoint());
+    // A press on the expand mark is no click on the node.
+    pressedOnItem_ = item && visualItemRect(item).contains(event->position().toPoint())
+        && event->position().x() >= visualRect(indexFromItem(item)).left();
+    pressed_ = item;
+    if (!item) {
+        // A click beside the nodes keeps the selection.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    QTreeWidgetItem *item = itemAt(event->position().toPoint());
+    if (item && item == pressed_ && pressedOnItem_) {
+        if (!item->isSelected()) {
+            const QSignalBlocker block(this);
+            setCurrentItem(item);
+            item->setSelected(true);
+        }
+        emit NodeClick(NodeOf(item));
+    }
+    pressed_ = nullptr;
+    pressedOnItem_ = false;
+    emit Click();
+}
+
+void TreeView::keyPressEvent(QKeyEvent *event)
+{
+    QTreeWidgetItem *before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    QTreeWidgetItem *after = currentItem();
+    if (after && after != before) {
+        if (!after->isSelected()) {
+            const QSignalBlocker block(this);
+            after->setSelected(true);
+        }
+        emit NodeClick(NodeOf(after));
+    }
+}

@@ -1,0 +1,135 @@
+#include "templatedialogs.h"
+
+#include "frmmain.h"
+#include "maincommands.h"
+
+namespace {
+ListEditDescription PartDescription()
+{
+    ListEditDescription s;
+    s.formName = QStringLiteral("FrmMBpart");
+    s.caption = QStringLiteral("检查部位设置");
+    s.family = KeyFamily::Identity;
+    s.table = QStringLiteral("MR_bodypart");
+    s.keyColumn = QStringLiteral("partid");
+    s.columns = {{QStringLiteral("自动编号"), 1000, 4}, {QStringLiteral("检查部位名称"), 2000, 4}};
+    s.query = QStringLiteral("select * from MR_bodypart");
+    EditBoxDescription name = EditBox("Text1", "Label1", QStringLiteral("检查部位："), 240, 1, QStringLiteral("partname"));
+    name.emptyMessage = QStringLiteral("检查部位名称不能为空,请输入");
+    s.boxes = {name};
+    s.deleteNoSelection = QStringLiteral("请选择你要删除的检查部位");
+    s.deleteConfirmation = [](const QString &key) {
+        return QStringLiteral("你将删除自动编号为 ") + key
+               + QStringLiteral(" 的检查部位,删除后将不能恢复.\r\n并且这个检查部位所对应的模板将成为不可使用的模板,请确认是否删除?");
+    };
+    return s;
+}
+
+ListEditDescription ClassDescription()
+{
+    ListEditDescription s;
+    s.formName = QStringLiteral("FrmMBassort");
+    s.caption = QStringLiteral("检查部位分类设置");
+    s.family = KeyFamily::Identity;
+    s.table = QStringLiteral("MR_assortpart");
+    s.keyColumn = QStringLiteral("assortid");
+    // Column 3, hidden, keeps the class's partid: its part is chosen by id.
+    s.columns = {{QStringLiteral("自编号"), 650, 4}, {QStringLiteral("分类名称"), 1820, 1},
+                 {QStringLiteral("所属部位"), 1200, 1}, {QStringLiteral("partid"), 0, 1}};
+    s.query = QStringLiteral("select a.assortid,a.assortname,b.partname,a.partid from MR_assortpart a, MR_bodypart b "
+                             "where a.partid=b.partid");
+    EditBoxDescription name = EditBox("Text1", "Label2", QStringLiteral("分类名称:"), 240, 1, QStringLiteral("assortname"));
+    name.width = 2175;
+    name.emptyMessage = QStringLiteral("分类名称不能为空,请输入");
+    EditBoxDescription part = EditBox("Text2", "Label1", QStringLiteral("所属部位："), 720, 2, QStringLiteral("partid"));
+    part.width = 2175;
+    part.height = 330;
+    part.kind = BoxKind::List;
+    part.listQuery = QStringLiteral("select * from MR_bodypart");
+    part.idGridColumn = 3;
+    part.emptyMessage = QStringLiteral("请在部位列表中选择所属检查部位");
+    part.notChosenMessage = part.emptyMessage;
+    part.clearWhenNotChosen = true;
+    s.boxes = {name, part};
+    s.deleteNoSelection = QStringLiteral("请选择你要删除的部位分类");
+    s.deleteConfirmation = [](const QString &key) {
+        return QStringLiteral("你将删除自动编号为 ") + key
+               + QStringLiteral(" 的分类名称,删除后将不能恢复.\r\n并且这个部位分类所对应的模板将成为不可使用的模板,请确认是否删除?");
+    };
+    return s;
+}
+
+ListEditDescription PhraseDescription()
+{
+    ListEditDescription s;
+    s.formName = QStringLiteral("Frmck");
+    s.caption = QStringLiteral("词库维护");
+    s.family = KeyFamily::Identity;
+    s.table = QStringLiteral("MR_zymc");
+    s.keyColumn = QStringLiteral("id");
+    s.columns = {{QStringLiteral("编号"), 650, 4}, {QStringLiteral("专业词汇"), 2030, 1}, {QStringLiteral("关键词"), 1000, 1}};
+    s.query = QStringLiteral("select * from MR_zymc");
+    EditBoxDescription phrase = EditBox("Text1", "Label2", QStringLiteral("专业词汇:"), 360, 1, QStringLiteral("name"));
+    phrase.left = 1080;
+    phrase.labelLeft = 120;
+    phrase.labelTop = 450;
+    phrase.labelWidth = 975;
+    phrase.emptyMessage = QStringLiteral("专业名词不能为空,请输入");
+    EditBoxDescription keyword = EditBox("Text2", "Label1", QStringLiteral("关键词："), 840, 2, QStringLiteral("fl"));
+    keyword.left = 1080;
+    keyword.height = 375;
+    keyword.labelTop = 915;
+    s.boxes = {phrase, keyword};
+    s.deleteNoSelection = QStringLiteral("请选择你要删除的专业词汇");
+    s.deleteConfirmation = [](const QString &key) {
+        return QStringLiteral("你将删除编号为 ") + key + QStringLiteral(" 的专业词汇,删除后将不能恢复,请确认是否删除?");
+    };
+    return s;
+}
+
+ListEditDescription CaptionDescription()
+{
+    ListEditDescription s;
+    s.formName = QStringLiteral("Frmbgxm");
+    s.caption = QStringLiteral("报告项目名称设置");
+    s.widthTwips = 8085;
+    s.gridHeightTwips = 4065;
+    s.family = KeyFamily::Typed;
+    s.table = QStringLiteral("MR_bgxm");
+    s.keyColumn = QStringLiteral("xmid");
+    s.columns = {{QStringLiteral("项目代号"), 1000, 4}, {QStringLiteral("项目名称"), 1670, 1},
+                 {QStringLiteral("数据类型"), 1000, 4}};
+    s.query = QStringLiteral("select * from MR_bgxm order by xmid");
+    EditBoxDescription code = EditBox("Text1", "Label1", QStringLiteral("项目代号："), 240, 0, QString());
+    code.editable = false;
+    EditBoxDescription caption = EditBox("Text2", "Label2", QStringLiteral("项目名称："), 720, 1, QStringLiteral("xmmc"));
+    caption.emptyMessage = QStringLiteral("请输入项目名称");
+    caption.emptyStyle = InformationHint();
+    EditBoxDescription type = EditBox("Comboks", "Label3", QStringLiteral("数据类型："), 1200, 2, QString());
+    type.editable = false;
+    type.songFont = false;
+    s.boxes = {code, caption, type};
+    s.newLeft = -1;
+    s.deleteLeft = -1;
+    s.updateLeft = 120;
+    s.saveLeft = 1005;
+    s.quitLeft = 7080;
+    return s;
+}
+}  // namespace
+
+FrmMBpart::FrmMBpart(QWidget *parent) : ListEditDialog(PartDescription(), parent) {}
+
+FrmMBassort::FrmMBassort(QWidget *parent) : ListEditDialog(ClassDescription(), parent) {}
+
+Frmck::Frmck(QWidget *parent) : ListEditDialog(PhraseDescription(), parent) {}
+
+Frmbgxm::Frmbgxm(QWidget *parent) : ListEditDialog(CaptionDescription(), parent) {}
+
+void InstallTemplateCommands()
+{
+    SetMainCommandHandler(MainCommand::ExaminationParts, [] { ShowListEditDialog(new FrmMBpart(MainForm())); });
+    SetMainCommandHandler(MainCommand::PartClasses, [] { ShowListEditDialog(new FrmMBassort(MainForm())); });
+    SetMainCommandHandler(MainCommand::PhraseBank, [] { ShowListEditDialog(new Frmck(MainForm())); });
+    SetMainCommandHandler(MainCommand::ReportItemCaptions, [] { ShowListEditDialog(new Frmbgxm(MainForm())); });
+}

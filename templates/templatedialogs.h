@@ -1,0 +1,40 @@
+#pragma once
+// The maintenance dialogs of the template hierarchy, the phrase bank and the
+// report item captions, each a configuration of the list-and-edit dialog.
+#include "listeditdialog.h"
+
+class ComboBox;
+
+// Examination parts (MR_bodypart), "检查部位设置".
+class FrmMBpart : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit FrmMBpart(QWidget *parent = nullptr);
+};
+
+// Part classes (MR_assortpart), "检查部位分类设置": the part list Text2,
+// whose entries keep the parts' ids (PartIds).
+class FrmMBassort : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit FrmMBassort(QWidget *parent = nullptr);
+    ComboBox *Text2() const { return ListBox(1); }
+    const QVector<qlonglong> &PartIds() const { return ListIds(1); }
+};
+
+// Phrase bank (MR_zymc), "词库维护".
+class Frmck : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit Frmck(QWidget *parent = nullptr);
+};
+
+// Report item captions (MR_bgxm), "报告项目名称设置": Update, Save and Quit only.
+class Frmbgxm : public ListEditDialog {
+    Q_OBJECT
+public:
+    explicit Frmbgxm(QWidget *parent = nullptr);
+};
+
+// Installs the main window's openers of these dialogs.
+void InstallTemplateCommands();

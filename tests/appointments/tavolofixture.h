@@ -1,0 +1,64 @@
+#pragma once
+// A fresh demo database for one Tavolo test, with the log-in state reset and
+// message boxes answered; windows left open are closed afterwards.
+#include "db.h"
+#include "demofixture.h"
+#include "loginstate.h"
+#include "msgbox.h"
+#include "startup.h"
+#include "tavolostate.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+class TavoloTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.connected());
+        Tavolo::ResetStateForTests();
+        SetSkinColors(1);
+        SetMainWindowOpener([this] { ++mainWindowsOpened; });
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetMainWindowOpener(nullptr);
+        SetFailureInjector(nullptr);
+    }
+    void exec(const QString &sql, const DbParams &params = {})
+    {
+        const QueryResult r = ExecuteSql(sql, params);
+        ASSERT_EQ(r.errorNumber, 0) << qPrintable(r.errorText);
+    }
+    void addUser(const QString &id, const QVariant &name, const QVariant &password, const QVariant &right)
+    {
+        exec(QStringLiteral("insert into yyuser values (?,?,?,?)"), {id, name, password, right});
+    }
+    QVariant storedPassword(const QString &id)
+    {
+        QueryResult r = QueryRecordset(QStringLiteral("select * from yyuser where userid=?"), {id});
+        EXPECT_EQ(r.errorNumber, 0);
+        return r.data ? r.data->Fields(2) : QVariant(QStringLiteral("<missing>"));
+    }
+    // Every statement fails as a missing table would.
+    static void failStatements()
+    {
+        SetFailureInjector([](DbStep step, const QString &, InjectedFailure *out) {
+            if (step != DbStep::Statement)
+                return false;
+            out->sqlState = QStringLiteral("42S02");
+            out->nativeError = 208;
+            out->message = QStringLiteral("Invalid object name.");
+            return true;
+        });
+    }
+
+    DemoDatabase db;
+    ScopedMsgBoxAnswers answers;
+    int mainWindowsOpened = 0;
+};

@@ -1,0 +1,161 @@
+// The keyed tree: adding, lookup by key, duplicate refusal and its events.
+#include "treeview.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+namespace {
+// The study tree as the viewer windows get it: top, two series, three images.
+void FillStudy(TreeView &tree)
+{
+    TreeNodes &n = tree.Nodes();
+    ASSERT_TRUE(n.Add(QStringLiteral("top70000"), QStringLiteral("图象信息"), 1));
+    n.Item(QStringLiteral("top70000"))->SetExpanded(true);
+    for (const char *s : {"1.2.1", "1.2.2"}) {
+        Node *series = n.Add(QStringLiteral("top70000"), tvwChild, QStringLiteral("root") + QLatin1String(s),
+                             QStringLiteral("序列 ") + QLatin1String(s), 2);
+        ASSERT_TRUE(series);
+        series->SetExpanded(true);
+    }
+    const char *images[][2] = {{"1.2.1", "P1\\MR.1"}, {"1.2.1", "P1\\MR.2"}, {"1.2.2", "P1\\MR.3"}};
+    int i = 1;
+    for (const auto &im : images) {
+        ASSERT_TRUE(n.Add(QStringLiteral("root") + QLatin1String(im[0]), tvwChild, QLatin1String(im[1]),
+                          QStringLiteral("Image%1").arg(i++), 3));
+    }
+}
+} // namespace
+
+TEST(TreeViewTest, KeysOrderAndRelations)
+{
+    TreeView tree;
+    FillStudy(tree);
+    TreeNodes &n = tree.Nodes();
+    EXPECT_EQ(n.Count(), 6);
+    Node *img = n.Item(QStringLiteral("P1\\MR.3"));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Index(), 6);
+    EXPECT_EQ(img->Text(), QStringLiteral("Image3"));
+    EXPECT_EQ(img->Image(), 3);
+    EXPECT_EQ(img->Parent()->Key(), QStringLiteral("root1.2.2"));
+    EXPECT_EQ(n.Item(1)->Key(), QStringLiteral("top70000"));
+    EXPECT_EQ(n.Item(4)->Key(), QStringLiteral("P1\\MR.1"));   // images after all series
+    EXPECT_EQ(n.Item(QStringLiteral("root1.2.1"))->Child()->Key(), QStringLiteral("P1\\MR.1"));
+    EXPECT_EQ(n.Item(QStringLiteral("root1.2.1"))->Children(), 2);
+    EXPECT_TRUE(n.Item(QStringLiteral("top70000"))->Expanded());
+    EXPECT_FALSE(n.Item(QStringLiteral("root1.2.2"))->Child()->Expanded());
+    EXPECT_EQ(n.Item(QStringLiteral("p1\\mr.3")), nullptr);   // keys compare exactly
+    EXPECT_EQ(n.Item(0), nullptr);
+    EXPECT_EQ(n.Item(7), nullptr);
+    EXPECT_EQ(tree.SelectedItem(), nullptr);
+}
+
+TEST(TreeViewTest, DuplicateKeyAndUnknownRelativeRefused)
+{
+    TreeView tree;
+    FillStudy(tree);
+    TreeNodes &n = tree.Nodes();
+    struct Case {
+        const char *relative, *key;
+        const char *errorHas;
+    } cases[] = {
+        {"root1.2.1", "P1\\MR.2", "P1\\MR.2"},   // duplicate image key
+        {"", "top70000", "top70000"},             // duplicate root key
+        {"root9", "P1\\MR.9", "root9"},           // relative not in the tree
+    };
+    for (const Case &c : cases) {
+        Node *added = n.Add(QString::fromUtf8(c.relative), tvwChild, QString::fromUtf8(c.key),
+                            QStringLiteral("x"), 3);
+        EXPECT_EQ(added, nullptr) << c.key;
+        EXPECT_TRUE(n.LastError().contains(QString::fromUtf8(c.errorHas))) << qPrintable(n.LastError());
+        EXPECT_EQ(n.Count(), 6) << c.key;
+    }
+    EXPECT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(n.Item(QStringLiteral("P1\\MR.2"))->Text(), QStringLiteral("Image2"));   // the first stays
+    // Nodes without a key do not collide.
+    EXPECT_TRUE(n.Add(QString(), QStringLiteral("a")));
+    EXPECT_TRUE(n.Add(QString(), QStringLiteral("b")));
+    EXPECT_TRUE(n.LastError().isEmpty());
+    n.Clear();
+    EXPECT_EQ(n.Count(), 0);
+    EXPECT_EQ(n.Item(QStringLiteral("top70000")), nullptr);
+    EXPECT_TRUE(n.Add(QStringLiteral("top70000"), QStringLiteral("图象信息"), 1));   // free again
+    EXPECT_EQ(n.Item(1)->Index(), 1);
+}
+
+TEST(TreeViewTest, EventsPerAction)
+{
+    QWidget window;
+    auto *tree = new TreeView(&window);
+    tree->resize(300, 300);
+    window.show();
+    QList<QString> nodeClicks;
+    int clicks = 0;
+    QObject::connect(tree, &TreeView::NodeClick, [&](Node *node) { nodeClicks.append(node->Key()); });
+    QObject::connect(tree, &TreeView::Click, [&] { ++clicks; });
+
+    struct Step {
+        const char *action;
+        std::function<void()> run;
+        QList<QString> nodeClicks;
+        int clicks;
+        const char *selected;   // key afterwards, "" none
+    };
+    auto clickOn = [&](const char *key) {
+        Node *node = tree->Nodes().Item(QString::fromUtf8(key));
+        QTreeWidgetItem *item = tree->findItems(node->Text(), Qt::MatchExactly | Qt::MatchRecursive).first();
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    const std::vector<Step> steps = {
+        {"nodes added by code", [&] { FillStudy(*tree); }, {}, 0, ""},
+        {"selected by code", [&] { tree->SetSelectedItem(tree->Nodes().Item(5)); }, {}, 0, "P1\\MR.2"},
+        {"click on an image", [&] { clickOn("P1\\MR.1"); }, {QStringLiteral("P1\\MR.1")}, 1, "P1\\MR.1"},
+        {"click on the same node", [&] { clickOn("P1\\MR.1"); }, {QStringLiteral("P1\\MR.1")}, 1, "P1\\MR.1"},
+        {"click on a series' expand mark",
+         [&] {
+             Node *series = tree->Nodes().Item(QStringLiteral("root1.2.1"));
+             QTreeWidgetItem *item = tree->topLevelItem(0)->child(0);
+             const QRect r = tree->visualItemRect(item);
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+             EXPECT_FALSE(series->Expanded());
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+             EXPECT_TRUE(series->Expanded());
+         },
+         {}, 2, "P1\\MR.1"},
+        {"arrow down", [&] { tree->setFocus(); QTest::keyClick(tree, Qt::Key_Down); }, {QStringLiteral("P1\\MR.2")}, 0, "P1\\MR.2"},
+        {"click below the nodes",
+         [&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 3)); },
+         {}, 1, "P1\\MR.2"},
+        {"EnsureVisible and Expanded by code",
+         [&] {
+             tree->Nodes().Item(QStringLiteral("root1.2.2"))->SetExpanded(false);
+             tree->Nodes().Item(QStringLiteral("P1\\MR.3"))->EnsureVisible();
+         },
+         {}, 0, "P1\\MR.2"},
+        {"cleared by code", [&] { tree->Nodes().Clear(); }, {}, 0, ""},
+    };
+    for (const Step &s : steps) {
+        nodeClicks.clear();
+        clicks = 0;
+        s.run();
+        EXPECT_EQ(nodeClicks, s.nodeClicks) << s.action;
+        EXPECT_EQ(clicks, s.clicks) << s.action;
+        Node *sel = tree->SelectedItem();
+        EXPECT_EQ(sel ? sel->Key() : QString(), QString::fromUtf8(s.selected)) << s.action;
+    }
+}
+
+TEST(TreeViewTest, ImageListOfItsOwn)
+{
+    TreeView tree;
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    tree.Nodes().Add(QStringLiteral("a"), QStringLiteral("a"), 2);
+    tree.Nodes().Add(QStringLiteral("b"), QStringLiteral("b"), 5);   // beyond the list: no icon
+    tree.SetImageList({QIcon(red), QIcon(blue)});
+    const QImage a = tree.topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    EXPECT_EQ(a.pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_TRUE(tree.topLevelItem(1)->icon(0).isNull());
+}
