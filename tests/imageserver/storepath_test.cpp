@@ -59,15 +59,21 @@ TEST(ServerSettings, AllowListTakesAddressesAndRangesAndFailsClosed)
     EXPECT_EQ(bad, (QStringList{QStringLiteral("bogus"), QStringLiteral("10.0.0.0/99")}));
 }
 
-TEST(ServerSettings, ReadsDirPortAndAllowOfTheInputSection)
-{
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("options.ini"));
-    const auto write = [&](const QString &text) {
+// An options.ini of its own for each test.
+class ServerSettingsFile : public ::testing::Test {
+protected:
+    void write(const QString &text)
+    {
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(ToCodePage936(text));
-    };
+    }
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("options.ini"));
+};
+
+TEST_F(ServerSettingsFile, ReadsDirPortAndAllowOfTheInputSection)
+{
 
     ServerSettings s = LoadServerSettings(ini); // no file
     EXPECT_EQ(s.storeDir, QString());
@@ -91,15 +97,8 @@ TEST(ServerSettings, ReadsDirPortAndAllowOfTheInputSection)
     EXPECT_FALSE(s.allow.allows(QHostAddress(QStringLiteral("1.2.3.4"))));
 }
 
-TEST(ServerSettings, LongAllowListIsReadWholeAndALongDirRefusesEveryClient)
+TEST_F(ServerSettingsFile, LongAllowListIsReadWholeAndALongDirRefusesEveryClient)
 {
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("options.ini"));
-    const auto write = [&](const QString &text) {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ToCodePage936(text));
-    };
 
     // 144 bytes: cut at 143 the last range would read "100.64.0.0/1", half of all addresses.
     QString allow = QStringLiteral("10.0.0.1");
