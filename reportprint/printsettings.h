@@ -62,11 +62,17 @@ QueryResult LoadReportItemCaptions(QStringList *captions);
 // `s.ItemCaptions` must be filled. Slot captions that name no item keep their
 // earlier value (a first load starts from empty slots). A number that is
 // missing or unreadable reads as 0, except Zoom (1) and font sizes (10),
-// which must stay drawable.
+// which must stay drawable; a Zoom not above 0 or above 5 reads as 1.
 void ReadPrintSettings(PrintSettings &s, const QString &iniFile);
 
 // A truth value as stored: "True"/"False" (any case) or a number (0 false).
 bool ReadTruth(const QString &text);
+
+// Report font n (1..9) of options.ini [font n] as stored, without the
+// hospital font's corrections; a size missing or not above 0 reads as 10.
+PrintFont ReadPrintFont(const QString &iniFile, int n);
+// A stored whole number of options.ini (32-bit): 0 when missing or unreadable.
+std::int32_t ReadIniLong(const QString &iniFile, const QString &section, const QString &key);
 
 // The printer steps on the printer service: chooses the installed printer
 // named mPrinter (exact, case-sensitive) as the program's current printer
@@ -75,6 +81,10 @@ bool ReadTruth(const QString &text);
 // property as it was) and reads the printable area and the unprintable
 // border of the current page into `s`.
 void ApplyPrintSettingsToCurrentPrinter(PrintSettings &s);
+// The same without choosing a printer: mPaper, the colour mode and the
+// orientation on the current printer, and its printable area (the preview's
+// print button: the printer chosen since stays).
+void ApplyPageSettingsToCurrentPrinter(PrintSettings &s);
 // The same, then readies `printer` for the current page and reads its
 // printable area. With no printer installed, `printer` (a PDF file) takes the
 // paper by its classic code, the colour mode and the orientation itself.
