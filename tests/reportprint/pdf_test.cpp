@@ -12,51 +12,17 @@
 
 #include "fonts.h"
 #include "loginstate.h"
+#include "pdftools.h"
 #include "renderfixture.h"
 
 namespace {
 constexpr double kBorder = 5;      // unprintable border of the PDF printer, mm
 constexpr double kPt = 25.4 / 72;  // mm per PDF point
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct Word { int page; double x, y; QString text; };
-
-QList<Word> words(const QString &pdf, const QString &html)
-{
-    QList<Word> out;
-    run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
-    QFile f(html);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QString text = QString::fromUtf8(f.readAll());
-    int page = 0;
-    static const QRegularExpression re(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            continue;
-        }
-        out.append({page, m.captured(1).toDouble() * kPt, m.captured(2).toDouble() * kPt,
-                    m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&"))});
-    }
-    return out;
-}
-
 // Grey raster of page 1 at `dpi`.
 QImage raster(const QString &pdf, const QString &prefix, int dpi)
 {
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".pgm"));
@@ -141,22 +107,22 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     Mmain::HospitalName.clear();
 
     // Page count.
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_FALSE(info.isEmpty()) << "pdfinfo (poppler-utils) is needed";
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(expected.pageCount()))))
         << info.toStdString();
     EXPECT_GE(expected.pageCount(), 2);
 
     // Text positions: every single-word text where the renderer put it, within 0.5 mm.
-    const QList<Word> found = words(pdf, dir.filePath(QStringLiteral("words.html")));
+    const QList<PdfWord> found = PdfWords(pdf, dir.filePath(QStringLiteral("words.html")));
     ASSERT_FALSE(found.isEmpty());
     int checked = 0;
     for (const auto &p : expected.texts()) {
         const QString t = p.text.trimmed();
         if (t.isEmpty() || t.contains(QLatin1Char(' ')))
             continue;
-        const Word *best = nullptr;
-        for (const Word &w : found)
+        const PdfWord *best = nullptr;
+        for (const PdfWord &w : found)
             if (w.page == p.page && w.text == t
                 && (!best || std::abs(w.y - p.y - kBorder) < std::abs(best->y - p.y - kBorder)))
                 best = &w;
@@ -167,7 +133,7 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     }
     EXPECT_GT(checked, 70);
     // The grid's first column lies at the left margin: 5 + 15 mm from the sheet's edge.
-    for (const Word &w : found)
+    for (const PdfWord &w : found)
         if (w.text == QStringLiteral("C5:") || w.text == QStringLiteral("第1行所见"))
             EXPECT_NEAR(w.x, 20, 0.5) << w.text.toStdString();
 
@@ -186,7 +152,7 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     }
 
     // The Chinese font is embedded.
-    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {pdf});
     bool cjkEmbedded = false;
     for (const QString &line : fonts.split(QLatin1Char('\n')))
         if (line.contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)

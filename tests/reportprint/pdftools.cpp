@@ -1,0 +1,42 @@
+#include "pdftools.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+constexpr double kPt = 25.4 / 72;   // mm per PDF point
+}
+
+QString RunTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QList<PdfWord> PdfWords(const QString &pdf, const QString &html)
+{
+    QList<PdfWord> out;
+    RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
+    QFile f(html);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QString text = QString::fromUtf8(f.readAll());
+    int page = 0;
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        out.append({page, m.captured(1).toDouble() * kPt, m.captured(2).toDouble() * kPt,
+                    m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&"))});
+    }
+    return out;
+}
