@@ -1,5 +1,6 @@
 #include "demodb.h"
 #include "demodb_embedded.h"
+#include "demoimages.h"
 
 #include "codepage.h"
 #include "odbcconfig.h"
@@ -46,6 +47,29 @@ bool ExecSql(sqlite3 *db, const QByteArray &sql, const QString &what, QString *e
 
 // Builds a database file from the embedded SQL. Returns the day that the
 // demo dates were computed for (SQLite's local date), empty on failure.
+// The demo reports' key images, stored as a report's save stores them.
+bool StoreKeyImages(sqlite3 *db, QString *error)
+{
+    for (const DemoKeyImage &k : DemoKeyImages()) {
+        if (k.jpeg.isEmpty())
+            return Fail(error, QStringLiteral("cannot draw the key images (no JPEG writer)"));
+        const QByteArray sql = QStringLiteral("update MR_reports set dicompic%1=?, rptimage%1=? where ctid=?")
+                                   .arg(k.slot)
+                                   .toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray reference = k.reference.toUtf8();
+        const bool ok = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_bind_text(stmt, 1, reference.constData(), int(reference.size()), SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_bind_blob(stmt, 2, k.jpeg.constData(), int(k.jpeg.size()), SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_bind_int(stmt, 3, k.ctid) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE;
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        if (!ok)
+            return Fail(error, QStringLiteral("key images: %1").arg(message));
+    }
+    return true;
+}
+
 QString BuildDatabase(const QString &path, bool withDemoData, QString *error)
 {
     QFile::remove(path);
@@ -70,6 +94,8 @@ QString BuildDatabase(const QString &path, bool withDemoData, QString *error)
     }
     script += "commit;\n";
     if (!ExecSql(db, script, QStringLiteral("database script"), error))
+        return QString();
+    if (withDemoData && !StoreKeyImages(db, error))
         return QString();
 
     QString day;
@@ -159,13 +185,26 @@ bool CreateDemoDatabase(const QString &folder, QString *error, bool withDemoData
     if (folder.isEmpty())
         return Fail(error, QStringLiteral("no folder given"));
     const QString root = QFileInfo(folder).absoluteFilePath();
+    if (!QDir().mkpath(root))
+        return Fail(error, QStringLiteral("cannot create the folders in %1").arg(root));
+    const QString database = QDir(root).filePath(QStringLiteral("mri.db"));
+    if (!CopyTemplate(database, withDemoData, error))
+        return false;
+    return LayOutProgramFolder(root, database, ProgramSettings::Radmira, error);
+}
+
+bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, ProgramSettings settings,
+                         QString *error)
+{
+    if (folder.isEmpty())
+        return Fail(error, QStringLiteral("no folder given"));
+    const QString root = QFileInfo(folder).absoluteFilePath();
+    const QString database = QFileInfo(databaseFile).absoluteFilePath();
+    if (!QFileInfo(database).isFile())
+        return Fail(error, QStringLiteral("no database file %1").arg(database));
     QDir dir(root);
     if (!QDir().mkpath(root) || !dir.mkpath(QStringLiteral("img")) || !dir.mkpath(QStringLiteral("dcm")))
         return Fail(error, QStringLiteral("cannot create the folders in %1").arg(root));
-
-    const QString database = dir.filePath(QStringLiteral("mri.db"));
-    if (!CopyTemplate(database, withDemoData, error))
-        return false;
     if (!WriteSqliteOdbcConfig(root, QString::fromLatin1(kDemoDsn), database, error))
         return false;
 
@@ -174,11 +213,13 @@ bool CreateDemoDatabase(const QString &folder, QString *error, bool withDemoData
     if (!WriteIni(dir.filePath(QStringLiteral("fwqxx.ini")), fwqxx, error))
         return false;
 
-    // options.ini: every options*.ini fragment, in name order.
+    // options.ini: every fragment of the program, in name order.
+    const QString prefix =
+        settings == ProgramSettings::Tavolo ? QStringLiteral("tavolo-options") : QStringLiteral("options");
     QStringList fragments;
     for (int i = 0; i < kEmbeddedDbFileCount; ++i) {
         const QString name = QString::fromLatin1(kEmbeddedDbFiles[i].name);
-        if (name.startsWith(QStringLiteral("options")) && name.endsWith(QStringLiteral(".ini")))
+        if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".ini")))
             fragments << name;
     }
     fragments.sort();

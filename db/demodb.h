@@ -18,6 +18,15 @@ inline constexpr const char kDemoDsn[] = "radmira";
 // process and day and copied, so a call costs little more than a file copy.
 bool CreateDemoDatabase(const QString &folder, QString *error = nullptr, bool withDemoData = true);
 
+// Lays out a program folder on an existing database file: the private ODBC
+// configuration pointing at it, fwqxx.ini, options.ini of the program
+// (Radmira: the options*.ini fragments; Tavolo: the tavolo-options*.ini
+// fragments), img/ and dcm/. Existing files of these names are replaced; the
+// database is not touched.
+enum class ProgramSettings { Radmira, Tavolo };
+bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, ProgramSettings settings,
+                         QString *error = nullptr);
+
 // A file of db/ as built into the program ("sqlite/schema.sql", "base.sql",
 // "demo.sql", "fwqxx.ini", "options.ini", ...); empty when there is none.
 QByteArray EmbeddedDbFileContent(const QString &name);

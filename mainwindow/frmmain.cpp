@@ -4,6 +4,7 @@
 #include "datepicker.h"
 #include "db.h"
 #include "flexgrid.h"
+#include "fonts.h"
 #include "formskin.h"
 #include "frmabout.h"
 #include "frmjcpz.h"
@@ -11,6 +12,7 @@
 #include "hvbutton.h"
 #include "icons.h"
 #include "ini.h"
+#include "linecontrol.h"
 #include "loginstate.h"
 #include "maincommands.h"
 #include "msgbox.h"
@@ -20,6 +22,7 @@
 #include "theme.h"
 #include "twips.h"
 #include "vbcolor.h"
+#include "windowparts.h"
 
 #ifdef MAINWINDOW_HAVE_MENUBAR
 #include "hvimagelist.h"
@@ -48,48 +51,6 @@ bool DownloadNeeded = false;
 namespace {
 QPointer<frmMain> g_mainForm;
 
-// A container whose resize runs the window's resize step.
-class ClientArea : public QWidget {
-public:
-    std::function<void()> onResize;
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        if (onResize)
-            onResize();
-    }
-};
-
-// A line control: a one-pixel strip in its line colour.
-QWidget *MakeLine(QWidget *parent, const QRect &geometry, std::uint32_t color)
-{
-    auto *line = new QWidget(parent);
-    line->setGeometry(geometry);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, VbColor(color));
-    line->setPalette(pal);
-    return line;
-}
-
-void SetLineColor(QWidget *line, std::uint32_t color)
-{
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, VbColor(color));
-    line->setPalette(pal);
-    line->update();
-}
-
-QFont SongFont(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    return f;
-}
-
 constexpr std::uint32_t kThreeDShadow = 0x80000010;
 constexpr std::uint32_t kThreeDDarkShadow = 0x80000015;
 
@@ -110,21 +71,7 @@ void OpenMainWindow()
     form->setAttribute(Qt::WA_DeleteOnClose);
     g_mainForm = form;
     form->Form_Load();
-    // Mapped maximised at its designed size, centred: a window manager keeps
-    // that size for a restore. Without one the maximised state alone does not
-    // size the window, so it is then given the screen's area.
-    QScreen *screen = form->screen();
-    if (screen) {
-        QRect normal(QPoint(), form->size());
-        normal.moveCenter(screen->availableGeometry().center());
-        form->move(normal.topLeft());
-    }
-    form->showMaximized();
-    if (screen) {
-        form->setGeometry(screen->availableGeometry());
-        // A new geometry drops the maximised state.
-        form->setWindowState(form->windowState() | Qt::WindowMaximized);
-    }
+    ShowMaximizedCentred(form);
 }
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)

@@ -223,4 +223,33 @@ int FillWorklist(MSHFlexGrid &grid, int mode, const Statement &statement)
 
 bool IsEmptyList(const MSHFlexGrid &grid) { return grid.HighLight() == 0; }
 
+void AppendListRow(MSHFlexGrid &grid, const QStringList &cells)
+{
+    if (IsEmptyList(grid)) {
+        grid.SetHighLight(MSHFlexGrid::flexHighlightAlways);
+        grid.SetGridColor(0x8000000F);
+    } else {
+        grid.SetRows(grid.Rows() + 1);
+    }
+    const int row = grid.Rows() - 1;
+    for (int c = 0; c < cells.size(); ++c)
+        grid.SetTextMatrix(row, c, cells[c]);
+    grid.SetRow(row);
+    grid.SetRowSel(row);
+    grid.SetCol(0);
+    grid.SetColSel(9);
+}
+
+void RemoveListRow(MSHFlexGrid &grid, int row)
+{
+    if (grid.Rows() == 2) {
+        grid.SetRows(3);
+        grid.RemoveItem(row);
+        grid.SetHighLight(MSHFlexGrid::flexHighlightNever);
+        grid.SetGridColor(kEmptyGridColor);
+    } else {
+        grid.RemoveItem(row);
+    }
+}
+
 } // namespace Worklist

@@ -67,4 +67,11 @@ int FillWorklistFromResult(MSHFlexGrid &grid, int mode, const QueryResult &resul
 // True when the grid shows the empty-list mark.
 bool IsEmptyList(const MSHFlexGrid &grid);
 
+// A report saved from the editor joins the report list as its last row and is
+// selected; an empty list gives up its blank row (highlight on, grid lines in
+// the button-face colour).
+void AppendListRow(MSHFlexGrid &grid, const QStringList &cells);
+// Removes a data row; the last one leaves the empty-list look behind.
+void RemoveListRow(MSHFlexGrid &grid, int row);
+
 } // namespace Worklist

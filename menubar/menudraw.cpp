@@ -167,16 +167,39 @@ void MaskBlit(QPainter &dc, const QImage &source, int x, int y, const QColor &br
     dc.drawImage(x, y, out);
 }
 
-// The image drawn on white; its non-white pixels form the mask. Without the
-// colour flag the mask is reduced to black and white, which is what decides
-// the result either way.
+// The image drawn on white, reduced to black (ink) and white: the mask.
+// Classic 16-colour pictures mark their light details in pure white, so
+// "not white" was enough; smoothed pictures (a coloured tile with a white,
+// anti-aliased glyph) have hardly a pure white pixel, and that rule turned
+// them into a blank box. A pixel is ink when it is darker than halfway from
+// the picture's mean ink tone to white, which keeps a classic picture's shape
+// and a smoothed picture's light glyph alike.
 static QImage imageMask(const ImageList &il, int index)
 {
     const QSize sz = il.ImageSize();
     QImage mem(sz.isValid() ? sz : QSize(0, 0), QImage::Format_RGB32);
     mem.fill(Qt::white);
-    QPainter p(&mem);
-    il.Draw(p, index, 0, 0);
+    {
+        QPainter p(&mem);
+        il.Draw(p, index, 0, 0);
+    }
+    qint64 sum = 0, count = 0;
+    for (int y = 0; y < mem.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(mem.constScanLine(y));
+        for (int x = 0; x < mem.width(); ++x)
+            if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
+                sum += qGray(row[x]);
+                ++count;
+            }
+    }
+    if (count == 0)
+        return mem;
+    const int threshold = int((sum / count + 255 + 1) / 2);
+    for (int y = 0; y < mem.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(mem.scanLine(y));
+        for (int x = 0; x < mem.width(); ++x)
+            row[x] = qGray(row[x]) < threshold ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
     return mem;
 }
 

@@ -389,10 +389,14 @@ bool ReportRenderer::PrintWrappedText(const QString &source, int lineLimit, Rend
         if (lineLimit > 0 && lines >= lineLimit)
             return false;
         // Every line takes at least one character, so a width without room
-        // for one still moves through the text instead of looping.
+        // for one still moves through the text instead of looping. A
+        // character outside the basic plane (two UTF-16 units) is never cut.
         QString line;
-        while (i < len && text.at(i) != cr && (line.isEmpty() || s_->textWidth(line) < limit))
-            line.append(text.at(i++));
+        while (i < len && text.at(i) != cr && (line.isEmpty() || s_->textWidth(line) < limit)) {
+            const int units = text.at(i).isHighSurrogate() && i + 1 < len && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+            line.append(text.mid(i, units));
+            i += units;
+        }
         PrintLine(s_, line);
         const bool atBreak = i < len && text.at(i) == cr;
         if (!atBreak && s_->textWidth(line) >= limit) {

@@ -1,5 +1,6 @@
 #include "reportsurface.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -206,10 +207,18 @@ PrinterSurface::PrinterSurface(PrintJob *job) : PrinterSurface(job->printer())
 
 PrinterSurface::~PrinterSurface()
 {
+    // Painting still open here means the pass ended with an error before
+    // endDocument: its half-drawn sheet must reach neither paper nor file.
+    const bool unfinished = painter_ && painter_->isActive();
+    if (unfinished && !job_)
+        printer_->abort();
     endPainting();
     // A job whose pass ended with an error never reaches the printer.
     if (job_ && !job_->submitted())
         job_->cancel();
+    // A PDF printer writes its file whether or not it was aborted.
+    if (unfinished && !job_ && printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
+        QFile::remove(printer_->outputFileName());
 }
 
 bool PrinterSurface::ensurePainter()

@@ -111,7 +111,8 @@ private:
 // The printer: a print job of the printer service, or a bare QPrinter (a PDF
 // file is a printer too). Painting starts with the first drawing;
 // endDocument ends it and submits the job. A job not ended so (a pass that
-// failed) is cancelled when the surface goes: nothing reaches the printer.
+// failed) is cancelled when the surface goes, and a bare QPrinter aborted (a
+// PDF file it began is removed): nothing reaches the printer.
 class PrintJob;
 class PrinterSurface : public PainterSurface {
 public:

@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "guiapp.h"
 #include "startup.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +16,9 @@
 #ifdef RADMIRA_HAS_MAINWINDOW
 #include "frmmain.h"
 #endif
+#ifdef RADMIRA_HAS_REPORTEDITOR
+#include "reportopeners.h"
+#endif
 #ifdef RADMIRA_HAS_TEMPLATES
 #include "templatedialogs.h"
 #endif
@@ -25,23 +29,11 @@
 #ifdef RADMIRA_HAS_BASEDATA
 #include "basedatadialogs.h"
 #endif
+#ifdef RADMIRA_HAS_IMAGECLIENT
+#include "frmdcmview.h"
+#endif
 
 namespace {
-QIcon programIcon()
-{
-    QIcon icon = QIcon::fromTheme(QStringLiteral("accessories-text-editor"));
-    if (!icon.isNull())
-        return icon;
-    QPixmap pixmap(32, 32);
-    pixmap.fill(QColor(0x1E, 0x5A, 0x9C));
-    QPainter p(&pixmap);
-    p.setPen(Qt::white);
-    QFont font(QStringLiteral("Arial"), 16);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("R"));
-    return QIcon(pixmap);
-}
 
 #ifndef RADMIRA_HAS_MAINWINDOW
 // Stand-in until the main window is built in: an empty window under its name
@@ -70,14 +62,20 @@ int main(int argc, char **argv)
     const auto app = CreateGuiApplication(argc, argv, "radmira");
     // The program's title: message boxes without a title of their own show it.
     QCoreApplication::setApplicationName(QStringLiteral("Radmira"));
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(ProgramIcon(QStringLiteral("accessories-text-editor"), 0x1E5A9C, QStringLiteral("R")));
     InstallFontSubstitutions();
 
+#ifdef RADMIRA_HAS_REPORTEDITOR
+    InstallReportEditorCommands();
+#endif
 #ifdef RADMIRA_HAS_TEMPLATES
     InstallTemplateCommands();
 #endif
 #ifdef RADMIRA_HAS_BASEDATA
     InstallBaseDataCommands();
+#endif
+#ifdef RADMIRA_HAS_IMAGECLIENT
+    InstallImageClientCommands();
 #endif
 #if defined(RADMIRA_HAS_MAINWINDOW) && defined(MAINWINDOW_HAVE_REPORTPRINT)
     // The main window has counted the printers; its command ignores Bset.

@@ -6,10 +6,12 @@
 #include "tavolofixture.h"
 #include "tavolologin.h"
 #include "tavolopassword.h"
+#include "tempfolder.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <cstdio>
 
 using Tavolo::FrmPassword;
 
@@ -279,4 +281,27 @@ TEST_F(TavoloPasswordTest, NullUserMissingRowAndBack)
     QTest::mouseClick(dlg->buttonBack, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.isNull());
+}
+
+// Without a database the program shows the connection failure under its own
+// title and ends with a non-zero exit code, before any window opens.
+TEST(TavoloStartupDeathTest, ConnectionFailureBoxUnderTheProgramTitleThenExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempProgramFolder folder;   // no fwqxx.ini, no data source
+            ResetDatabaseModuleForTests();
+            QCoreApplication::setApplicationName(QStringLiteral("Tavolo"));
+            SetMsgBoxResponder([](const MsgBoxRequest &r) {
+                int windows = 0;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    windows += w->isVisible();
+                std::fprintf(stderr, "[%s|%d|%d]\n", qPrintable(r.title), r.icon(), windows);
+                return int(Msg::OK);
+            });
+            Tavolo::RunStartup();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "\\[Tavolo\\|16\\|0\\]");
 }

@@ -36,7 +36,8 @@ ProgramRun StartWithout(const QString &program, const QString &display)
 TEST(ProgramStart, WithoutADisplaySaysSoAndEndsWithCodeOne)
 {
     // No display named at all, and one that cannot be reached.
-    for (const QString &program : {QStringLiteral(RADMIRA_PROGRAM), QStringLiteral(SERIDAN_PROGRAM)}) {
+    for (const QString &program :
+         {QStringLiteral(RADMIRA_PROGRAM), QStringLiteral(SERIDAN_PROGRAM), QStringLiteral(TAVOLO_PROGRAM)}) {
         for (const QString &display : {QString(), QStringLiteral(":4711")}) {
             const ProgramRun r = StartWithout(program, display);
             EXPECT_EQ(r.code, 1) << program.toStdString() << " " << display.toStdString();

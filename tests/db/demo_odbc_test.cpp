@@ -8,6 +8,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QImage>
+#include <QMap>
 
 namespace {
 
@@ -93,6 +95,53 @@ TEST(DbDemoOdbc, NumbersKeepTheirFraction)
     // A whole number stays whole.
     r = QueryRecordset("select age from MR_reports where ctid=?", {1});
     EXPECT_EQ(r.data->Fields(0).toDouble(), 52.0);
+}
+
+// Two reports carry key images as a report's save stores them: the JPEG of
+// each slot and "<DICOM file below the DICOM folder>|<frame>", the file one
+// of the report's study.
+TEST(DbDemoOdbc, TwoReportsHaveKeyImages)
+{
+    DemoDatabase demo;
+    ASSERT_TRUE(demo.connected());
+    QueryResult r = QueryRecordset("select * from MR_reports order by ctid");
+    ASSERT_EQ(r.errorNumber, 0) << r.errorText.toStdString();
+    QMap<int, int> slotsOf;
+    for (; !r.data->EOF_(); r.data->MoveNext()) {
+        const int ctid = r.data->Fields(0).toInt();
+        int filled = 0;
+        for (int slot = 1; slot <= 4; ++slot) {
+            const QVariant reference = r.data->Fields(24 + slot);
+            const QVariant jpeg = r.data->Fields(28 + slot);
+            EXPECT_EQ(reference.isNull(), jpeg.isNull()) << ctid << "/" << slot;
+            if (jpeg.isNull())
+                continue;
+            // Slots are filled from the first on.
+            EXPECT_EQ(slot, filled + 1) << ctid;
+            ++filled;
+            QImage image;
+            ASSERT_TRUE(image.loadFromData(jpeg.toByteArray(), "JPG")) << ctid << "/" << slot;
+            EXPECT_EQ(image.size(), QSize(256, 256));
+            EXPECT_TRUE(image.allGray());
+            const QStringList parts = reference.toString().split('|');
+            ASSERT_EQ(parts.size(), 2) << reference.toString().toStdString();
+            EXPECT_EQ(parts[1], "1");
+            // "\<patient id>\MR.<image's SOP instance UID>.dcm" of the report's study.
+            const QStringList path = parts[0].split('\\');
+            ASSERT_EQ(path.size(), 3) << parts[0].toStdString();
+            EXPECT_TRUE(path[0].isEmpty());
+            ASSERT_TRUE(path[2].startsWith("MR.") && path[2].endsWith(".dcm")) << path[2].toStdString();
+            const QString sop = path[2].mid(3, path[2].size() - 7);
+            const QueryResult owner = QueryRecordset(
+                "select p.PatientID from dcmImage i, Study s, Patient p where i.SOPInstanceUID=? "
+                "and s.StudyInstanceUID=i.StudyInstanceUID and p.PatientUID=s.PatientUID and s.PatientUID=?",
+                {sop, r.data->Fields(33)});
+            ASSERT_EQ(owner.errorNumber, 0) << sop.toStdString() << " " << owner.errorText.toStdString();
+            EXPECT_EQ(owner.data->Fields(0).toString(), path[1]);
+        }
+        slotsOf[ctid] = filled;
+    }
+    EXPECT_EQ(slotsOf, (QMap<int, int>{{1, 0}, {2, 0}, {3, 2}, {4, 4}}));
 }
 
 TEST(DbDemoOdbc, EachFixtureIsItsOwnDatabase)

@@ -1,5 +1,6 @@
 #include "menutestutil.h"
 #include "menudraw.h"
+#include "icons.h"
 
 using namespace HvDraw;
 
@@ -152,4 +153,46 @@ TEST(MenuDraw, DisabledImageIsEmbossedInHighlightAndShadow)
     EXPECT_EQ(PixelAt(img, 2, 2), OleColor(ToVbColor(VbSystemColor(16))));
     EXPECT_EQ(PixelAt(img, 3, 3), OleColor(ToVbColor(VbSystemColor(20))));
     EXPECT_EQ(PixelAt(img, 4, 4), 0x00FF00u);   // white in the image: left alone
+}
+
+// A smoothed picture (a coloured tile with a light, anti-aliased glyph) keeps
+// its glyph when grayed: the tile in the grayed colours, the glyph left out.
+TEST(MenuDraw, DisabledImageKeepsTheGlyphOfASmoothedPicture)
+{
+    const OleColor shadow = OleColor(ToVbColor(VbSystemColor(16)));
+    const OleColor back = 0x00FF00;
+    // A drawn tile: a plus of near-white (blended) pixels on a green tile.
+    QPixmap tile(8, 8);
+    tile.fill(QColor(0x2E, 0x7D, 0x32));
+    {
+        QPainter pp(&tile);
+        pp.fillRect(3, 1, 2, 6, QColor(0xE8, 0xF0, 0xE8));
+        pp.fillRect(1, 3, 6, 2, QColor(0xD8, 0xE6, 0xD9));
+    }
+    ImageList il(8);
+    il.Add(tile, QStringLiteral("t"));
+    QImage img = Canvas(12, 12, back);
+    QPainter p(&img);
+    DrawDisabledImage(p, il, 0, 2, 2, false);
+    p.end();
+    EXPECT_EQ(PixelAt(img, 2 + 0, 2 + 0), shadow);   // tile
+    EXPECT_EQ(PixelAt(img, 2 + 7, 2 + 7), shadow);
+    for (const QPoint glyph : {QPoint(3, 3), QPoint(4, 1), QPoint(1, 4), QPoint(6, 3), QPoint(4, 6)})
+        EXPECT_NE(PixelAt(img, 2 + glyph.x(), 2 + glyph.y()), shadow) << glyph.x() << "," << glyph.y();
+
+    // The main windows' own pictures: a grayed one is no blank box.
+    for (const char *caption : {"新建报告", "删除报告", "打印报告", "用户设置"}) {
+        ImageList icons(16);
+        icons.Add(MainWindowPixmap(QString::fromUtf8(caption), 16), QStringLiteral("i"));
+        QImage out = Canvas(20, 20, back);
+        QPainter q(&out);
+        DrawDisabledImage(q, icons, 0, 2, 2, false);
+        q.end();
+        int inked = 0, glyph = 0;
+        for (int y = 5; y < 15; ++y)       // inside the tile's rounded edge
+            for (int x = 5; x < 15; ++x)
+                (PixelAt(out, x, y) == shadow ? inked : glyph)++;
+        EXPECT_GT(inked, 20) << caption;
+        EXPECT_GT(glyph, 8) << caption;
+    }
 }

@@ -75,10 +75,10 @@ TEST(ImageWorkingFiles, EditorAndPrintLoadersWriteExactlyTheStoredImages)
     ASSERT_TRUE(db.connected());
     QByteArray jpeg("\xFF\xD8\xFF\xE0 fake jpeg \x00\x01\x02 bytes \xFF\xD9", 26);
     QueryResult u = ExecuteSql(QStringLiteral("update MR_reports set rptimage3=?, dicompic3=? where ctid=?"),
-                               {jpeg, QStringLiteral("\\P1\\MR.1.2.3.dcm|2"), 3});
+                               {jpeg, QStringLiteral("\\P1\\MR.1.2.3.dcm|2"), 1});
     ASSERT_EQ(u.errorNumber, 0) << u.errorText.toStdString();
-    ReportRecord rec;
-    ASSERT_EQ(LoadReportRecord(QStringLiteral("3"), &rec).errorNumber, 0);
+    ReportRecord rec;   // a demo report without key images of its own
+    ASSERT_EQ(LoadReportRecord(QStringLiteral("1"), &rec).errorNumber, 0);
     EXPECT_EQ(rec.image(3), jpeg);
     EXPECT_EQ(rec.imageReference(3), QStringLiteral("\\P1\\MR.1.2.3.dcm|2"));
 

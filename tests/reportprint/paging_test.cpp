@@ -136,6 +136,30 @@ TEST_F(Paging, NoWidthForTextDrawsOneCharacterPerLineAndEnds)
     EXPECT_EQ(f.printer.items.last().kind, RecordingSurface::Kind::EndDocument);
 }
 
+TEST_F(Paging, CharactersOutsideTheBasicPlaneAreNeverSplit)
+{
+    // Names may hold characters of CJK Extension B (two UTF-16 units each).
+    const QString ji = QStringLiteral("𠮷");
+    ASSERT_EQ(ji.size(), 2);
+    for (const QString &body : {ji.repeated(400), QStringLiteral("X") + ji.repeated(399) + QStringLiteral("X")}) {
+        RenderFixture f;
+        f.r.ReportValues[21] = body;
+        f.renderPrint();
+        QString all;
+        int lines = 0;
+        for (int page = 1; page <= f.printer.pageCount(); ++page)
+            for (const P &p : f.printer.texts(page))
+                if (p.text.contains(ji) || p.text == QStringLiteral("X")) {
+                    EXPECT_FALSE(p.text.front().isLowSurrogate()) << lines;
+                    EXPECT_FALSE(p.text.back().isHighSurrogate()) << lines;
+                    all += p.text;
+                    ++lines;
+                }
+        EXPECT_GT(lines, 1);   // it did wrap
+        EXPECT_EQ(all, body);
+    }
+}
+
 TEST_F(Paging, PreviewPassesStopAtTheWantedPage)
 {
     RenderFixture f;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QProcess>
@@ -12,12 +13,11 @@
 
 #include "fonts.h"
 #include "loginstate.h"
-#include "pdftools.h"
+#include "pdfprobe.h"
 #include "renderfixture.h"
 
 namespace {
 constexpr double kBorder = 5;      // unprintable border of the PDF printer, mm
-constexpr double kPt = 25.4 / 72;  // mm per PDF point
 
 // Grey raster of page 1 at `dpi`.
 QImage raster(const QString &pdf, const QString &prefix, int dpi)
@@ -116,19 +116,30 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     // Text positions: every single-word text where the renderer put it, within 0.5 mm.
     const QList<PdfWord> found = PdfWords(pdf, dir.filePath(QStringLiteral("words.html")));
     ASSERT_FALSE(found.isEmpty());
+    // Poppler's box of a word starts at the baseline less the ascent of the
+    // face its glyphs come from: Chinese text in an Arial font takes its
+    // glyphs from the Hei face, whose ascent is larger than Arial's.
+    const auto glyphTop = [&](const RecordingSurface::Primitive &p) {
+        const QFont font = ToQFont(p.font);
+        QFont face = font;
+        if (p.font.family == QStringLiteral("Arial")
+            && std::any_of(p.text.begin(), p.text.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
+            face.setFamily(QStringLiteral("Noto Sans CJK SC"));
+        return p.y + (QFontMetricsF(font, &printer).ascent() - QFontMetricsF(face, &printer).ascent()) / dpmm;
+    };
     int checked = 0;
     for (const auto &p : expected.texts()) {
         const QString t = p.text.trimmed();
         if (t.isEmpty() || t.contains(QLatin1Char(' ')))
             continue;
+        const double top = glyphTop(p) + kBorder;
         const PdfWord *best = nullptr;
         for (const PdfWord &w : found)
-            if (w.page == p.page && w.text == t
-                && (!best || std::abs(w.y - p.y - kBorder) < std::abs(best->y - p.y - kBorder)))
+            if (w.page == p.page && w.text == t && (!best || std::abs(w.y - top) < std::abs(best->y - top)))
                 best = &w;
         ASSERT_NE(best, nullptr) << t.toStdString() << " page " << p.page;
         EXPECT_NEAR(best->x, p.x + kBorder, 0.5) << t.toStdString();
-        EXPECT_NEAR(best->y, p.y + kBorder, 0.5) << t.toStdString();
+        EXPECT_NEAR(best->y, top, 0.5) << t.toStdString();
         ++checked;
     }
     EXPECT_GT(checked, 70);
@@ -151,12 +162,49 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
         EXPECT_NEAR(found_rules[i].right, 190, 0.5);
     }
 
-    // The Chinese font is embedded.
-    const QString fonts = RunTool(QStringLiteral("pdffonts"), {pdf});
-    bool cjkEmbedded = false;
-    for (const QString &line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)
-            || line.contains(QStringLiteral("ZenHei"), Qt::CaseInsensitive))
-            cjkEmbedded = cjkEmbedded || line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("yes"));
+    // The Chinese font, a Song face for 宋体, is embedded.
+    QString fonts;
+    const bool cjkEmbedded = PdfEmbedsFont(pdf, QStringLiteral("NotoSerifCJK"), &fonts);
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
+}
+
+// A pass that ends with an error (picture 2 is no picture) leaves no file:
+// the printer is aborted and the half-drawn PDF removed.
+TEST(ReportPdf, PassEndingWithAnErrorLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("image1.jpg"));
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(good, "JPG"));
+    const QString bad = dir.filePath(QStringLiteral("image2.jpg"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+
+    for (bool failing : {true, false}) {
+        const QString pdf = dir.filePath(failing ? QStringLiteral("failed.pdf") : QStringLiteral("done.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        RenderFixture f;
+        f.r.settings.bpic = true;
+        f.r.ImagePath[1] = good;
+        f.r.ImagePath[2] = failing ? bad : good;
+        QStringList shown;
+        SetMsgBoxResponder([&](const MsgBoxRequest &r) {
+            shown << r.text;
+            return DefaultAnswer(r);
+        });
+        {
+            PrinterSurface paper(&printer);
+            f.r.printerSurface = &paper;
+            f.renderPrint();
+        }
+        SetMsgBoxResponder(nullptr);
+        EXPECT_EQ(f.r.lastPassFailed(), failing);
+        EXPECT_EQ(shown, failing ? QStringList{QStringLiteral("481:无效图片")} : QStringList{});
+        EXPECT_EQ(QFile::exists(pdf), !failing);
+    }
 }

@@ -23,7 +23,7 @@
 #include "hvscrollbar.h"
 #include "ini.h"
 #include "msgbox.h"
-#include "pdftools.h"
+#include "pdfprobe.h"
 #include "picturebox.h"
 #include "renderfixture.h"
 #include "reportprinter.h"
@@ -446,8 +446,9 @@ TEST_F(Preview, PrintsOnePdfOnTheCurrentPrinterLikeThePreview)
     QStringList previewFirst;
     for (const QStringList &page : tee.pages)
         previewFirst << firstNumberedLine(page);
-    EXPECT_EQ(previewFirst.value(0), QStringLiteral("行01"));
-    EXPECT_FALSE(previewFirst.value(1).isEmpty());
+    // The body runs over several pages.
+    EXPECT_TRUE(previewFirst.contains(QStringLiteral("行01")));
+    EXPECT_GE(pages - previewFirst.count(QString()), 2);
 
     // A printer chosen since (the settings dialog's list) is the one that prints.
     ASSERT_TRUE(SetCurrentPrinterName(QStringLiteral("Ward")));

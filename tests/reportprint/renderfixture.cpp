@@ -44,3 +44,4 @@ RenderFixture::RenderFixture()
     r.previewSurface = &preview;
     r.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 5, 30)); };
 }
+

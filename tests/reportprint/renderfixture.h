@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "msgbox.h"
+#include "pdfprobe.h"
 #include "reportrenderer.h"
 #include "reportsurface.h"
 
@@ -14,6 +15,7 @@ struct NoMessageBoxes {
     NoMessageBoxes();
     ~NoMessageBoxes() { SetMsgBoxResponder(nullptr); }
 };
+
 
 struct RenderFixture {
     RecordingSurface printer;

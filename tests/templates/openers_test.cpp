@@ -1,6 +1,7 @@
 // Each maintenance entry of the main window opens its dialog, modal.
 #include "listedit_fixture.h"
 
+#include "formskin.h"
 #include "frmmain.h"
 #include "maincommands.h"
 
@@ -21,6 +22,9 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
     OpenMainWindow();
     frmMain *w = MainForm();
     ASSERT_TRUE(w);
+    // Off the screen's centre, so that centring on it shows.
+    w->showNormal();
+    w->setGeometry(20, 30, 900, 700);
     const struct { const char *entry, *dialog, *caption; } entries[] = {
         {"检查部位设置", "FrmMBpart", "检查部位设置"},
         {"部位分类设置", "FrmMBassort", "检查部位分类设置"},
@@ -36,7 +40,8 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
     for (const auto &e : entries) {
         SCOPED_TRACE(e.entry);
         QString seen, caption;
-        bool modal = false, loaded = false;
+        bool modal = false, loaded = false, attached = false;
+        QPoint centre;
         QTimer::singleShot(0, [&] {
             QWidget *m = QApplication::activeModalWidget();
             if (!m)
@@ -44,6 +49,8 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
             seen = m->objectName();
             caption = m->windowTitle();
             modal = m->isModal();
+            centre = m->geometry().center();
+            attached = Mmain::FormSkin && Mmain::FormSkin->AttachedForms().contains(m);
             auto *d = qobject_cast<ListEditDialog *>(m);
             loaded = d && d->MSHFlexGrid1->HighLight() == 1;
             m->close();
@@ -56,8 +63,15 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
         EXPECT_EQ(caption, QString::fromUtf8(e.caption));
         EXPECT_TRUE(modal);
         EXPECT_TRUE(loaded);
+        EXPECT_TRUE(attached);
+        // The doctors and users dialogs are centred on the main window.
+        if (seen == QLatin1String("FrmJCbgdc") || seen == QLatin1String("FrmJCdoctor")) {
+            const QPoint owner = w->frameGeometry().center();
+            EXPECT_LE((centre - owner).manhattanLength(), 40) << centre.x() << "," << centre.y();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w->findChildren<ListEditDialog *>().isEmpty());
+        EXPECT_EQ(Mmain::FormSkin->AttachedForms().size(), 1);   // the main window alone
     }
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,136 @@
+#include "appointmentlist.h"
+
+#include "celltext.h"
+#include "db.h"
+#include "flexgrid.h"
+#include "numeric.h"
+#include "yyxx.h"
+
+namespace Tavolo {
+
+const QVector<ListColumn> &AppointmentColumns()
+{
+    static const QVector<ListColumn> columns = {
+        {QStringLiteral("预约时间"), 2300}, {QStringLiteral("预约编号"), 1000}, {QStringLiteral("检查号"), 1000},
+        {QStringLiteral("病人姓名"), 1000}, {QStringLiteral("性别"), 800},      {QStringLiteral("年龄"), 850},
+        {QStringLiteral("科别"), 1000},     {QStringLiteral("床号"), 850},      {QStringLiteral("住院号"), 1100},
+        {QStringLiteral("门诊号"), 1000},   {QStringLiteral("检查日期"), 0},    {QStringLiteral("联系方式"), 0},
+        {QStringLiteral("预约医师"), 0},    {QStringLiteral("收费金额"), 1000}, {QStringLiteral("登记人"), 1000},
+        {QStringLiteral("申请医师"), 1000}, {QStringLiteral("临床诊断"), 0},    {QStringLiteral("状态"), 1235},
+    };
+    return columns;
+}
+
+QString FeeText(const QVariant &sfje)
+{
+    if (sfje.isNull())
+        return QString();
+    double v = 0;
+    if (sfje.typeId() == QMetaType::Double || sfje.typeId() == QMetaType::LongLong
+        || sfje.typeId() == QMetaType::Int)
+        v = sfje.toDouble();
+    else if (!IsNumeric(sfje.toString(), &v))
+        return sfje.toString();
+    return QString::number(v, 'f', 2);
+}
+
+QString StatusText(const QVariant &zt)
+{
+    double v = 0;
+    if (zt.isNull() || !IsNumeric(zt.toString(), &v))
+        return QString();
+    if (v == 0)
+        return QStringLiteral("--");
+    if (v == 1)
+        return QStringLiteral("完成");
+    return QString();
+}
+
+QStringList AppointmentCells(const Recordset &row)
+{
+    using namespace Yyxx;
+    return {DateTimeText(row.Fields(Yydate)),
+            NumberText(row.Fields(Yyid)),
+            CellText(row.Fields(Brid)),
+            CellText(row.Fields(Brname)),
+            CellText(row.Fields(Sex)),
+            AgeText(row.Fields(Age), row.Fields(Ageunit)),
+            CellText(row.Fields(Bedid)),
+            CellText(row.Fields(Sectionoffice)),
+            CellText(row.Fields(Utpatientid)),
+            CellText(row.Fields(Inpatientid)),
+            CellText(row.Fields(Pgdate)),
+            CellText(row.Fields(Lxfs)),
+            CellText(row.Fields(Rpdr)),
+            FeeText(row.Fields(Sfje)),
+            CellText(row.Fields(Djz)),
+            CellText(row.Fields(Sqdoctor)),
+            CellText(row.Fields(Lczd)),
+            StatusText(row.Fields(Zt))};
+}
+
+void SplitAge(const QString &cell, QString *count, QString *unit)
+{
+    int n = 0;
+    while (n < cell.size()) {
+        const QChar c = cell.at(n);
+        if (!(c.isDigit() && c.unicode() < 128) && c != u'.' && c != u'+' && c != u'-')
+            break;
+        ++n;
+    }
+    *count = cell.left(n);
+    *unit = cell.mid(n);
+}
+
+void SetEmptyListLook(MSHFlexGrid &grid)
+{
+    grid.SetHighLight(MSHFlexGrid::flexHighlightNever);
+    grid.SetGridColor(kGreyText);
+    grid.SetBackColor(kGreyText);
+}
+
+void SetFilledListLook(MSHFlexGrid &grid)
+{
+    grid.SetHighLight(MSHFlexGrid::flexHighlightWithFocus);
+    grid.SetGridColor(kGreyText);
+    grid.SetBackColor(kWindowBack);
+}
+
+bool IsEmptyListLook(const MSHFlexGrid &grid)
+{
+    return grid.HighLight() == MSHFlexGrid::flexHighlightNever;
+}
+
+void PrepareAppointmentGrid(MSHFlexGrid &grid)
+{
+    grid.Clear();
+    grid.SetRows(2);
+    grid.SetCols(kListColumns);
+    const QVector<ListColumn> &columns = AppointmentColumns();
+    for (int c = 0; c < kListColumns; ++c) {
+        grid.SetTextMatrix(0, c, columns[c].caption);
+        grid.SetColWidth(c, columns[c].width);
+        grid.SetColAlignment(c, MSHFlexGrid::flexAlignCenterCenter);
+        grid.SetFixedAlignment(c, MSHFlexGrid::flexAlignCenterCenter);
+    }
+    SetEmptyListLook(grid);
+    grid.SetFillStyle(MSHFlexGrid::flexFillRepeat);
+}
+
+int WriteAppointmentRows(MSHFlexGrid &grid, Recordset &rows)
+{
+    const int n = rows.RecordCount();
+    grid.SetRows(n + 1);
+    SetFilledListLook(grid);
+    rows.MoveFirst();
+    int i = 1;
+    for (; i <= n && !rows.EOF_(); ++i) {
+        const QStringList cells = AppointmentCells(rows);
+        for (int c = 0; c < kListColumns; ++c)
+            grid.SetTextMatrix(i, c, cells[c]);
+        rows.MoveNext();
+    }
+    return i - 1;
+}
+
+} // namespace Tavolo

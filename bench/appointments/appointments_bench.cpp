@@ -1,0 +1,261 @@
+// A day of 10 000 appointments in Tavolo's window, set next to the same job
+// done bare, measured in the same run. Two figures:
+//   database: LoadAppointmentList of the window (statement through the data
+//             layer, cell texts, grid, the panel showing row 1, repaint)
+//             against the same statement through a bare ODBC loop (values
+//             fetched as text) plus a bare fill of a plain Qt table
+//             (QStandardItemModel in a QTableView) with the same strings;
+//   fill:     the list's fill on rows already fetched against the bare fill.
+// Each figure is the median of several runs; both ratios must stay within 2.
+#include "appointmentlist.h"
+#include "db.h"
+#include "demodb.h"
+#include "flexgrid.h"
+#include "frmyy.h"
+#include "ini.h"
+#include "loginstate.h"
+#include "msgbox.h"
+#include "odbcconfig.h"
+#include "tavolostate.h"
+#include "theme.h"
+#include "yyxx.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+constexpr int kRows = 10000;
+constexpr int kRuns = 5;
+const QDate kDay(2031, 3, 15);
+
+double Median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QVector<QStringList> Texts(Recordset &rs)
+{
+    QVector<QStringList> texts;
+    for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext())
+        texts << Tavolo::AppointmentCells(rs);
+    return texts;
+}
+
+// The bare fill, done the fast way: a new model filled before the view sees
+// it, then shown with the widths, the previous model dropped.
+double BareFill(QTableView &view, const QVector<QStringList> &texts)
+{
+    const auto &cols = Tavolo::AppointmentColumns();
+    QElapsedTimer t;
+    t.start();
+    auto *model = new QStandardItemModel(texts.size(), cols.size());
+    QStringList captions;
+    for (const auto &c : cols)
+        captions << c.caption;
+    model->setHorizontalHeaderLabels(captions);
+    for (int r = 0; r < texts.size(); ++r)
+        for (int c = 0; c < texts[r].size(); ++c)
+            model->setItem(r, c, new QStandardItem(texts[r][c]));
+    QAbstractItemModel *old = view.model();
+    view.setModel(model);
+    delete old;
+    for (int c = 0; c < cols.size(); ++c)
+        view.setColumnWidth(c, cols[c].width / 15);
+    QCoreApplication::processEvents();
+    view.viewport()->repaint();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The statement through plain unixODBC calls on a connection of its own:
+// bound parameters, every column fetched as text, the cells made the plain
+// way.
+class BareOdbc {
+public:
+    BareOdbc()
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        const QByteArray cs = QByteArray("DSN=") + kDemoDsn + ";";
+        ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0,
+                                             nullptr, SQL_DRIVER_NOPROMPT));
+    }
+    ~BareOdbc()
+    {
+        if (ok_)
+            SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+    bool ok() const { return ok_; }
+
+    QVector<QStringList> Run(int type, const QDate &day)
+    {
+        QVector<QStringList> texts;
+        SQLHSTMT h;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+        const QByteArray sql = Yyxx::DayStatement().toUtf8();
+        SQLPrepare(h, (SQLCHAR *)sql.constData(), SQL_NTS);
+        SQLINTEGER typeValue = type;
+        QByteArray from = QDateTime(day, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        QByteArray to = QDateTime(day.addDays(1), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        SQLLEN fromLen = from.size(), toLen = to.size();
+        SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &typeValue, 0, nullptr);
+        SQLBindParameter(h, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 19, 0, from.data(), 0, &fromLen);
+        SQLBindParameter(h, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 19, 0, to.data(), 0, &toLen);
+        if (SQL_SUCCEEDED(SQLExecute(h))) {
+            SQLSMALLINT cols = 0;
+            SQLNumResultCols(h, &cols);
+            char buf[1024];
+            QStringList v(cols);
+            while (SQL_SUCCEEDED(SQLFetch(h))) {
+                for (int c = 0; c < cols; ++c) {
+                    SQLLEN ind = 0;
+                    v[c] = SQL_SUCCEEDED(SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, buf, sizeof buf, &ind))
+                               && ind != SQL_NULL_DATA
+                        ? QString::fromUtf8(buf)
+                        : QString();
+                }
+                const QString zt = v[Yyxx::Zt];
+                texts << QStringList{v[Yyxx::Yydate], v[Yyxx::Yyid], v[Yyxx::Brid], v[Yyxx::Brname],
+                                     v[Yyxx::Sex], v[Yyxx::Age] + v[Yyxx::Ageunit], v[Yyxx::Bedid],
+                                     v[Yyxx::Sectionoffice], v[Yyxx::Utpatientid], v[Yyxx::Inpatientid],
+                                     v[Yyxx::Pgdate], v[Yyxx::Lxfs], v[Yyxx::Rpdr],
+                                     QString::number(v[Yyxx::Sfje].toDouble(), 'f', 2), v[Yyxx::Djz],
+                                     v[Yyxx::Sqdoctor], v[Yyxx::Lczd],
+                                     zt == QLatin1String("0")   ? QStringLiteral("--")
+                                     : zt == QLatin1String("1") ? QStringLiteral("完成")
+                                                                : QString()};
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
+        return texts;
+    }
+
+private:
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    bool ok_ = false;
+};
+
+bool FillDatabase(const QString &folder)
+{
+    QString error;
+    if (!CreateDemoDatabase(folder, &error, true)) {
+        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
+        return false;
+    }
+    SetProgramFolder(folder);
+    UsePrivateOdbcConfig(folder);
+    SetConnectFailureHandler([](const QString &text) { std::fprintf(stderr, "connect: %s\n", qPrintable(text)); });
+    if (!ConnectDatabase())
+        return false;
+    BeginTransaction();
+    for (int i = 0; i < kRows; ++i) {
+        const QString n = QString::number(i);
+        ExecuteSql(QStringLiteral("insert into yyxx (brid, brname, sex, age, ageunit, bedid, sectionoffice, "
+                                  "utpatientid, inpatientid, pgdate, yylx, rpdr, sfje, yydate, zt, djz, sqdoctor, "
+                                  "lxfs, lczd) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {QStringLiteral("A") + n, QStringLiteral("病人") + n, QStringLiteral("女"), 30,
+                    QStringLiteral("岁"), QStringLiteral("神经内科"), QStringLiteral("12"), QStringLiteral("Z") + n,
+                    QStringLiteral("M") + n, QStringLiteral("2031年3月15日"), 3, QStringLiteral("预约医生"), 120.5,
+                    QDateTime(kDay, QTime(8 + i % 10, i % 60)), i % 2, QStringLiteral("登记员"),
+                    QStringLiteral("申请医生"), QStringLiteral("13800000000"), QStringLiteral("头痛待查")});
+    }
+    return CommitTransaction().errorNumber == 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetSkinColors(1);
+    ScopedMsgBoxAnswers answers;
+
+    QTemporaryDir dir;
+    if (!FillDatabase(dir.path())) {
+        std::printf("the benchmark database could not be filled\n");
+        return 1;
+    }
+    BareOdbc bare;
+    if (!bare.ok()) {
+        std::printf("the bare connection failed\n");
+        return 1;
+    }
+    Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
+    Mmain::AppointmentType = 3;
+    Tavolo::Frmyy window;
+    window.Form_Load();
+    window.resize(1280, 900);
+    window.show();
+    QTableView view;
+    view.resize(1280, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    MSHFlexGrid &grid = *window.MSHFlexGrid1;
+
+    bool ok = true;
+    std::printf("appointment list of %d rows (median of %d runs)\n", kRows, kRuns);
+    const QString statement = Yyxx::DayStatement();
+    const DbParams params = Yyxx::DayParams(3, kDay);
+    {
+        QVector<double> ours, base;
+        for (int run = 0; run < kRuns; ++run) {
+            QElapsedTimer t;
+            t.start();
+            window.LoadAppointmentList(statement, params);
+            QCoreApplication::processEvents();
+            grid.viewport()->repaint();
+            ours << t.nsecsElapsed() / 1e6;
+
+            t.restart();
+            const QVector<QStringList> texts = bare.Run(3, kDay);
+            BareFill(view, texts);
+            base << t.nsecsElapsed() / 1e6;
+            if (texts.size() != kRows || grid.Rows() - 1 != kRows) {
+                std::printf("wrong row counts: %d bare, %d list\n", int(texts.size()), grid.Rows() - 1);
+                return 1;
+            }
+        }
+        const double ratio = Median(ours) / Median(base);
+        ok = ok && ratio <= 2.0;
+        std::printf("database: LoadAppointmentList %8.1f ms  bare ODBC + bare table %8.1f ms  ratio %.2f %s\n",
+                    Median(ours), Median(base), ratio, ratio <= 2.0 ? "(within 2)" : "(ABOVE 2)");
+    }
+    {
+        const QueryResult fetched = QueryRecordset(statement, params);
+        const QVector<QStringList> texts = Texts(*fetched.data);
+        QVector<double> ours, base;
+        for (int run = 0; run < kRuns; ++run) {
+            QElapsedTimer t;
+            t.start();
+            Tavolo::PrepareAppointmentGrid(grid);
+            Tavolo::WriteAppointmentRows(grid, *fetched.data);
+            QCoreApplication::processEvents();
+            grid.viewport()->repaint();
+            ours << t.nsecsElapsed() / 1e6;
+            base << BareFill(view, texts);
+        }
+        const double ratio = Median(ours) / Median(base);
+        ok = ok && ratio <= 2.0;
+        std::printf("fill:     list on fetched rows %8.1f ms  bare table %8.1f ms  ratio %.2f %s\n", Median(ours),
+                    Median(base), ratio, ratio <= 2.0 ? "(within 2)" : "(ABOVE 2)");
+    }
+    if (!answers.requests().isEmpty())
+        std::printf("unexpected message: %s\n", qPrintable(answers.requests().first().text));
+    delete view.model();
+    CloseDatabase();
+    std::printf("%s\n", ok ? "ratios within 2" : "a ratio is above 2");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The report editor "报告信息": one MRI report shown, written, changed, saved,
+// deleted and handed to printing. Callers reach it through DataRecordForm()
+// (the first access creates it and runs its load step), fill its fields and
+// members, and show it modal with ShowDataRecord(). Its members live outside
+// the widget and keep their values after it closes.
+#include <QDialog>
+#include <QVector>
+#include <array>
+#include <functional>
+
+#include "reportrecord.h"
+#include "reportstore.h"
+
+class ComboBox;
+class HvButton;
+class HvTextBox;
+class MultiLineTextBox;
+class PictureBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class TreeView;
+
+namespace DataRecordState {
+extern QString Savebj;         // "insert" or "update"
+extern QString UpdateId;       // ctid of the report shown; "" for an unsaved one
+extern bool UpdateTable;       // opened from the main window's list
+extern int CurrentPage;        // 0 report information, 1 images
+extern QString DicomFolder;    // options.ini [input] dir, read at load
+extern QString MachineName;    // options.ini [system] machine, read at load
+extern QString PhraseTarget;   // the phrase field that last had the focus
+// The row the editor was filled from or last saved: a save that finds the
+// stored row changed since asks before it overwrites it.
+extern ReportRecord Baseline;
+extern bool HaveBaseline;
+// yyid of the appointment a new report was started from; "" none. The save
+// marks only this appointment.
+extern QString SourceAppointmentId;
+// Slots whose stored image could not be written to its working file when the
+// report was opened: the next save leaves their columns as stored. A capture
+// into the slot clears its mark.
+extern std::array<bool, ReportPos::kImageSlots> KeepStoredImage;
+
+// A new report or a delete: no baseline row and no source appointment.
+void ForgetSource();
+// The members callers set, under their design names.
+void SetViewSytle(const QString &page);      // "0" or "1" → CurrentPage
+QString UpdateIdout();
+// Every member back to its start value (tests).
+void Reset();
+}  // namespace DataRecordState
+
+class DataRecord : public QDialog {
+    Q_OBJECT
+public:
+    explicit DataRecord(QWidget *parent = nullptr);
+    ~DataRecord() override;
+
+    // --- field controls (field map order) --------------------------------
+    HvTextBox *Text1 = nullptr, *Text2 = nullptr, *Text4 = nullptr, *Text5 = nullptr, *Text8 = nullptr,
+              *Text9 = nullptr, *Text10 = nullptr, *Text13 = nullptr, *Text17 = nullptr, *Text18 = nullptr;
+    ComboBox *Text3 = nullptr, *ComboAge = nullptr, *Text6 = nullptr, *Text7 = nullptr, *Text11 = nullptr,
+             *Text12 = nullptr, *Text14 = nullptr, *Text19 = nullptr, *Combopart = nullptr, *Combojs = nullptr;
+    MultiLineTextBox *Text15 = nullptr, *Text16 = nullptr;
+    // Captions beside the fields: Label1..Label18 and Label32..Label34 by number.
+    QLabel *Label(int number) const;
+
+    // --- tool bar, pages, panels ----------------------------------------
+    PictureBox *Pictool = nullptr, *Pictitle = nullptr, *Picdata = nullptr, *Picdata2 = nullptr,
+               *Picpic = nullptr, *RptPictureBox = nullptr, *Picbottom = nullptr, *PicmcRect = nullptr,
+               *Picdcmtool = nullptr;
+    QWidget *Picmc = nullptr, *Piczymc = nullptr;
+    QWidget *Linetool1 = nullptr, *Linetool2 = nullptr, *PicdataLine = nullptr, *RptPictureBoxLine = nullptr;
+    QWidget *PicpicLine2 = nullptr, *PicpicLine3 = nullptr, *PicpicLine4 = nullptr;
+    HvButton *ButtnNew = nullptr, *ButtnEnable = nullptr, *ButtnDel = nullptr, *ButtnPrint = nullptr,
+             *ButtnClear = nullptr, *ButtnSave = nullptr, *Buttnmbzr = nullptr, *ButtnSwmb = nullptr,
+             *ButtnBack = nullptr;
+    HvButton *Buttninfo = nullptr, *Buttnpic = nullptr;
+    // Phrase panel (its behaviour is the phrase look-up's).
+    std::array<QLabel *, 51> Labelzych{};
+    HvButton *butnCKup = nullptr, *butnCKdown = nullptr;
+    // Image page: the series tree and the capture button; the viewer panel
+    // takes its place beside them.
+    TreeView *TreeView1 = nullptr;
+    HvButton *Addpic = nullptr;
+    // Key-image slots 0..3.
+    std::array<PictureBox *, ReportPos::kImageSlots> Picload{};
+    std::array<QLineEdit *, ReportPos::kImageSlots> Txtdicompic{};
+    std::array<QLineEdit *, ReportPos::kImageSlots> Txtdicomxh{};
+    std::array<QFrame *, ReportPos::kImageSlots> ShapeSelR{};
+    HvButton *ButtnPicDel = nullptr, *ButtnPicDcm = nullptr;
+    // Where the image page's viewer panel and the key-image capture plug in:
+    // New report and Delete empty the viewer (and its status button) through
+    // the first; the capture button and F9 run the second in edit mode.
+    std::function<void()> ViewerPanelClear;
+    std::function<void()> CaptureToSlot;
+
+    // The nine tool bar buttons in design order.
+    QVector<HvButton *> ToolbarButtons() const;
+
+    // --- fields by their place in the field map --------------------------
+    QWidget *FieldWidget(EditorField field) const;
+    QString FieldText(EditorField field) const;
+    void SetFieldText(EditorField field, const QString &text);
+    ReportFields Fields() const;
+    // Enables the 21 fields a user may edit (never Text12).
+    void SetFieldsEnabled(bool enabled);
+    bool EditMode() const;   // Text1 enabled
+
+    // --- procedures ------------------------------------------------------
+    void Form_Load();
+    void ApplyTheme();
+    void PaintDataHeader();
+    void PaintImageHeader();
+    void PaintBottomBar();
+    void ShowPage();
+    void Buttninfo_Click();
+    void Buttnpic_Click();
+    // A slot's picture from its working file (or blank with an empty path).
+    void ShowSlotPicture(int slot, const QString &path);
+    void ClearSlots();
+    // Each tool bar action.
+    void ButtnNew_Click();
+    void ButtnEnable_Click();
+    void ButtnDel_Click();
+    void ButtnPrint_Click();
+    void ButtnClear_Click();
+    void ButtnSave_Click();
+    void Buttnmbzr_Click();
+    void ButtnSwmb_Click();
+    void ButtnBack_Click();
+    void Addpic_Click();
+    // The editor's defaults in every field (Text12 the current user).
+    void SetDefaults();
+    // Department list choice / typing refill the doctor list.
+    void FillDoctors(const QString &departmentId, bool allDoctors);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildToolbar();
+    void BuildDataPanel();
+    void BuildPages();
+    void BuildImagePanel();
+    void BuildBottom();
+    void LoadLists();
+    void LoadFieldCaptions();
+    void Form_Resize();
+    void ResizePicdata2();
+    void ResizePicmcRect();
+    void ResizePicpic();
+    void ApplyTabColors();
+    // After a delete or a New report: slots, tree and (through the viewer
+    // panel) the viewer emptied.
+    void EmptyImagePart();
+    void LockAfterSave();
+    void SetEditingButtons();
+    void ApplyGridAfterSave(bool inserted, const SaveOutcome &outcome, const ReportFields &fields);
+    bool ConfirmClose();
+
+    QVector<QLabel *> labels_;   // by number, null where there is none
+    bool closing_ = false;
+};
+
+// The editor, created (and loaded) on first access.
+DataRecord *DataRecordForm();
+// True while an editor exists.
+bool DataRecordLoaded();
+// Shows the editor modal over `owner` and unloads it when it closes.
+void ShowDataRecord(QWidget *owner = nullptr);

@@ -1,0 +1,301 @@
+#include "reportopeners.h"
+
+#include <QLineEdit>
+
+#include "celltext.h"
+#include "combobox.h"
+#include "datarecord.h"
+#include "datepicker.h"
+#include "dicomtree.h"
+#include "flexgrid.h"
+#include "frmmain.h"
+#include "hvbutton.h"
+#include "hvtextbox.h"
+#include "loginstate.h"
+#include "maincommands.h"
+#include "msgbox.h"
+#include "reportprinter.h"
+#include "treeview.h"
+#include "worklist.h"
+
+namespace {
+namespace S = DataRecordState;
+using F = EditorField;
+
+MSHFlexGrid *Grid()
+{
+    frmMain *main = MainForm();
+    return main ? main->MSHFlexGrid1 : nullptr;
+}
+
+// True (after its message) when the list shows nothing to act on.
+bool ListIsEmpty(const QString &message)
+{
+    MSHFlexGrid *grid = Grid();
+    if (grid && !Worklist::IsEmptyList(*grid))
+        return false;
+    MsgBox(message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
+    return true;
+}
+
+QString Cell(int col)
+{
+    MSHFlexGrid *grid = Grid();
+    return grid ? grid->TextMatrix(grid->RowSel(), col) : QString();
+}
+
+// Every opener starts from the editor's design state.
+void FreshEditor()
+{
+    if (DataRecordLoaded())
+        delete DataRecordForm();
+}
+
+QString FeeText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok ? QString::number(v, 'f', 2) : value.toString();
+}
+
+void SetMembers(const QString &page, const QString &savebj, const QString &updateId)
+{
+    S::SetViewSytle(page);
+    S::UpdateTable = true;
+    S::Savebj = savebj;
+    S::UpdateId = updateId;
+}
+
+// A new report in edit mode, its four slots free, tied to no row but the
+// appointment it was started from (if any); then shown.
+void StartNewReport(const QString &appointmentId)
+{
+    EditorEditSetup();
+    ImageSlotUsed.fill(false);
+    S::KeepStoredImage.fill(false);
+    S::ForgetSource();
+    S::SourceAppointmentId = appointmentId;
+    SetMembers(QStringLiteral("0"), QStringLiteral("insert"), QString());
+    ShowPreparedEditor(false, 0);
+}
+
+bool OwnsSelectedReport() { return Mmain::UserRights[2] || Mmain::CurrentUserName == Cell(6); }
+}  // namespace
+
+QueryResult FillReportEditor(const QString &ctid, std::int32_t *patientUid)
+{
+    ReportRecord rec;
+    const QueryResult read = LoadReportRecord(ctid, &rec);
+    if (!read.ok())
+        return read;
+    DataRecord *e = DataRecordForm();
+    using namespace ReportPos;
+    // Text6 before Text7: a new department refills the doctors and empties Text7.
+    const struct {
+        F field;
+        QString text;
+    } fill[] = {
+        {F::Text1, rec.text(Obligate5)},        {F::Text2, rec.text(Brname)},
+        {F::Text3, rec.text(Sex)},              {F::Text4, NumberText(rec.values[Age])},
+        {F::ComboAge, rec.text(Ageunit)},       {F::Text5, rec.text(Bedid)},
+        {F::Text6, rec.text(Sectionoffice)},    {F::Text7, rec.text(Utpatientid)},
+        {F::Text8, rec.text(Inpatientid)},      {F::Text9, DateText(rec.values[Pgdate])},
+        {F::Text10, NumberText(rec.values[Obligate1])}, {F::Text11, rec.text(Pgdr)},
+        {F::Text12, rec.text(Rpdr)},            {F::Text13, FeeText(rec.values[Times])},
+        {F::Combopart, rec.text(Part)},         {F::Combojs, rec.text(Checktechnique)},
+        {F::Text14, rec.text(Checkname)},       {F::Text15, rec.text(Checksymptom)},
+        {F::Text16, rec.text(Checkconclusion)}, {F::Text17, rec.text(Obligate2)},
+        {F::Text18, rec.text(Obligate3)},       {F::Text19, rec.text(Obligate4)},
+    };
+    for (const auto &f : fill)
+        e->SetFieldText(f.field, f.text);
+
+    // The source study's tree.
+    bool ok = false;
+    const qlonglong uid = rec.text(Obligate6).trimmed().toLongLong(&ok);
+    const std::int32_t study = (ok && uid > 0 && uid <= INT32_MAX) ? std::int32_t(uid) : 0;
+    if (study > 0) {
+        LoadDicomTree(e->TreeView1, study);
+    } else {
+        FrmMainState::DownloadNeeded = false;
+        e->TreeView1->Nodes().Clear();
+    }
+    if (patientUid)
+        *patientUid = study;
+
+    // Image references, then the pictures and their working files.
+    for (int i = 0; i < kImageSlots; ++i) {
+        const QString ref = rec.imageReference(i + 1);
+        if (ref.isEmpty())
+            continue;
+        const QStringList parts = ref.split(QLatin1Char('|'));
+        if (parts.size() == 2) {
+            e->Txtdicompic[i]->setText(parts[0]);
+            e->Txtdicomxh[i]->setText(parts[1]);
+        } else {
+            MsgBox(QStringLiteral("图像数据调入出错，一副图象未能打开"), Msg::OKOnly | Msg::Critical,
+                   QStringLiteral("提示"));
+        }
+    }
+    QList<int> failed;
+    const auto paths = LoadReportImagesForEditor(rec, &failed);
+    for (int i = 0; i < kImageSlots; ++i) {
+        e->ShowSlotPicture(i, paths[i]);
+        S::KeepStoredImage[i] = failed.contains(i + 1);
+    }
+    if (!failed.isEmpty()) {
+        QStringList slotNames;
+        for (int n : failed)
+            slotNames << QString::number(n);
+        MsgBox(QStringLiteral("报告图像%1无法写入图像文件夹（%2），暂不能显示；保存报告时将保留原图像。")
+                   .arg(slotNames.join(QStringLiteral("、")), ImageFolder()),
+               Msg::OKOnly | Msg::Exclamation, QStringLiteral("提示"));
+    }
+    S::Baseline = rec;
+    S::HaveBaseline = true;
+    S::SourceAppointmentId.clear();
+    return read;
+}
+
+void EditorEditSetup()
+{
+    DataRecord *e = DataRecordForm();
+    e->SetFieldsEnabled(true);
+    e->Addpic->setEnabled(true);
+    for (HvButton *b : {e->ButtnNew, e->ButtnEnable, e->ButtnDel, e->ButtnPrint})
+        b->setEnabled(false);
+}
+
+void ShowPreparedEditor(bool downloadNeeded, std::int32_t studyId)
+{
+    QWidget *owner = MainForm();
+    if (downloadNeeded
+        && OpenWindowByName(QStringLiteral("FrmDcmdownload"), owner,
+                            {{QStringLiteral("studyID"), QString::number(studyId)},
+                             {QStringLiteral("nextForm"), QStringLiteral("DataRecord")}}))
+        return;
+    if (!OpenWindowByName(QStringLiteral("DataRecord"), owner))
+        ShowDataRecord(owner);
+}
+
+// Opens the selected report of list 1 for viewing or changing.
+static void OpenSelectedReport(bool modify)
+{
+    if (ListIsEmpty(modify ? QStringLiteral("当前数据记录为空，不能进行修改操作")
+                           : QStringLiteral("当前数据记录为空，不能进行查看操作")))
+        return;
+    if (modify && !OwnsSelectedReport()) {
+        MsgBox(QStringLiteral("你没有修改其他人所建报告的权限，操作取消"), Msg::OKOnly | Msg::Information,
+               QStringLiteral("提示"));
+        return;
+    }
+    FreshEditor();
+    std::int32_t study = 0;
+    const QueryResult r = FillReportEditor(Cell(10), &study);
+    if (!r.ok()) {
+        MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
+        return;
+    }
+    DataRecord *e = DataRecordForm();
+    if (modify) {
+        EditorEditSetup();
+    } else {
+        if (!Mmain::UserRights[1])
+            for (HvButton *b : {e->ButtnNew, e->ButtnEnable, e->ButtnDel})
+                b->setEnabled(false);
+        for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
+            b->setEnabled(false);
+    }
+    SetMembers(QStringLiteral("0"), QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
+    ShowPreparedEditor(FrmMainState::DownloadNeeded, study);
+}
+
+void ViewReport() { OpenSelectedReport(false); }
+
+void ModifyReport() { OpenSelectedReport(true); }
+
+void NewReport()
+{
+    frmMain *main = MainForm();
+    if (main && main->DTPicker1->Value() != QDate::currentDate()) {
+        main->DTPicker1->SetValue(QDate::currentDate());
+        main->ReloadList();
+    }
+    FreshEditor();
+    DataRecordForm();
+    StartNewReport(QString());
+}
+
+void NewReportFromAppointment()
+{
+    if (!Mmain::UserRights[1]) {
+        MsgBox(QStringLiteral("你没有新建报告的权限，操作取消"), Msg::OKOnly | Msg::Information, QStringLiteral("提示"));
+        return;
+    }
+    if (ListIsEmpty(QStringLiteral("当前数据记录为空，不能进行新建报告操作")))
+        return;
+    FreshEditor();
+    DataRecord *e = DataRecordForm();
+    const QString age = Cell(5);
+    const struct {
+        F field;
+        QString text;
+    } fill[] = {
+        {F::Text1, Cell(2)},  {F::Text2, Cell(3)},   {F::Text3, Cell(4)},
+        {F::Text4, age.left(std::max<int>(0, age.size() - 1))}, {F::ComboAge, age.right(age.isEmpty() ? 0 : 1)},
+        {F::Text17, Cell(7)}, {F::Text6, Cell(6)},   {F::Text8, Cell(8)},
+        {F::Text18, Cell(9)}, {F::Text5, Cell(11)},  {F::Text13, Cell(13)},
+        {F::Text7, Cell(15)},
+    };
+    for (const auto &f : fill)
+        e->SetFieldText(f.field, f.text);
+    StartNewReport(Cell(1).trimmed());
+}
+
+void DeleteReport()
+{
+    if (ListIsEmpty(QStringLiteral("当前数据记录为空，不能进行删除操作")))
+        return;
+    if (!OwnsSelectedReport()) {
+        MsgBox(QStringLiteral("你没有删除其他人所建报告的权限，操作取消"), Msg::OKOnly | Msg::Information,
+               QStringLiteral("提示"));
+        return;
+    }
+    if (MsgBox(QStringLiteral("你将删除MR号为 ") + Cell(0) + QStringLiteral(" 的报告,删除后将不能恢复,请确认是否删除?"),
+               Msg::OKCancel, QStringLiteral("提示"))
+        != Msg::OK)
+        return;
+    if (!DeleteReportRows(Cell(10)))
+        return;
+    MSHFlexGrid *grid = Grid();
+    Worklist::RemoveListRow(*grid, grid->RowSel());
+    ImageSlotUsed.fill(false);
+}
+
+void PrintReport()
+{
+    if (InstalledPrinters().isEmpty()) {
+        MsgBox(QStringLiteral("没有安装打印机，请安装后再进行此操作"), Msg::OKOnly | Msg::Information,
+               QStringLiteral("提示"));
+        return;
+    }
+    MSHFlexGrid *grid = Grid();
+    if (!grid || Worklist::IsEmptyList(*grid)) {
+        MsgBox(QStringLiteral("当前记录集为空，没有需要打印的报告"), Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
+        return;
+    }
+    OpenWindowByName(QStringLiteral("Frmreport"), MainForm(), {{QStringLiteral("OpenStatus"), QStringLiteral("frmmain")}});
+}
+
+void InstallReportEditorCommands()
+{
+    SetMainCommandHandler(MainCommand::ViewReport, ViewReport);
+    SetMainCommandHandler(MainCommand::ModifyReport, ModifyReport);
+    SetMainCommandHandler(MainCommand::NewReport, NewReport);
+    SetMainCommandHandler(MainCommand::NewReportFromAppointment, NewReportFromAppointment);
+    SetMainCommandHandler(MainCommand::DeleteReport, DeleteReport);
+    SetMainCommandHandler(MainCommand::PrintReport, PrintReport);
+    SetWindowOpener(QStringLiteral("DataRecord"), [](QWidget *owner, const WindowArgs &) { ShowDataRecord(owner); });
+}
