@@ -11,6 +11,7 @@
 
 #include "codepage.h"
 #include "combobox.h"
+#include "fonts.h"
 #include "fontcolordialogs.h"
 #include "hvbutton.h"
 #include "icons.h"
@@ -31,14 +32,6 @@ std::function<void(Frmprintset *)> g_runner;
 constexpr int kPickerItems = 23;     // the report items a picker lists
 constexpr int kFootBytes = 143;      // what options.ini gives back of a value
 const QString kNone = QStringLiteral("<无>");
-
-QFont songFont(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 // The shortest text that reads back as the same single value (10.5).
 QString singleText(float v)
@@ -89,7 +82,7 @@ void Frmprintset::BuildWindow()
 {
     setObjectName(QStringLiteral("Frmprintset"));
     setWindowTitle(QStringLiteral("打印设置"));
-    setFont(songFont(9));
+    setFont(SongFont(9));
     const QSize client = ClientSizeOfOuterTwips(10275, 8865);
     setFixedSize(client);
 
@@ -131,7 +124,7 @@ void Frmprintset::BuildWindow()
         auto *b = new HvButton(Picfont);
         b->setObjectName(QString::fromLatin1(name));
         b->SetCaption(caption);
-        b->setFont(songFont(9));
+        b->setFont(SongFont(9));
         b->setGeometry(TwipsRect(x, y, 1455, 300));
         b->setColorpnormal(0xFFFFFF);
         b->setColortnormal(0xFFFFFF);
@@ -196,10 +189,10 @@ void Frmprintset::BuildWindow()
     Picrpt = box("Picrpt", this, TwipsRect(3670, 120, 6495, 7650));
     Picrpt->SetBackColor(0xFFFFFF);
     auto *hospital = new QLabel(QStringLiteral("XXXXXXXXXXXXXXXXXXXXXXXXX"), Picrpt);
-    hospital->setFont(songFont(15.75, true));
+    hospital->setFont(SongFont(15.75, true));
     hospital->setGeometry(TwipsRect(960, 120, 4695, 375));
     auto *title = new QLabel(QStringLiteral("MRI 检 查 报 告 单"), Picrpt);
-    title->setFont(songFont(14.25, true));
+    title->setFont(SongFont(14.25, true));
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(TwipsRect(1320, 480, 3855, 375));
     Txthead = edit("Txthead", Picrpt, TwipsRect(240, 120, 600, 300));

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "combobox.h"
+#include "fonts.h"
 #include "frmprintset.h"
 #include "hvbutton.h"
 #include "hvscrollbar.h"
@@ -51,13 +52,6 @@ QString zoomText(float zoom)
 {
     const float percent = zoom * 100.0f;
     return QString::number(double(percent), 'g', 7) + QLatin1Char('%');
-}
-
-QFont songFont(double points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    return f;
 }
 
 // The drawing surface: shows the page the last pass left on the preview paper.
@@ -136,7 +130,7 @@ void Frmreport::BuildWindow()
 {
     setObjectName(QStringLiteral("Frmreport"));
     setWindowTitle(QStringLiteral("打印预览"));
-    setFont(songFont(9));
+    setFont(SongFont(9));
     resize(Twips(11880), Twips(8775));
 
     Pictool = new PictureBox(this);
@@ -304,14 +298,7 @@ void Frmreport::Form_Load()
         return;
     }
     loaded_ = true;
-    r_.previewSurface = &paper_;
-    Render(0);
-    if (r_.PageCount > 1)
-        Render(1);
-    Cpageup->SetEnabled(false);
-    Cpagedown->SetEnabled(r_.PageCount != 1);
-    ShowCountLabel();
-    ShowPageLabels();
+    ShowFromPageOne();
     Combosf->Clear();
     for (const char *entry : {"150%", "120%", "100%", "80%", "65%", "55%"})
         Combosf->AddItem(QString::fromLatin1(entry));
@@ -334,6 +321,18 @@ void Frmreport::Render(int wantedPage)
     Picpaper->setGeometry(px(paper_.paperLeft), px(paper_.paperTop), paper_.image().width(),
                           paper_.image().height());
     Picpaper->update();
+}
+
+void Frmreport::ShowFromPageOne()
+{
+    // The first pass counts the pages and leaves the last one drawn.
+    Render(0);
+    if (r_.PageCount > 1)
+        Render(1);
+    Cpageup->SetEnabled(false);
+    Cpagedown->SetEnabled(r_.PageCount != 1);
+    ShowCountLabel();
+    ShowPageLabels();
 }
 
 void Frmreport::ShowCountLabel()
@@ -375,13 +374,7 @@ void Frmreport::CmdPrintSet_Click()
     if (!saved)
         return;
     LoadPreviewSettings(r_);
-    Render(0);
-    if (r_.PageCount > 1)
-        Render(1);
-    Cpageup->SetEnabled(false);
-    Cpagedown->SetEnabled(r_.PageCount != 1);
-    ShowCountLabel();
-    ShowPageLabels();
+    ShowFromPageOne();
     Combosf->SetText(zoomText(r_.settings.Zoom));
     LayoutScrollBars();
 }

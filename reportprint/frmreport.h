@@ -86,6 +86,7 @@ protected:
 private:
     void BuildWindow();
     void Render(int wantedPage);
+    void ShowFromPageOne();
     void ShowPageLabels();
     void ShowCountLabel();
     void SetZoom(int percent);
