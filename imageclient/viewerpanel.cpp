@@ -110,34 +110,31 @@ DicomViewPanel::DicomViewPanel(QWidget *parent) : DicomViewerPanel(parent)
     picdcmtool_->SetBackColor(0xFFFFFF);
 
     // The tool panel: buttons in rows, the four lists, the badge at the bottom.
-    const QPoint buttonPos[7] = {{6, 6}, {48, 6}, {6, 40}, {48, 40}, {90, 40}, {6, 74}, {48, 74}};
     for (int i = 0; i < 7; ++i) {
         auto *b = new HvButton(picdcmtool_);
         b->setObjectName(QStringLiteral("dcmbutn%1").arg(i + 1));
         b->SetPicture(ButtonIcon(i + 1));
         b->setIconSize(QSize(20, 20));
-        b->setGeometry(QRect(buttonPos[i], QSize(38, 30)));
         buttons_[i] = b;
     }
     const QStringList *lists[4] = {&kPalettes, &kZooms, &kMouseTools, &kTiles};
-    const int comboY[4] = {112, 140, 196, 168};   // dcmCombo1, 2, 4, 3 from the top
     for (int i = 0; i < 4; ++i) {
         auto *c = new ComboBox(picdcmtool_, ComboBox::DropdownList);
         c->setObjectName(QStringLiteral("dcmCombo%1").arg(i + 1));
-        c->setGeometry(6, comboY[i], 124, 24);
         // The first text shows before anything is chosen.
         c->setPlaceholderText(lists[i]->first());
         combos_[i] = c;
     }
     buttnbz_ = new HvButton(picdcmtool_);
     buttnbz_->setObjectName(QStringLiteral("buttnbz"));
-    buttnbz_->setGeometry(6, 232, 124, 24);
     buttnbz_->setFocusPolicy(Qt::NoFocus);
     ClearBadge(buttnbz_);
 
     view_->setGeometry(3, 3, 525, 525);
     treeView1_->setGeometry(535, 3, 144, 228);
     picdcmtool_->setGeometry(535, 235, 144, 293);
+    connect(picdcmtool_, &PictureBox::Resize, this, &DicomViewPanel::LayoutTools);
+    LayoutTools();
 
     // The load step.
     commonDialog1_.SetCancelError(true);
@@ -169,9 +166,28 @@ DicomViewer *DicomViewPanel::ezDICOMX1()
     return view_;
 }
 
-QWidget *DicomViewPanel::Picdcmtool()
+void DicomViewPanel::SetToolTop(int top)
 {
-    return picdcmtool_;
+    toolTop_ = top;
+    LayoutTools();
+}
+
+// Buttons three to a row (dcmbutn1, 2; 3, 4, 5; 6, 7), then dcmCombo1, 2, 4, 3
+// and the badge, across the tool panel's width.
+void DicomViewPanel::LayoutTools()
+{
+    const int margin = 6, gap = 4;
+    const int w = std::max(30, picdcmtool_->width() - 2 * margin);
+    const int bw = (w - 2 * gap) / 3, bh = 26;
+    const int rowOf[7] = {0, 0, 1, 1, 1, 2, 2}, colOf[7] = {0, 1, 0, 1, 2, 0, 1};
+    for (int i = 0; i < 7; ++i)
+        buttons_[i]->setGeometry(margin + colOf[i] * (bw + gap), toolTop_ + rowOf[i] * (bh + gap), bw, bh);
+    int y = toolTop_ + 3 * (bh + gap) + 2;
+    for (int i : {0, 1, 3, 2}) {
+        combos_[i]->setGeometry(margin, y, w, 22);
+        y += 26;
+    }
+    buttnbz_->setGeometry(margin, y, w, 22);
 }
 
 QString DicomViewPanel::ImageFilePath(const QString &receiveDir, const QString &key)

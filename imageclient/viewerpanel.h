@@ -19,15 +19,15 @@ public:
 
     TreeView *TreeView1() override { return treeView1_; }
     DicomViewer *ezDICOMX1() override;
-    QWidget *Picdcmtool() override;
+    PictureBox *Picdcmtool() override { return picdcmtool_; }
     HvButton *buttnbz() override { return buttnbz_; }
     QString ReceiveDir() const override { return receiveDir_; }
     void SetReceiveDir(const QString &folder) override { receiveDir_ = folder; }
     void ClickNode(const QString &key) override;
+    void SetToolTop(int top) override;
 
     // Controls under their design names.
     DicomView *View() const { return view_; }
-    PictureBox *ToolPanel() const { return picdcmtool_; }
     ComboBox *dcmCombo(int i) const { return combos_[i - 1]; }
     HvButton *dcmbutn(int i) const { return buttons_[i - 1]; }
     CommonDialog &CommonDialog1() { return commonDialog1_; }
@@ -55,8 +55,10 @@ private:
     void LoadKey(const QString &key);
     void LoadFile(const QString &path);
     void Step(int direction);
+    void LayoutTools();
 
     QString receiveDir_;
+    int toolTop_ = 6;
     TreeView *treeView1_ = nullptr;
     DicomView *view_ = nullptr;
     PictureBox *picdcmtool_ = nullptr;

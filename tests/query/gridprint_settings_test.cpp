@@ -11,18 +11,10 @@
 #include "msgbox.h"
 #include "reportprinter.h"
 #include "tempfolder.h"
+#include "testprinters.h"
 
 namespace {
 constexpr double kTwipsPerMm = 1440 / 25.4;
-
-PrinterPaper ownPaper(const QString &name, double wMm, double hMm, int code)
-{
-    PrinterPaper p;
-    p.name = name;
-    p.code = code;
-    p.size = QPageSize(QSizeF(wMm, hMm), QPageSize::Millimeter, name);
-    return p;
-}
 
 // Office: A4 (its current paper) and Letter, 5 mm borders. Ward: A3, a film
 // of its driver's own (code 257) and A4 without border; refuses nothing.
@@ -37,7 +29,7 @@ protected:
         office.outputFolder = out.path();
         TestPrinter ward;
         ward.name = QStringLiteral("Ward");
-        ward.papers = {StandardPaper(QPageSize::A3, 5), ownPaper(QStringLiteral("Film 14x17in"), 355.6, 431.8, 0),
+        ward.papers = {StandardPaper(QPageSize::A3, 5), OwnPaper(QStringLiteral("Film 14x17in"), 355.6, 431.8),
                        StandardPaper(QPageSize::A4, 0)};
         ward.outputFolder = out.path();
         SetTestPrinters({office, ward});
