@@ -25,6 +25,9 @@
 #ifdef RADMIRA_HAS_BASEDATA
 #include "basedatadialogs.h"
 #endif
+#ifdef RADMIRA_HAS_IMAGECLIENT
+#include "frmdcmdownload.h"
+#endif
 
 namespace {
 
@@ -66,6 +69,9 @@ int main(int argc, char **argv)
 #endif
 #ifdef RADMIRA_HAS_BASEDATA
     InstallBaseDataCommands();
+#endif
+#ifdef RADMIRA_HAS_IMAGECLIENT
+    InstallImageDownloadCommands();
 #endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });
