@@ -43,10 +43,10 @@ const DictionaryTexts &Texts(Dictionary which)
 
 QString U(const char *text) { return QString::fromUtf8(text); }
 
-ListEditSpec DictionarySpec(Dictionary which)
+ListEditDescription DictionaryDescription(Dictionary which)
 {
     const DictionaryTexts &t = Texts(which);
-    ListEditSpec s;
+    ListEditDescription s;
     s.formName = U(t.formName);
     s.caption = U(t.caption);
     s.family = KeyFamily::Typed;
@@ -54,11 +54,11 @@ ListEditSpec DictionarySpec(Dictionary which)
     s.keyColumn = U(t.keyColumn);
     s.columns = {{U(t.keyHeader), 1200, 4}, {U(t.nameHeader), t.nameWidth, t.nameAlignment}};
     s.query = QStringLiteral("select * from ") + s.table;
-    EditBoxSpec key = EditBox("Text1", "Label1", U(t.keyLabel), 240, 0, s.keyColumn);
+    EditBoxDescription key = EditBox("Text1", "Label1", U(t.keyLabel), 240, 0, s.keyColumn);
     key.width = t.boxWidth;
     key.emptyMessage = U(t.keyEmpty);
     key.emptyStyle = InformationHint();
-    EditBoxSpec name = EditBox("Text2", "Label2", U(t.nameLabel), 720, 1, U(t.nameColumn));
+    EditBoxDescription name = EditBox("Text2", "Label2", U(t.nameLabel), 720, 1, U(t.nameColumn));
     name.width = t.boxWidth;
     name.height = t.nameHeight;
     name.kind = t.multiLine ? BoxKind::MultiLine : BoxKind::Line;
@@ -87,7 +87,7 @@ bool DepartmentKeyText(const QString &typed, QString *plain)
 }
 
 DictionaryDialog::DictionaryDialog(Dictionary which, QWidget *parent)
-    : ListEditDialog(DictionarySpec(which), parent), which_(which)
+    : ListEditDialog(DictionaryDescription(which), parent), which_(which)
 {
 }
 
@@ -130,9 +130,9 @@ QueryResult DictionaryDialog::RunUpdate(const QString &statement, const DbParams
 // --- requesting doctors --------------------------------------------------------
 
 namespace {
-ListEditSpec DoctorSpec()
+ListEditDescription DoctorDescription()
 {
-    ListEditSpec s;
+    ListEditDescription s;
     s.formName = QStringLiteral("FrmJCbgdc");
     s.caption = QStringLiteral("申请医师设置");
     s.centreOnOwner = true;
@@ -146,13 +146,13 @@ ListEditSpec DoctorSpec()
     s.query = QStringLiteral("select a.dcid,a.dcname,b.ksname,a.ksid from doctor a,section b where a.ksid=b.ksid "
                              "union select dcid,dcname,'',ksid from doctor "
                              "where ksid is null or ksid not in (select ksid from section)");
-    EditBoxSpec code = EditBox("Text1", "Label1", QStringLiteral("医师代号："), 240, 0, QStringLiteral("dcid"));
+    EditBoxDescription code = EditBox("Text1", "Label1", QStringLiteral("医师代号："), 240, 0, QStringLiteral("dcid"));
     code.width = 1935;
     code.emptyMessage = QStringLiteral("医师代号不能为空,请输入");
-    EditBoxSpec name = EditBox("Text2", "Label2", QStringLiteral("医师姓名："), 720, 1, QStringLiteral("dcname"));
+    EditBoxDescription name = EditBox("Text2", "Label2", QStringLiteral("医师姓名："), 720, 1, QStringLiteral("dcname"));
     name.width = 1935;
     name.emptyMessage = QStringLiteral("医师姓名不能为空,请输入");
-    EditBoxSpec department = EditBox("Comboks", "Label3", QStringLiteral("所属科室："), 1200, 2, QStringLiteral("ksid"));
+    EditBoxDescription department = EditBox("Comboks", "Label3", QStringLiteral("所属科室："), 1200, 2, QStringLiteral("ksid"));
     department.width = 1935;
     department.height = 330;
     department.kind = BoxKind::List;
@@ -171,14 +171,14 @@ ListEditSpec DoctorSpec()
 }
 }  // namespace
 
-FrmJCbgdc::FrmJCbgdc(QWidget *parent) : ListEditDialog(DoctorSpec(), parent) {}
+FrmJCbgdc::FrmJCbgdc(QWidget *parent) : ListEditDialog(DoctorDescription(), parent) {}
 
 // --- user accounts ------------------------------------------------------------
 
 namespace {
-ListEditSpec UserSpec()
+ListEditDescription UserDescription()
 {
-    ListEditSpec s;
+    ListEditDescription s;
     s.formName = QStringLiteral("FrmJCdoctor");
     s.caption = QStringLiteral("用户管理");
     s.centreOnOwner = true;
@@ -187,10 +187,10 @@ ListEditSpec UserSpec()
     s.keyColumn = QStringLiteral("userid");
     s.columns = {{QStringLiteral("用户代号"), 1200, 4}, {QStringLiteral("用户姓名"), 2000, 4}};
     s.query = QStringLiteral("select * from MR_users");
-    EditBoxSpec code = EditBox("Text1", "Label1", QStringLiteral("用户代号："), 240, 0, QStringLiteral("userid"));
+    EditBoxDescription code = EditBox("Text1", "Label1", QStringLiteral("用户代号："), 240, 0, QStringLiteral("userid"));
     code.width = 1695;
     code.emptyMessage = QStringLiteral("用户代号不能为空,请输入");
-    EditBoxSpec name = EditBox("Text2", "Label2", QStringLiteral("用户姓名："), 720, 1, QStringLiteral("username"));
+    EditBoxDescription name = EditBox("Text2", "Label2", QStringLiteral("用户姓名："), 720, 1, QStringLiteral("username"));
     name.width = 1695;
     name.emptyMessage = QStringLiteral("用户名称不能为空,请输入");
     s.boxes = {code, name};
@@ -233,7 +233,7 @@ QLabel *PanelLabel(QWidget *parent, const char *name, const QString &caption, in
 }
 }  // namespace
 
-FrmJCdoctor::FrmJCdoctor(QWidget *parent) : ListEditDialog(UserSpec(), parent)
+FrmJCdoctor::FrmJCdoctor(QWidget *parent) : ListEditDialog(UserDescription(), parent)
 {
     Picqx = new PictureBox(Picdata);
     Picqx->setObjectName(QStringLiteral("Picqx"));

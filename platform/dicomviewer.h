@@ -31,6 +31,7 @@
 #include <functional>
 
 class HvButton;
+class PictureBox;
 class TreeView;
 
 class DicomViewer : public QWidget {
@@ -69,9 +70,11 @@ public:
 // 3 image), the viewer ezDICOMX1, the tool panel Picdcmtool with dcmCombo1 to
 // dcmCombo4, dcmbutn1 to dcmbutn7 and the status badge buttnbz, and the file
 // dialog CommonDialog1, with every handler. The host gives it the receive
-// folder it read at its load and places the three parts (the panel starts
-// with the viewer window's layout); the report editor adds its capture button
-// to Picdcmtool.
+// folder it read at its load and places the three parts, which are the
+// panel's children (the panel starts with the viewer window's layout; the
+// host keeps the panel the size of the page it covers). The tool panel lays
+// out its own controls to its width, from SetToolTop down; the report editor
+// puts its capture button above them.
 class DicomViewerPanel : public QWidget {
     Q_OBJECT
 public:
@@ -80,12 +83,15 @@ public:
 
     virtual TreeView *TreeView1() = 0;
     virtual DicomViewer *ezDICOMX1() = 0;
-    virtual QWidget *Picdcmtool() = 0;
+    virtual PictureBox *Picdcmtool() = 0;
     virtual HvButton *buttnbz() = 0;
 
     // The folder below which image node keys name files ([input] dir).
     virtual QString ReceiveDir() const = 0;
     virtual void SetReceiveDir(const QString &folder) = 0;
+
+    // Where the first row of the tool panel's buttons starts (pixels).
+    virtual void SetToolTop(int top) = 0;
 
     // Loads the file of an image node as a click on it does (a series node
     // stands for its first image; the study node loads nothing).

@@ -579,9 +579,9 @@ int MSHFlexGrid::CellAlignmentAt(int row, int col) const
     return f && f->align >= 0 ? f->align : flexAlignGeneral;
 }
 
-std::uint32_t MSHFlexGrid::CellForeColor() const
+std::uint32_t MSHFlexGrid::CellForeColorAt(int row, int col) const
 {
-    const CellFormat *f = FormatAt(row_, col_);
+    const CellFormat *f = FormatAt(row, col);
     return f && f->hasFore ? f->fore : 0;
 }
 

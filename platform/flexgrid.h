@@ -103,7 +103,8 @@ public:
     int CellAlignment() const { return CellAlignmentAt(row_, col_); }
     void SetCellAlignment(int alignment);
     int CellAlignmentAt(int row, int col) const;
-    std::uint32_t CellForeColor() const;
+    std::uint32_t CellForeColor() const { return CellForeColorAt(row_, col_); }
+    std::uint32_t CellForeColorAt(int row, int col) const;
     void SetCellForeColor(std::uint32_t color);
     std::uint32_t CellBackColor() const;
     void SetCellBackColor(std::uint32_t color);

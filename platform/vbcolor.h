@@ -31,5 +31,6 @@ QColor VbColor(std::uint32_t color);
 // QColor back to a plain colour value (&HBBGGRR).
 std::int32_t ToVbColor(const QColor &color);
 
-// Gives a text control its text and background colours (colour values).
+// Gives a text control its text and background colours (colour values) while
+// it is enabled; disabled, it shows the style's greyed look.
 void SetTextColors(QWidget *widget, std::uint32_t fore, std::uint32_t back);

@@ -12,6 +12,7 @@
 
 #include "combobox.h"
 #include "db.h"
+#include "dicomviewer.h"
 #include "flexgrid.h"
 #include "fonts.h"
 #include "frmmain.h"
@@ -378,12 +379,28 @@ void DataRecord::BuildPages()
     Picpic->setObjectName(QStringLiteral("Picpic"));
     Picpic->setGeometry(pageLeft, pageTop, 650, height() - pageTop - kBottomHeight);
     Picpic->SetRedrawHandler([this](PictureBox *) { ResizePicpic(); });
-    TreeView1 = new TreeView(Picpic);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setGeometry(547, 4, 100, 300);
-    Picdcmtool = new PictureBox(Picpic);
-    Picdcmtool->setObjectName(QStringLiteral("Picdcmtool"));
-    Picdcmtool->setGeometry(547, 308, 100, 230);
+    ViewerPanel = CreateDicomViewerPanel(Picpic);
+    if (ViewerPanel) {
+        ViewerPanel->setGeometry(Picpic->rect());
+        TreeView1 = ViewerPanel->TreeView1();
+        Picdcmtool = ViewerPanel->Picdcmtool();
+        ezDICOMX1 = ViewerPanel->ezDICOMX1();
+        buttnbz = ViewerPanel->buttnbz();
+        ezDICOMX1->setGeometry(1, 1, 541, 541);
+        // The capture button stands above the panel's own tools.
+        ViewerPanel->SetToolTop(40);
+        ViewerPanelClear = [this] {
+            ezDICOMX1->SetDicomFileName(QString());
+            ClearBadge(buttnbz);
+        };
+    } else {
+        TreeView1 = new TreeView(Picpic);
+        TreeView1->setObjectName(QStringLiteral("TreeView1"));
+        Picdcmtool = new PictureBox(Picpic);
+        Picdcmtool->setObjectName(QStringLiteral("Picdcmtool"));
+    }
+    TreeView1->setGeometry(547, 4, 100, 262);
+    Picdcmtool->setGeometry(547, 270, 100, 268);
     Addpic = new HvButton(Picdcmtool);
     Addpic->setObjectName(QStringLiteral("Addpic"));
     Addpic->SetCaption(QStringLiteral("截图(F9)"));
@@ -393,7 +410,7 @@ void DataRecord::BuildPages()
     connect(Addpic, &HvButton::Click, this, &DataRecord::Addpic_Click);
     PicpicLine2 = MakeLine(Picpic, QRect(545, 1, 1, 540), ThemeLineColor);
     PicpicLine2->setObjectName(QStringLiteral("PicpicLine2"));
-    PicpicLine3 = MakeLine(Picpic, QRect(547, 305, 100, 1), ThemeLineColor);
+    PicpicLine3 = MakeLine(Picpic, QRect(547, 267, 100, 1), ThemeLineColor);
     PicpicLine3->setObjectName(QStringLiteral("PicpicLine3"));
     PicpicLine4 = MakeLine(Picpic, QRect(1, 542, 544, 1), ThemeLineColor);
     PicpicLine4->setObjectName(QStringLiteral("PicpicLine4"));
@@ -565,6 +582,8 @@ void DataRecord::Form_Load()
         ButtnSwmb->setEnabled(false);
     const QString options = ProgramFile(QStringLiteral("options.ini"));
     S::DicomFolder = ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), options);
+    if (ViewerPanel)
+        ViewerPanel->SetReceiveDir(S::DicomFolder);
     LoadFieldCaptions();
     LoadLists();
     // The defaults apply whatever the lists did: without them no report
@@ -805,6 +824,8 @@ void DataRecord::ResizePicpic()
     box->Line(0, 0, 0, h - 1);
     box->Line(0, h - 1, w, h - 1);
     box->Line(w - 1, 0, w - 1, h - 1);
+    if (ViewerPanel)
+        ViewerPanel->resize(box->size());
     if (w > 549) {
         Picdcmtool->resize(w - 548, Picdcmtool->height());
         TreeView1->resize(w - 548, TreeView1->height());

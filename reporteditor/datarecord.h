@@ -13,6 +13,8 @@
 #include "reportstore.h"
 
 class ComboBox;
+class DicomViewer;
+class DicomViewerPanel;
 class HvButton;
 class HvTextBox;
 class MultiLineTextBox;
@@ -80,9 +82,14 @@ public:
     // Phrase panel (its behaviour is the phrase look-up's).
     std::array<QLabel *, 51> Labelzych{};
     HvButton *butnCKup = nullptr, *butnCKdown = nullptr;
-    // Image page: the series tree and the capture button; the viewer panel
-    // takes its place beside them.
+    // Image page: the viewer panel of the image client (its series tree, the
+    // viewer, the tool panel and the status badge) and the capture button on
+    // its tool panel. Without an installed panel maker the page holds a bare
+    // tree and tool panel, and the viewer and badge are null.
+    DicomViewerPanel *ViewerPanel = nullptr;
     TreeView *TreeView1 = nullptr;
+    DicomViewer *ezDICOMX1 = nullptr;
+    HvButton *buttnbz = nullptr;
     HvButton *Addpic = nullptr;
     // Key-image slots 0..3.
     std::array<PictureBox *, ReportPos::kImageSlots> Picload{};

@@ -156,24 +156,32 @@ void ReadPrintableArea(PrintSettings &s, const QPrinter &printer)
     ReadPrintableArea(s, printer.pageLayout());
 }
 
-void ApplyPrintSettingsToCurrentPrinter(PrintSettings &s)
+void ApplyPrinterSetup(const QString &printerName, std::int32_t paperCode, const QString &colour,
+                       const QString &direction)
 {
     // Exact, case-sensitive match; no match keeps the current printer.
     const QStringList installed = InstalledPrinters();
     for (const QString &name : installed) {
-        if (name == s.mPrinter) {
+        if (name == printerName) {
             SetCurrentPrinterName(name);
             break;
         }
     }
-    // A paper the printer does not offer leaves its paper as it was.
-    SetCurrentPaperCode(s.mPaper);
+    // A paper the printer does not offer leaves its paper as it was; a code
+    // beyond 16 bits names no paper.
+    if (paperCode >= -32768 && paperCode <= 32767)
+        SetCurrentPaperCode(paperCode);
     int v = 0;
-    if (toInt16(s.mColor, &v) && (v == 1 || v == 2))
+    if (toInt16(colour, &v) && (v == 1 || v == 2))
         SetCurrentColour(v == 2);
-    if (toInt16(s.mDirection, &v) && (v == 1 || v == 2))
+    if (toInt16(direction, &v) && (v == 1 || v == 2))
         SetCurrentOrientation(v == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     // Print quality has no counterpart on these printers; it is kept in the file only.
+}
+
+void ApplyPrintSettingsToCurrentPrinter(PrintSettings &s)
+{
+    ApplyPrinterSetup(s.mPrinter, s.mPaper, s.mColor, s.mDirection);
     ReadPrintableArea(s, CurrentPageLayout());
 }
 

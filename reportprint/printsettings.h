@@ -68,7 +68,17 @@ void ReadPrintSettings(PrintSettings &s, const QString &iniFile);
 // A truth value as stored: "True"/"False" (any case) or a number (0 false).
 bool ReadTruth(const QString &text);
 
-// The printer steps on the printer service: chooses the installed printer
+// The printer steps that report and grid printing share: the installed
+// printer named exactly `printerName` (case-sensitive) becomes the program's
+// current printer (no match keeps the current one), then the paper code, the
+// colour mode (1 monochrome, 2 colour) and the orientation (1 portrait, 2
+// landscape) as stored are made current, each on its own: a value the
+// printer refuses or that is no 16-bit number is skipped. Print quality has
+// no counterpart on these printers and is not applied.
+void ApplyPrinterSetup(const QString &printerName, std::int32_t paperCode, const QString &colour,
+                       const QString &direction);
+
+// The printer steps of report printing on the printer service: chooses the installed printer
 // named mPrinter (exact, case-sensitive) as the program's current printer
 // when there is one, makes mPaper (from that printer's list), the colour mode
 // and the orientation current (a refused or unreadable value leaves that

@@ -54,10 +54,10 @@ QueryResult UpdateExistingRow(const QString &statement, const DbParams &params)
 MessageStyle CriticalError() { return {Msg::Critical, QStringLiteral("错误")}; }
 MessageStyle InformationHint() { return {Msg::Information, QStringLiteral("提示")}; }
 
-EditBoxSpec EditBox(const char *name, const char *labelName, const QString &label, int top, int gridColumn,
+EditBoxDescription EditBox(const char *name, const char *labelName, const QString &label, int top, int gridColumn,
                     const QString &column)
 {
-    EditBoxSpec b;
+    EditBoxDescription b;
     b.name = QString::fromLatin1(name);
     b.labelName = QString::fromLatin1(labelName);
     b.label = label;
@@ -70,7 +70,7 @@ EditBoxSpec EditBox(const char *name, const char *labelName, const QString &labe
 
 // One edit box of the panel and its label.
 struct ListEditDialog::BoxParts {
-    EditBoxSpec spec;
+    EditBoxDescription desc;
     QLabel *label = nullptr;
     QLineEdit *line = nullptr;
     MultiLineTextBox *multi = nullptr;
@@ -111,10 +111,10 @@ struct ListEditDialog::BoxParts {
     }
 };
 
-ListEditDialog::ListEditDialog(const ListEditSpec &spec, QWidget *parent)
+ListEditDialog::ListEditDialog(const ListEditDescription &desc, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      spec_(spec)
+      desc_(desc)
 {
     BuildWindow();
 }
@@ -123,10 +123,10 @@ ListEditDialog::~ListEditDialog() { qDeleteAll(boxes_); }
 
 void ListEditDialog::BuildWindow()
 {
-    setObjectName(spec_.formName);
-    setWindowTitle(spec_.caption);
+    setObjectName(desc_.formName);
+    setWindowTitle(desc_.caption);
     setFont(SongFont(9));
-    const QSize client = ClientSizeOfOuterTwips(spec_.widthTwips, spec_.heightTwips);
+    const QSize client = ClientSizeOfOuterTwips(desc_.widthTwips, desc_.heightTwips);
     setFixedSize(client);
 
     Pictool = new PictureBox(this);
@@ -134,11 +134,11 @@ void ListEditDialog::BuildWindow()
     Pictool->setGeometry(0, 0, client.width(), Twips(1020));
     Pictool->SetRedrawHandler([](PictureBox *box) { DrawToolbarLine(box); });
 
-    ButtnNew = MakeButton("ButtnNew", QStringLiteral("新 建"), QStringLiteral("N"), spec_.newLeft);
-    ButtnUpdate = MakeButton("ButtnUpdate", QStringLiteral("修 改"), QStringLiteral("F"), spec_.updateLeft);
-    ButtnDel = MakeButton("ButtnDel", QStringLiteral("删 除"), QStringLiteral("D"), spec_.deleteLeft);
-    ButtnSave = MakeButton("ButtnSave", QStringLiteral("保 存"), QStringLiteral("S"), spec_.saveLeft);
-    ButtnQuit = MakeButton("ButtnQuit", QStringLiteral("退 出"), QStringLiteral("Q"), spec_.quitLeft);
+    ButtnNew = MakeButton("ButtnNew", QStringLiteral("新 建"), QStringLiteral("N"), desc_.newLeft);
+    ButtnUpdate = MakeButton("ButtnUpdate", QStringLiteral("修 改"), QStringLiteral("F"), desc_.updateLeft);
+    ButtnDel = MakeButton("ButtnDel", QStringLiteral("删 除"), QStringLiteral("D"), desc_.deleteLeft);
+    ButtnSave = MakeButton("ButtnSave", QStringLiteral("保 存"), QStringLiteral("S"), desc_.saveLeft);
+    ButtnQuit = MakeButton("ButtnQuit", QStringLiteral("退 出"), QStringLiteral("Q"), desc_.quitLeft);
     if (ButtnNew)
         connect(ButtnNew, &HvButton::Click, this, &ListEditDialog::ButtnNew_Click);
     if (ButtnUpdate)
@@ -152,7 +152,7 @@ void ListEditDialog::BuildWindow()
 
     MSHFlexGrid1 = new MSHFlexGrid(this);
     MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
-    MSHFlexGrid1->setGeometry(TwipsRect(60, 1080, 3975, spec_.gridHeightTwips));
+    MSHFlexGrid1->setGeometry(TwipsRect(60, 1080, 3975, desc_.gridHeightTwips));
     connect(MSHFlexGrid1, &MSHFlexGrid::SelChange, this, [this] {
         if (quietSelection_ == 0)
             SelChange();
@@ -165,9 +165,9 @@ void ListEditDialog::BuildWindow()
     Picdata->setGeometry(TwipsRect(4080, 1080, 3975, 4060));
     Picdata->SetRedrawHandler([](PictureBox *box) { DrawPanelBorder(box); });
 
-    for (const EditBoxSpec &s : spec_.boxes) {
+    for (const EditBoxDescription &s : desc_.boxes) {
         auto *b = new BoxParts;
-        b->spec = s;
+        b->desc = s;
         b->label = new QLabel(s.label, Picdata);
         b->label->setObjectName(s.labelName);
         b->label->move(Twips(s.labelLeft), Twips(s.labelTop));
@@ -207,7 +207,7 @@ void ListEditDialog::BuildWindow()
         previous = b->widget();
     }
 
-    if (spec_.centreOnOwner && parentWidget()) {
+    if (desc_.centreOnOwner && parentWidget()) {
         const QRect owner = parentWidget()->window()->frameGeometry();
         move(owner.center() - QPoint(width() / 2, height() / 2));
     } else {
@@ -265,7 +265,7 @@ int ListEditDialog::BoxCount() const { return boxes_.size(); }
 void ListEditDialog::SetBoxesEnabled(bool enabled)
 {
     for (BoxParts *b : boxes_)
-        b->widget()->setEnabled(enabled && b->spec.editable);
+        b->widget()->setEnabled(enabled && b->desc.editable);
     SetExtrasEnabled(enabled);
 }
 
@@ -287,7 +287,7 @@ QVariant ListEditDialog::BoundValue(int i) const
         qlonglong id = 0;
         if (!b->chosenId(&id))
             return QVariant();
-        return b->spec.idAsText ? QVariant(QString::number(id)) : QVariant(id);
+        return b->desc.idAsText ? QVariant(QString::number(id)) : QVariant(id);
     }
     const QString v = BoxValue(i);
     return v.isEmpty() ? QVariant() : QVariant(v);
@@ -295,12 +295,12 @@ QVariant ListEditDialog::BoundValue(int i) const
 
 QVariant ListEditDialog::BoundKey() const
 {
-    return spec_.family == KeyFamily::Identity ? QVariant(selectedId_) : QVariant(selectedKey_);
+    return desc_.family == KeyFamily::Identity ? QVariant(selectedId_) : QVariant(selectedKey_);
 }
 
 QString ListEditDialog::SelectedKey() const
 {
-    if (spec_.family == KeyFamily::Identity)
+    if (desc_.family == KeyFamily::Identity)
         return selectedId_ == 0 ? QString() : QString::number(selectedId_);
     return selectedKey_;
 }
@@ -345,7 +345,7 @@ void ListEditDialog::SelectRowWhole(int row)
 void ListEditDialog::TakeSelectedKey(int row)
 {
     const QString key = GridKey(row);
-    if (spec_.family == KeyFamily::Identity) {
+    if (desc_.family == KeyFamily::Identity) {
         bool ok = false;
         const qlonglong id = key.trimmed().toLongLong(&ok);
         selectedId_ = ok ? id : 0;
@@ -398,14 +398,14 @@ void ListEditDialog::FillLists()
     for (BoxParts *b : boxes_) {
         if (!b->combo)
             continue;
-        const QueryResult r = FillListWithIds(b->combo, &b->ids, b->spec.listQuery, b->spec.int32Ids);
+        const QueryResult r = FillListWithIds(b->combo, &b->ids, b->desc.listQuery, b->desc.int32Ids);
         if (!r.ok() && r.errorNumber != kErrNoRows) {
             ShowMessage(r.errorText, CriticalError());
             continue;
         }
         // The shown row's entry, so that it can be saved without choosing again.
         bool ok = false;
-        const qlonglong id = MSHFlexGrid1->TextMatrix(MSHFlexGrid1->RowSel(), b->spec.idGridColumn).toLongLong(&ok);
+        const qlonglong id = MSHFlexGrid1->TextMatrix(MSHFlexGrid1->RowSel(), b->desc.idGridColumn).toLongLong(&ok);
         if (ok)
             ChooseListEntryById(b->combo, b->ids, id);
     }
@@ -429,9 +429,9 @@ void ListEditDialog::FillGrid()
     g->SetRedraw(false);
     g->SetRows(2);
     g->Clear();
-    g->SetCols(spec_.columns.size());
-    for (int c = 0; c < spec_.columns.size(); ++c) {
-        const GridColumnSpec &col = spec_.columns[c];
+    g->SetCols(desc_.columns.size());
+    for (int c = 0; c < desc_.columns.size(); ++c) {
+        const GridColumnDescription &col = desc_.columns[c];
         g->SetTextMatrix(0, c, col.header);
         g->SetColWidth(c, col.widthTwips);
         g->SetColAlignment(c, col.alignment);
@@ -445,7 +445,7 @@ void ListEditDialog::FillGrid()
         if (b)
             b->SetEnabled(false);
 
-    const QueryResult r = QueryRecordset(spec_.query);
+    const QueryResult r = QueryRecordset(desc_.query);
     if (!r.ok()) {
         g->SetRedraw(true);
         --quietSelection_;
@@ -458,7 +458,7 @@ void ListEditDialog::FillGrid()
     Recordset &rs = *r.data;
     const int count = rs.RecordCount();
     g->SetRows(count + 1);
-    const int cols = spec_.columns.size();
+    const int cols = desc_.columns.size();
     for (int i = 1; i <= count && !rs.EOF_(); ++i) {
         if (i == 1)
             OnFirstRecord(rs);
@@ -479,11 +479,11 @@ void ListEditDialog::ShowRowFromGrid(int row)
 {
     for (int i = 0; i < boxes_.size(); ++i) {
         BoxParts *b = boxes_[i];
-        b->setText(MSHFlexGrid1->TextMatrix(row, b->spec.gridColumn));
+        b->setText(MSHFlexGrid1->TextMatrix(row, b->desc.gridColumn));
         if (!b->combo)
             continue;
         bool ok = false;
-        const qlonglong id = MSHFlexGrid1->TextMatrix(row, b->spec.idGridColumn).toLongLong(&ok);
+        const qlonglong id = MSHFlexGrid1->TextMatrix(row, b->desc.idGridColumn).toLongLong(&ok);
         if (ok)
             ChooseListEntryById(b->combo, b->ids, id);
     }
@@ -517,7 +517,7 @@ void ListEditDialog::ButtnNew_Click()
     ResetExtras(true);
     SetBoxesEnabled(true);
     for (int i = 0; i < boxes_.size(); ++i)
-        if (boxes_[i]->spec.editable) {
+        if (boxes_[i]->desc.editable) {
             FocusBox(i);
             break;
         }
@@ -528,7 +528,7 @@ void ListEditDialog::ButtnNew_Click()
 void ListEditDialog::ButtnUpdate_Click()
 {
     if (SelectedKey().isEmpty()) {
-        ShowMessage(QStringLiteral("没有符合条件的数据记录"), spec_.noRecordStyle);
+        ShowMessage(QStringLiteral("没有符合条件的数据记录"), desc_.noRecordStyle);
         return;
     }
     if (!MayUpdate())
@@ -537,7 +537,7 @@ void ListEditDialog::ButtnUpdate_Click()
     SetBoxesEnabled(true);
     FillBoxesForUpdate(row);
     for (int i = 0; i < boxes_.size(); ++i)
-        if (boxes_[i]->spec.editable) {
+        if (boxes_[i]->desc.editable) {
             FocusBox(i, true);
             break;
         }
@@ -549,7 +549,7 @@ void ListEditDialog::ButtnUpdate_Click()
 bool ListEditDialog::RunChecks()
 {
     for (int i = 0; i < boxes_.size(); ++i) {
-        const EditBoxSpec &s = boxes_[i]->spec;
+        const EditBoxDescription &s = boxes_[i]->desc;
         if (!s.emptyMessage.isEmpty() && BoxText(i).isEmpty()) {
             ShowMessage(s.emptyMessage, s.emptyStyle);
             FocusBox(i);
@@ -580,21 +580,21 @@ void ListEditDialog::WriteGridRow(int row)
         const BoxParts *b = boxes_[i];
         if (b->combo) {
             qlonglong id = 0;
-            MSHFlexGrid1->SetTextMatrix(row, b->spec.gridColumn, BoxText(i));
-            MSHFlexGrid1->SetTextMatrix(row, b->spec.idGridColumn, b->chosenId(&id) ? QString::number(id) : QString());
+            MSHFlexGrid1->SetTextMatrix(row, b->desc.gridColumn, BoxText(i));
+            MSHFlexGrid1->SetTextMatrix(row, b->desc.idGridColumn, b->chosenId(&id) ? QString::number(id) : QString());
             continue;
         }
         const QString stored = BoxValue(i);
         if (stored != BoxText(i))
             SetBoxText(i, stored);
-        MSHFlexGrid1->SetTextMatrix(row, b->spec.gridColumn, stored);
+        MSHFlexGrid1->SetTextMatrix(row, b->desc.gridColumn, stored);
     }
 }
 
 void ListEditDialog::ButtnSave_Click()
 {
     if (editMode_.isEmpty()) {
-        ShowMessage(QStringLiteral("数据已经保存"), spec_.savedStyle);
+        ShowMessage(QStringLiteral("数据已经保存"), desc_.savedStyle);
         return;
     }
     if (!RunChecks())
@@ -604,7 +604,7 @@ void ListEditDialog::ButtnSave_Click()
     QStringList columns;
     DbParams values;
     for (int i = 0; i < boxes_.size(); ++i) {
-        const EditBoxSpec &s = boxes_[i]->spec;
+        const EditBoxDescription &s = boxes_[i]->desc;
         if (s.column.isEmpty() || (!insert && !s.editable))
             continue;
         columns << s.column;
@@ -620,16 +620,16 @@ void ListEditDialog::ButtnSave_Click()
         for (int i = 0; i < columns.size(); ++i)
             markers << QStringLiteral("?");
         const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(spec_.table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
-        r = spec_.family == KeyFamily::Identity ? InsertReturningId(sql, values, &newId) : ExecuteSql(sql, values);
+                                .arg(desc_.table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+        r = desc_.family == KeyFamily::Identity ? InsertReturningId(sql, values, &newId) : ExecuteSql(sql, values);
     } else {
         QStringList sets;
         for (const QString &c : columns)
             sets << c + QStringLiteral(" = ?");
-        QString where = spec_.keyColumn + QStringLiteral(" = ?");
+        QString where = desc_.keyColumn + QStringLiteral(" = ?");
         values << BoundKey();
         AddKeyCondition(&where, &values);
-        r = RunUpdate(QStringLiteral("update %1 set %2 where %3").arg(spec_.table, sets.join(QStringLiteral(", ")), where),
+        r = RunUpdate(QStringLiteral("update %1 set %2 where %3").arg(desc_.table, sets.join(QStringLiteral(", ")), where),
                       values);
     }
     if (!r.ok()) {
@@ -648,7 +648,7 @@ void ListEditDialog::ButtnSave_Click()
             SetHasRowsLook(true);
         }
         WriteGridRow(row);
-        if (spec_.family == KeyFamily::Identity)
+        if (desc_.family == KeyFamily::Identity)
             g->SetTextMatrix(row, 0, QString::number(newId));
         SelectRowWhole(row);
         g->scrollTo(g->model()->index(row - 1, 0));
@@ -664,18 +664,18 @@ void ListEditDialog::ButtnSave_Click()
 void ListEditDialog::ButtnDel_Click()
 {
     if (SelectedKey().isEmpty()) {
-        ShowMessage(spec_.deleteNoSelection, SystemError());
+        ShowMessage(desc_.deleteNoSelection, SystemError());
         return;
     }
     if (!MayDelete())
         return;
-    const QString question = spec_.deleteConfirmation ? spec_.deleteConfirmation(SelectedKey()) : QString();
+    const QString question = desc_.deleteConfirmation ? desc_.deleteConfirmation(SelectedKey()) : QString();
     if (MsgBox(question, Msg::OKCancel, QStringLiteral("提示"), this) != Msg::OK)
         return;
-    QString where = spec_.keyColumn + QStringLiteral(" = ?");
+    QString where = desc_.keyColumn + QStringLiteral(" = ?");
     DbParams params{BoundKey()};
     AddKeyCondition(&where, &params);
-    const QueryResult r = ExecuteSql(QStringLiteral("delete from %1 where %2").arg(spec_.table, where), params);
+    const QueryResult r = ExecuteSql(QStringLiteral("delete from %1 where %2").arg(desc_.table, where), params);
     if (!r.ok()) {
         ShowMessage(r.errorText, SystemError());
         return;

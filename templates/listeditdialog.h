@@ -6,15 +6,19 @@
 // browsing, inserting, updating. The table is read once, when the dialog
 // opens; Save and Delete change the grid in place.
 //
-// One class holds every step. An instance is a ListEditSpec (its table, key,
+// One class holds every step. An instance is a ListEditDescription (its table, key,
 // grid columns, query, edit boxes and texts) plus overrides of the hooks below
 // for what it does differently; it repeats no step of the pattern. Extra
 // controls (on Picdata) are made by the instance's constructor.
 //
 // Shared with the other list windows (the template manager):
 //   - MSHFlexGrid::SelectDragEndRow, the grid's MouseUp;
-//   - UpdateExistingRow, an update that touches no row is a failure.
-// Statements: table and column names come from the spec; every typed value
+//   - FillListWithIds and ChooseListEntryById: a list whose entries keep ids,
+//     an entry chosen by the id kept with a row, never by its name;
+//     SyncComboIndex, the choice by text;
+//   - UpdateExistingRow, an update that touches no row is a failure
+//     (kErrRowGone, TextRowGone).
+// Statements: table and column names come from the description; every typed value
 // and every key is a bound parameter, an empty optional value Null; a new
 // identity comes from the insert itself (InsertReturningId).
 #include "db.h"
@@ -54,7 +58,7 @@ struct MessageStyle {
 MessageStyle CriticalError();    // critical, "错误"
 MessageStyle InformationHint();  // information, "提示"
 
-struct GridColumnSpec {
+struct GridColumnDescription {
     QString header;
     int widthTwips = 1000;       // 0: hidden (kept with the row, not shown)
     int alignment = 4;           // of the cells: 4 centred, 1 left
@@ -66,7 +70,7 @@ enum class BoxKind {
     List         // an editable combo box whose chosen entry gives an id
 };
 
-struct EditBoxSpec {
+struct EditBoxDescription {
     QString name;                 // "Text1"
     QString labelName;            // "Label1"
     QString label;                // its caption
@@ -96,10 +100,10 @@ struct EditBoxSpec {
 };
 
 // A box at the layout's left edge (1200) with its label at 240, 60 lower.
-EditBoxSpec EditBox(const char *name, const char *labelName, const QString &label, int top, int gridColumn,
+EditBoxDescription EditBox(const char *name, const char *labelName, const QString &label, int top, int gridColumn,
                     const QString &column);
 
-struct ListEditSpec {
+struct ListEditDescription {
     QString formName;             // object name, e.g. "FrmMBpart"
     QString caption;
     bool centreOnOwner = false;   // else on the screen
@@ -109,9 +113,9 @@ struct ListEditSpec {
     KeyFamily family = KeyFamily::Identity;
     QString table;
     QString keyColumn;
-    QVector<GridColumnSpec> columns;   // column 0 is the key
+    QVector<GridColumnDescription> columns;   // column 0 is the key
     QString query;                      // what FillGrid runs; field c goes to column c
-    QVector<EditBoxSpec> boxes;         // Text1, Text2, ... in focus order
+    QVector<EditBoxDescription> boxes;         // Text1, Text2, ... in focus order
 
     // Tool bar: a button is left out when its left edge is negative.
     int newLeft = 120, updateLeft = 1005, deleteLeft = 1890, saveLeft = 2775, quitLeft = 7200;
@@ -125,10 +129,10 @@ struct ListEditSpec {
 class ListEditDialog : public QDialog {
     Q_OBJECT
 public:
-    ListEditDialog(const ListEditSpec &spec, QWidget *parent = nullptr);
+    ListEditDialog(const ListEditDescription &desc, QWidget *parent = nullptr);
     ~ListEditDialog() override;
 
-    const ListEditSpec &Spec() const { return spec_; }
+    const ListEditDescription &Description() const { return desc_; }
 
     // --- controls, under their design names ------------------------------
     PictureBox *Pictool = nullptr;
@@ -224,7 +228,7 @@ private:
     QVariant BoundValue(int i) const;
     QVariant BoundKey() const;
 
-    ListEditSpec spec_;
+    ListEditDescription desc_;
     QVector<BoxParts *> boxes_;
     QString editMode_;
     QString selectedKey_;

@@ -4,9 +4,9 @@
 #include "maincommands.h"
 
 namespace {
-ListEditSpec PartSpec()
+ListEditDescription PartDescription()
 {
-    ListEditSpec s;
+    ListEditDescription s;
     s.formName = QStringLiteral("FrmMBpart");
     s.caption = QStringLiteral("检查部位设置");
     s.family = KeyFamily::Identity;
@@ -14,7 +14,7 @@ ListEditSpec PartSpec()
     s.keyColumn = QStringLiteral("partid");
     s.columns = {{QStringLiteral("自动编号"), 1000, 4}, {QStringLiteral("检查部位名称"), 2000, 4}};
     s.query = QStringLiteral("select * from MR_bodypart");
-    EditBoxSpec name = EditBox("Text1", "Label1", QStringLiteral("检查部位："), 240, 1, QStringLiteral("partname"));
+    EditBoxDescription name = EditBox("Text1", "Label1", QStringLiteral("检查部位："), 240, 1, QStringLiteral("partname"));
     name.emptyMessage = QStringLiteral("检查部位名称不能为空,请输入");
     s.boxes = {name};
     s.deleteNoSelection = QStringLiteral("请选择你要删除的检查部位");
@@ -25,9 +25,9 @@ ListEditSpec PartSpec()
     return s;
 }
 
-ListEditSpec ClassSpec()
+ListEditDescription ClassDescription()
 {
-    ListEditSpec s;
+    ListEditDescription s;
     s.formName = QStringLiteral("FrmMBassort");
     s.caption = QStringLiteral("检查部位分类设置");
     s.family = KeyFamily::Identity;
@@ -38,10 +38,10 @@ ListEditSpec ClassSpec()
                  {QStringLiteral("所属部位"), 1200, 1}, {QStringLiteral("partid"), 0, 1}};
     s.query = QStringLiteral("select a.assortid,a.assortname,b.partname,a.partid from MR_assortpart a, MR_bodypart b "
                              "where a.partid=b.partid");
-    EditBoxSpec name = EditBox("Text1", "Label2", QStringLiteral("分类名称:"), 240, 1, QStringLiteral("assortname"));
+    EditBoxDescription name = EditBox("Text1", "Label2", QStringLiteral("分类名称:"), 240, 1, QStringLiteral("assortname"));
     name.width = 2175;
     name.emptyMessage = QStringLiteral("分类名称不能为空,请输入");
-    EditBoxSpec part = EditBox("Text2", "Label1", QStringLiteral("所属部位："), 720, 2, QStringLiteral("partid"));
+    EditBoxDescription part = EditBox("Text2", "Label1", QStringLiteral("所属部位："), 720, 2, QStringLiteral("partid"));
     part.width = 2175;
     part.height = 330;
     part.kind = BoxKind::List;
@@ -59,9 +59,9 @@ ListEditSpec ClassSpec()
     return s;
 }
 
-ListEditSpec PhraseSpec()
+ListEditDescription PhraseDescription()
 {
-    ListEditSpec s;
+    ListEditDescription s;
     s.formName = QStringLiteral("Frmck");
     s.caption = QStringLiteral("词库维护");
     s.family = KeyFamily::Identity;
@@ -69,13 +69,13 @@ ListEditSpec PhraseSpec()
     s.keyColumn = QStringLiteral("id");
     s.columns = {{QStringLiteral("编号"), 650, 4}, {QStringLiteral("专业词汇"), 2030, 1}, {QStringLiteral("关键词"), 1000, 1}};
     s.query = QStringLiteral("select * from MR_zymc");
-    EditBoxSpec phrase = EditBox("Text1", "Label2", QStringLiteral("专业词汇:"), 360, 1, QStringLiteral("name"));
+    EditBoxDescription phrase = EditBox("Text1", "Label2", QStringLiteral("专业词汇:"), 360, 1, QStringLiteral("name"));
     phrase.left = 1080;
     phrase.labelLeft = 120;
     phrase.labelTop = 450;
     phrase.labelWidth = 975;
     phrase.emptyMessage = QStringLiteral("专业名词不能为空,请输入");
-    EditBoxSpec keyword = EditBox("Text2", "Label1", QStringLiteral("关键词："), 840, 2, QStringLiteral("fl"));
+    EditBoxDescription keyword = EditBox("Text2", "Label1", QStringLiteral("关键词："), 840, 2, QStringLiteral("fl"));
     keyword.left = 1080;
     keyword.height = 375;
     keyword.labelTop = 915;
@@ -87,9 +87,9 @@ ListEditSpec PhraseSpec()
     return s;
 }
 
-ListEditSpec CaptionSpec()
+ListEditDescription CaptionDescription()
 {
-    ListEditSpec s;
+    ListEditDescription s;
     s.formName = QStringLiteral("Frmbgxm");
     s.caption = QStringLiteral("报告项目名称设置");
     s.widthTwips = 8085;
@@ -100,12 +100,12 @@ ListEditSpec CaptionSpec()
     s.columns = {{QStringLiteral("项目代号"), 1000, 4}, {QStringLiteral("项目名称"), 1670, 1},
                  {QStringLiteral("数据类型"), 1000, 4}};
     s.query = QStringLiteral("select * from MR_bgxm order by xmid");
-    EditBoxSpec code = EditBox("Text1", "Label1", QStringLiteral("项目代号："), 240, 0, QString());
+    EditBoxDescription code = EditBox("Text1", "Label1", QStringLiteral("项目代号："), 240, 0, QString());
     code.editable = false;
-    EditBoxSpec caption = EditBox("Text2", "Label2", QStringLiteral("项目名称："), 720, 1, QStringLiteral("xmmc"));
+    EditBoxDescription caption = EditBox("Text2", "Label2", QStringLiteral("项目名称："), 720, 1, QStringLiteral("xmmc"));
     caption.emptyMessage = QStringLiteral("请输入项目名称");
     caption.emptyStyle = InformationHint();
-    EditBoxSpec type = EditBox("Comboks", "Label3", QStringLiteral("数据类型："), 1200, 2, QString());
+    EditBoxDescription type = EditBox("Comboks", "Label3", QStringLiteral("数据类型："), 1200, 2, QString());
     type.editable = false;
     type.songFont = false;
     s.boxes = {code, caption, type};
@@ -118,13 +118,13 @@ ListEditSpec CaptionSpec()
 }
 }  // namespace
 
-FrmMBpart::FrmMBpart(QWidget *parent) : ListEditDialog(PartSpec(), parent) {}
+FrmMBpart::FrmMBpart(QWidget *parent) : ListEditDialog(PartDescription(), parent) {}
 
-FrmMBassort::FrmMBassort(QWidget *parent) : ListEditDialog(ClassSpec(), parent) {}
+FrmMBassort::FrmMBassort(QWidget *parent) : ListEditDialog(ClassDescription(), parent) {}
 
-Frmck::Frmck(QWidget *parent) : ListEditDialog(PhraseSpec(), parent) {}
+Frmck::Frmck(QWidget *parent) : ListEditDialog(PhraseDescription(), parent) {}
 
-Frmbgxm::Frmbgxm(QWidget *parent) : ListEditDialog(CaptionSpec(), parent) {}
+Frmbgxm::Frmbgxm(QWidget *parent) : ListEditDialog(CaptionDescription(), parent) {}
 
 void InstallTemplateCommands()
 {

@@ -27,6 +27,7 @@
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
 #include "frmdcmdownload.h"
+#include "frmdcmview.h"
 #endif
 
 namespace {
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     InstallBaseDataCommands();
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
+    InstallImageClientCommands();
     InstallImageDownloadCommands();
 #endif
 #ifdef RADMIRA_HAS_MAINWINDOW

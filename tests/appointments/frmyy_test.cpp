@@ -221,6 +221,10 @@ TEST_F(FrmyyTest, WindowControlsMenusAndRights)
     EXPECT_EQ(ComboItems(w.Text3), (QStringList{"男", "女"}));
     EXPECT_EQ(w.Text14->Text(), QStringLiteral("登记员"));
     EXPECT_FALSE(w.Text14->isEnabled());
+    // The disabled list fields look disabled, as the text boxes do.
+    EXPECT_FALSE(w.Text6->isEnabled());
+    EXPECT_NE(w.Text6->lineEdit()->palette().color(QPalette::Disabled, QPalette::Text),
+              w.Text6->lineEdit()->palette().color(QPalette::Active, QPalette::Text));
     EXPECT_EQ(w.Text6->ListCount(), 5);
     EXPECT_GT(w.Text15->ListCount(), 0);
 

@@ -326,6 +326,12 @@ TEST(DbDemo, FolderHoldsSettingsAndIsFreshOnEveryCall)
     EXPECT_EQ(ReadIniString("input", "dir", "", options), dir.filePath("dcm"));
     EXPECT_EQ(ReadIniString("input", "sevrip", "", options), "127.0.0.1");
     EXPECT_EQ(ReadIniString("input", "sevrport", "", options), "100");
+    // Grid printing: the current printer, A4, monochrome, landscape, high quality, 10 mm margins.
+    const char *grid[][2] = {{"mPaper", "9"}, {"mColor", "1"}, {"mDirection", "2"}, {"mQuality", "-4"},
+                             {"bTop", "10"}, {"bBotton", "10"}, {"bLeft", "10"}, {"bRight", "10"}};
+    for (const auto &kv : grid)
+        EXPECT_EQ(ReadIniString("gridprint", kv[0], "", options), kv[1]) << kv[0];
+    EXPECT_EQ(ReadIniString("gridprint", "mPrinter", "", options), "");
     QFile raw(options);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();

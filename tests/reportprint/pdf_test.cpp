@@ -13,51 +13,16 @@
 
 #include "fonts.h"
 #include "loginstate.h"
+#include "pdfprobe.h"
 #include "renderfixture.h"
 
 namespace {
 constexpr double kBorder = 5;      // unprintable border of the PDF printer, mm
-constexpr double kPt = 25.4 / 72;  // mm per PDF point
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct Word { int page; double x, y; QString text; };
-
-QList<Word> words(const QString &pdf, const QString &html)
-{
-    QList<Word> out;
-    run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
-    QFile f(html);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QString text = QString::fromUtf8(f.readAll());
-    int page = 0;
-    static const QRegularExpression re(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            continue;
-        }
-        out.append({page, m.captured(1).toDouble() * kPt, m.captured(2).toDouble() * kPt,
-                    FoldPdfRadicals(m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&")))});
-    }
-    return out;
-}
 
 // Grey raster of page 1 at `dpi`.
 QImage raster(const QString &pdf, const QString &prefix, int dpi)
 {
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".pgm"));
@@ -142,14 +107,14 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     Mmain::HospitalName.clear();
 
     // Page count.
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_FALSE(info.isEmpty()) << "pdfinfo (poppler-utils) is needed";
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(expected.pageCount()))))
         << info.toStdString();
     EXPECT_GE(expected.pageCount(), 2);
 
     // Text positions: every single-word text where the renderer put it, within 0.5 mm.
-    const QList<Word> found = words(pdf, dir.filePath(QStringLiteral("words.html")));
+    const QList<PdfWord> found = PdfWords(pdf, dir.filePath(QStringLiteral("words.html")));
     ASSERT_FALSE(found.isEmpty());
     // Poppler's box of a word starts at the baseline less the ascent of the
     // face its glyphs come from: Chinese text in an Arial font takes its
@@ -168,8 +133,8 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
         if (t.isEmpty() || t.contains(QLatin1Char(' ')))
             continue;
         const double top = glyphTop(p) + kBorder;
-        const Word *best = nullptr;
-        for (const Word &w : found)
+        const PdfWord *best = nullptr;
+        for (const PdfWord &w : found)
             if (w.page == p.page && w.text == t && (!best || std::abs(w.y - top) < std::abs(best->y - top)))
                 best = &w;
         ASSERT_NE(best, nullptr) << t.toStdString() << " page " << p.page;
@@ -179,7 +144,7 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     }
     EXPECT_GT(checked, 70);
     // The grid's first column lies at the left margin: 5 + 15 mm from the sheet's edge.
-    for (const Word &w : found)
+    for (const PdfWord &w : found)
         if (w.text == QStringLiteral("C5:") || w.text == QStringLiteral("第1行所见"))
             EXPECT_NEAR(w.x, 20, 0.5) << w.text.toStdString();
 
@@ -198,11 +163,8 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     }
 
     // The Chinese font, a Song face for 宋体, is embedded.
-    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
-    bool cjkEmbedded = false;
-    for (const QString &line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("NotoSerifCJK"), Qt::CaseInsensitive))
-            cjkEmbedded = cjkEmbedded || line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("yes"));
+    QString fonts;
+    const bool cjkEmbedded = PdfEmbedsFont(pdf, QStringLiteral("NotoSerifCJK"), &fonts);
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
 }
 

@@ -13,17 +13,9 @@
 #include "renderfixture.h"
 #include "reportprinter.h"
 #include "reportsurface.h"
+#include "testprinters.h"
 
 namespace {
-PrinterPaper ownPaper(const QString &name, double wMm, double hMm, double border)
-{
-    PrinterPaper p;
-    p.name = name;
-    p.size = QPageSize(QSizeF(wMm, hMm), QPageSize::Millimeter, name);
-    p.margins = QMarginsF(border, border, border, border);
-    return p;
-}
-
 // Page size of page 1 in points, as pdfinfo reports it ("595 x 842").
 QString pageSize(const QString &pdf)
 {
@@ -56,9 +48,9 @@ protected:
         office.outputFolder = out.path();
         TestPrinter ward;
         ward.name = QStringLiteral("Ward");
-        ward.papers = {StandardPaper(QPageSize::A3, 5), ownPaper(QStringLiteral("Film 14x17in"), 355.6, 431.8, 0),
+        ward.papers = {StandardPaper(QPageSize::A3, 5), OwnPaper(QStringLiteral("Film 14x17in"), 355.6, 431.8, 0),
                        StandardPaper(QPageSize::A4, 0, QStringLiteral("A4 borderless")),
-                       ownPaper(QStringLiteral("Label"), 100, 50, 2), StandardPaper(QPageSize::A4, 5)};
+                       OwnPaper(QStringLiteral("Label"), 100, 50, 2), StandardPaper(QPageSize::A4, 5)};
         ward.outputFolder = out.path();
         SetTestPrinters({office, ward});
     }

@@ -8,25 +8,9 @@
 #include "msgbox.h"
 #include "printerlists.h"
 #include "reportprinter.h"
+#include "testprinters.h"
 
 namespace {
-PrinterPaper ownPaper(const QString &name, double wMm, double hMm)
-{
-    PrinterPaper p;
-    p.name = name;
-    p.size = QPageSize(QSizeF(wMm, hMm), QPageSize::Millimeter, name);
-    return p;
-}
-
-TestPrinter printer(const QString &name, QList<PrinterPaper> papers, int current)
-{
-    TestPrinter t;
-    t.name = name;
-    t.papers = std::move(papers);
-    t.currentPaperCode = current;
-    return t;
-}
-
 struct ListEntry {
     QString text;
     int code;
@@ -49,20 +33,20 @@ class PrinterLists : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestPrinter broken = printer(QStringLiteral("Broken"), {StandardPaper(QPageSize::A4)}, 9);
+        TestPrinter broken = MakeTestPrinter(QStringLiteral("Broken"), {StandardPaper(QPageSize::A4)}, 9);
         broken.paperQueryFails = true;
         SetTestPrinters({
-            printer(QStringLiteral("Office"),
+            MakeTestPrinter(QStringLiteral("Office"),
                     {StandardPaper(QPageSize::A4, 4), StandardPaper(QPageSize::Letter, 4),
-                     StandardPaper(QPageSize::A5, 4), ownPaper(QStringLiteral("胶片 14x17"), 355.6, 431.8),
-                     ownPaper(QStringLiteral("标签"), 100, 50)},
+                     StandardPaper(QPageSize::A5, 4), OwnPaper(QStringLiteral("胶片 14x17"), 355.6, 431.8),
+                     OwnPaper(QStringLiteral("标签"), 100, 50)},
                     11),
-            printer(QStringLiteral("Ward"),
+            MakeTestPrinter(QStringLiteral("Ward"),
                     {StandardPaper(QPageSize::A3), StandardPaper(QPageSize::A4, 0, QStringLiteral("A4 无边距")),
                      StandardPaper(QPageSize::A4, 5)},
                     9),
-            printer(QStringLiteral("Clinic"), {StandardPaper(QPageSize::A4), StandardPaper(QPageSize::A5)}, 8),
-            printer(QStringLiteral("Raw"), {}, 0),
+            MakeTestPrinter(QStringLiteral("Clinic"), {StandardPaper(QPageSize::A4), StandardPaper(QPageSize::A5)}, 8),
+            MakeTestPrinter(QStringLiteral("Raw"), {}, 0),
             broken,
         });
     }
@@ -148,7 +132,7 @@ TEST_F(PrinterLists, PrinterListAndItsClick)
     EXPECT_EQ(papers.ListCount(), 5);
 
     // A printer removed while the list is open: the current printer stays, no papers.
-    SetTestPrinters({printer(QStringLiteral("Office"), {StandardPaper(QPageSize::A4)}, 9)});
+    SetTestPrinters({MakeTestPrinter(QStringLiteral("Office"), {StandardPaper(QPageSize::A4)}, 9)});
     printers.SetListIndex(1);
     EXPECT_EQ(CurrentPrinterName(), QStringLiteral("Office"));
     EXPECT_EQ(papers.ListCount(), 0);

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFont>
-#include <QHash>
-#include <QRawFont>
-
 NoMessageBoxes::NoMessageBoxes()
 {
     SetMsgBoxResponder([](const MsgBoxRequest &r) {
@@ -49,30 +45,3 @@ RenderFixture::RenderFixture()
     r.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 5, 30)); };
 }
 
-QString FoldPdfRadicals(const QString &text)
-{
-    static const QHash<QChar, QChar> fold = [] {
-        QHash<QChar, QChar> out;
-        for (const char *family : {"Noto Serif CJK SC", "Noto Sans CJK SC"}) {
-            const QRawFont raw = QRawFont::fromFont(QFont(QString::fromLatin1(family)));
-            const auto glyphOf = [&](char16_t c) {
-                const QList<quint32> g = raw.glyphIndexesForString(QString(QChar(c)));
-                return g.isEmpty() ? 0u : g.first();
-            };
-            QHash<quint32, char16_t> radicalOfGlyph;
-            for (char16_t c = 0x2E80; c <= 0x2FDF; ++c)
-                if (const quint32 g = glyphOf(c))
-                    radicalOfGlyph.insert(g, c);
-            for (char16_t c = 0x4E00; c <= 0x9FFF; ++c) {
-                const auto it = radicalOfGlyph.constFind(glyphOf(c));
-                if (it != radicalOfGlyph.constEnd() && !out.contains(QChar(*it)))
-                    out.insert(QChar(*it), QChar(c));
-            }
-        }
-        return out;
-    }();
-    QString folded = text;
-    for (QChar &c : folded)
-        c = fold.value(c, c);
-    return folded;
-}

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "msgbox.h"
+#include "pdfprobe.h"
 #include "reportrenderer.h"
 #include "reportsurface.h"
 
@@ -15,12 +16,6 @@ struct NoMessageBoxes {
     ~NoMessageBoxes() { SetMsgBoxResponder(nullptr); }
 };
 
-// Text read out of a PDF (pdftotext) as the characters that were printed.
-// Qt's PDF writer names each glyph by the lowest code point that shows it, and
-// the Noto CJK faces share glyphs between a radical (U+2E80..U+2FDF) and its
-// ideograph, so a reader sees e.g. "一" as "⼀": each such radical is folded
-// back to the ideograph whose glyph it shares.
-QString FoldPdfRadicals(const QString &text);
 
 struct RenderFixture {
     RecordingSurface printer;

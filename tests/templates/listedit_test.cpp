@@ -7,6 +7,8 @@
 
 #include "bareconnection.h"
 #include "demodb.h"
+#include "picturebox.h"
+#include "vbcolor.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -101,12 +103,42 @@ TEST_F(PatternTest, EmptyTableShowsTheEmptyLook)
     }
 }
 
+TEST_F(PatternTest, ThemeColoursOnToolBarPanelAndButtons)
+{
+    for (int skin : {1, 3}) {
+        SetSkinColors(skin);
+        for (const Instance &in : Instances()) {
+            SCOPED_TRACE(in.name);
+            ListEditDialog *d = OpenInstance(in);
+            EXPECT_EQ(d->Pictool->BackColor(), std::uint32_t(ThemeToolbarBackColor));
+            EXPECT_EQ(d->Picdata->BackColor(), std::uint32_t(ThemePanelBackColor));
+            const QImage &bar = d->Pictool->Image();
+            EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(ThemeLineColor)));
+            int buttons = 0;
+            for (HvButton *b : {d->ButtnNew, d->ButtnUpdate, d->ButtnDel, d->ButtnSave, d->ButtnQuit}) {
+                if (!b)
+                    continue;
+                ++buttons;
+                EXPECT_EQ(b->colorpnormal(), ThemeButtonBackColor);
+                EXPECT_EQ(b->colortnormal(), ThemeButtonBackColor2);
+                EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor);
+                EXPECT_EQ(b->colortdown(), ThemeButtonHotColor2);
+                EXPECT_EQ(b->colorfnormal(), ThemeButtonTextColor);
+                EXPECT_EQ(b->colorfmove(), ThemeButtonHotTextColor);
+                EXPECT_EQ(b->bordercolor(), ThemeLineColor);
+                EXPECT_EQ(b->borderstyleout(), ThemeButtonExtraColor);
+            }
+            EXPECT_EQ(buttons, in.inserts ? 5 : 3);
+        }
+    }
+}
+
 TEST_F(PatternTest, FailingQueryShowsItsTextAndTheEmptyLook)
 {
     for (const Instance &in : Instances()) {
         SCOPED_TRACE(in.name);
         ListEditDialog *d = in.make();
-        const QString query = d->Spec().query;
+        const QString query = d->Description().query;
         SetFailureInjector([query](DbStep step, const QString &sql, InjectedFailure *out) {
             if (step != DbStep::Statement || sql != query)
                 return false;
@@ -384,15 +416,20 @@ TEST_F(PatternTest, ADuplicateKeyIsRefusedThenCorrected)
 
 TEST_F(PatternTest, IdentityOfTheDialogsOwnInsert)
 {
-    struct Case { const char *table; std::function<ListEditDialog *()> make; QStringList values; };
+    struct Case {
+        const char *table, *key, *column;
+        std::function<ListEditDialog *()> make;
+        QStringList values;
+    };
     const Case cases[] = {
-        {"MR_bodypart", [] { return new FrmMBpart; }, {QStringLiteral("触发部位")}},
-        {"MR_zymc", [] { return new Frmck; }, {QStringLiteral("触发短语"), QString()}},
+        {"MR_bodypart", "partid", "partname", [] { return new FrmMBpart; }, {QStringLiteral("触发部位")}},
+        {"MR_assortpart", "assortid", "assortname", [] { return new FrmMBassort; },
+         {QStringLiteral("触发分类"), QStringLiteral("头颅")}},
+        {"MR_zymc", "id", "name", [] { return new Frmck; }, {QStringLiteral("触发短语"), QString()}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
-        const QString t = Q(c.table);
-        const QString column = t == QLatin1String("MR_zymc") ? QStringLiteral("name") : QStringLiteral("partname");
+        const QString t = Q(c.table), key = Q(c.key), column = Q(c.column);
         // Every insert of ours brings a second row along.
         Exec(QStringLiteral("create trigger extra_%1 after insert on %1 when new.%2 <> 'extra' begin "
                             "insert into %1 (%2) values ('extra'); end").arg(t, column));
@@ -402,9 +439,7 @@ TEST_F(PatternTest, IdentityOfTheDialogsOwnInsert)
         Type(d, c.values);
         d->ButtnSave_Click();
         ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-        const QString own = Scalar(QStringLiteral("select %1 from %2 where %3 = ?")
-                                       .arg(t == QLatin1String("MR_zymc") ? QStringLiteral("id") : QStringLiteral("partid"), t, column),
-                                   {c.values[0]});
+        const QString own = Scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(key, t, column), {c.values[0]});
         EXPECT_EQ(g->TextMatrix(g->RowSel(), 0), own);
         EXPECT_EQ(QString::number(d->SelectedId()), own);
         d->ButtnUpdate_Click();
@@ -412,8 +447,7 @@ TEST_F(PatternTest, IdentityOfTheDialogsOwnInsert)
         d->ButtnSave_Click();
         ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from %1 where %2 = 'extra'").arg(t, column)), QStringLiteral("1"));
-        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where %3 = %4")
-                             .arg(column, t, t == QLatin1String("MR_zymc") ? QStringLiteral("id") : QStringLiteral("partid"), own)),
+        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where %3 = %4").arg(column, t, key, own)),
                   c.values[0] + QStringLiteral("改"));
         d->ButtnDel_Click();
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from %1 where %2 = 'extra'").arg(t, column)), QStringLiteral("1"));

@@ -1,6 +1,7 @@
 // Each maintenance entry of the main window opens its dialog, modal.
 #include "listedit_fixture.h"
 
+#include "formskin.h"
 #include "frmmain.h"
 #include "maincommands.h"
 
@@ -39,7 +40,7 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
     for (const auto &e : entries) {
         SCOPED_TRACE(e.entry);
         QString seen, caption;
-        bool modal = false, loaded = false;
+        bool modal = false, loaded = false, attached = false;
         QPoint centre;
         QTimer::singleShot(0, [&] {
             QWidget *m = QApplication::activeModalWidget();
@@ -49,6 +50,7 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
             caption = m->windowTitle();
             modal = m->isModal();
             centre = m->geometry().center();
+            attached = Mmain::FormSkin && Mmain::FormSkin->AttachedForms().contains(m);
             auto *d = qobject_cast<ListEditDialog *>(m);
             loaded = d && d->MSHFlexGrid1->HighLight() == 1;
             m->close();
@@ -61,6 +63,7 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
         EXPECT_EQ(caption, QString::fromUtf8(e.caption));
         EXPECT_TRUE(modal);
         EXPECT_TRUE(loaded);
+        EXPECT_TRUE(attached);
         // The doctors and users dialogs are centred on the main window.
         if (seen == QLatin1String("FrmJCbgdc") || seen == QLatin1String("FrmJCdoctor")) {
             const QPoint owner = w->frameGeometry().center();
@@ -68,6 +71,7 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w->findChildren<ListEditDialog *>().isEmpty());
+        EXPECT_EQ(Mmain::FormSkin->AttachedForms().size(), 1);   // the main window alone
     }
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

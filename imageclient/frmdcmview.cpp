@@ -1,0 +1,141 @@
+#include "frmdcmview.h"
+
+#include "dicomtree.h"
+#include "flexgrid.h"
+#include "frmmain.h"
+#include "ini.h"
+#include "maincommands.h"
+#include "msgbox.h"
+#include "picturebox.h"
+#include "theme.h"
+#include "twips.h"
+#include "vbcolor.h"
+#include "viewerpanel.h"
+#include "worklist.h"
+
+#include <QPointer>
+
+namespace {
+QPointer<FrmDcmview> &Instance()
+{
+    static QPointer<FrmDcmview> form;
+    return form;
+}
+
+void SetLineColor(QWidget *line, std::int32_t color)
+{
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, VbColor(std::uint32_t(color)));
+    line->setPalette(pal);
+}
+} // namespace
+
+FrmDcmview::FrmDcmview(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmDcmview"));
+    setWindowTitle(QStringLiteral("图像浏览"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ClientSizeOfOuterTwips(10440, 8460));
+
+    Picdata = new PictureBox(this);
+    Picdata->setObjectName(QStringLiteral("Picdata"));
+    Picdata->SetBackColor(0xE5E5E5);
+    Picdata->setGeometry(4, 4, width() - 8, height() - 8);
+    Panel = new DicomViewPanel(Picdata);
+    Panel->setGeometry(Picdata->rect());
+    PicpicLine4 = new QWidget(Picdata);
+    PicpicLine4->setObjectName(QStringLiteral("PicpicLine4"));
+    PicpicLine4->setGeometry(531, 3, 1, 525);
+    PicpicLine2 = new QWidget(Picdata);
+    PicpicLine2->setObjectName(QStringLiteral("PicpicLine2"));
+    PicpicLine2->setGeometry(535, 232, 144, 1);
+    Picdata->SetRedrawHandler([this](PictureBox *) { DrawViewerFrame(); });
+    Form_Load();
+}
+
+FrmDcmview::~FrmDcmview() = default;
+
+void FrmDcmview::Form_Load()
+{
+    ReceiveDir = ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(),
+                               ProgramFile(QStringLiteral("options.ini")));
+    Panel->SetReceiveDir(ReceiveDir);
+    DrawViewerFrame();
+}
+
+void FrmDcmview::DrawViewerFrame()
+{
+    PictureBox *p = Picdata;
+    const int w = p->ScaleWidth(), h = p->ScaleHeight();
+    p->Cls();
+    p->SetForeColor(std::uint32_t(ThemeLineColor));
+    p->Line(0, 0, w, 0);
+    p->Line(0, 0, 0, h - 1);
+    p->Line(0, h - 1, w, h - 1);
+    p->Line(w - 1, 0, w - 1, h);
+    p->update();
+    SetLineColor(PicpicLine2, ThemeLineColor);
+    SetLineColor(PicpicLine4, ThemeLineColor);
+    SetWindowBackColor(this, ThemePanelBackColor);
+}
+
+FrmDcmview *FrmDcmviewForm()
+{
+    if (!Instance())
+        Instance() = new FrmDcmview(MainForm());
+    return Instance();
+}
+
+bool FrmDcmviewLoaded()
+{
+    return !Instance().isNull();
+}
+
+TreeView *FrmDcmviewTree()
+{
+    return FrmDcmviewForm()->Panel->TreeView1();
+}
+
+void ShowFrmDcmview(QWidget *owner)
+{
+    FrmDcmview *form = FrmDcmviewForm();
+    if (owner && form->parentWidget() != owner)
+        form->setParent(owner, form->windowFlags());
+    CenterOnScreen(form);
+    form->exec();
+}
+
+void BrowseImages()
+{
+    frmMain *main = MainForm();
+    MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
+    if (!grid || Worklist::IsEmptyList(*grid)) {
+        MsgBox(QStringLiteral("当前图像接收列表为空，操作取消"), Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), main);
+        return;
+    }
+    if (grid->Row() == 0) {
+        MsgBox(QStringLiteral("请选择相关图像记录再进行此操作"), Msg::OKOnly | Msg::Critical, QStringLiteral("提示"), main);
+        return;
+    }
+    bool ok = false;
+    const std::int32_t patientUid = grid->TextMatrix(grid->RowSel(), 0).trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    LoadDicomTree(FrmDcmviewTree(), patientUid);
+    // Without the download window the viewer opens at once and names what is missing.
+    if (FrmMainState::DownloadNeeded
+        && OpenWindowByName(QStringLiteral("FrmDcmdownload"), main,
+                            {{QStringLiteral("studyID"), QString::number(patientUid)},
+                             {QStringLiteral("nextForm"), QStringLiteral("FrmDcmview")}}))
+        return;
+    ShowFrmDcmview(main);
+}
+
+void InstallImageClientCommands()
+{
+    InstallDicomViewerPanel();
+    SetWindowOpener(QStringLiteral("FrmDcmview"), [](QWidget *owner, const WindowArgs &) { ShowFrmDcmview(owner); });
+    SetMainCommandHandler(MainCommand::BrowseImages, BrowseImages);
+}

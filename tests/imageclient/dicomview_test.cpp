@@ -1,0 +1,302 @@
+// The DICOM viewer control on files the tests write: every transfer syntax
+// decodes, the window and palettes render as they say, and files that cannot
+// be shown say why and leave nothing shown.
+#include "dicomfiles.h"
+#include "dicomimage.h"
+#include "dicomview.h"
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+QString TempFile(const TempProgramFolder &folder, const QString &name)
+{
+    return folder.file(name);
+}
+
+// DICOM's linear window for 8-bit output.
+int LinearWindow(double x, double c, double w)
+{
+    if (x <= c - 0.5 - (w - 1) / 2)
+        return 0;
+    if (x > c - 0.5 + (w - 1) / 2)
+        return 255;
+    return int(std::lround(((x - (c - 0.5)) / (w - 1) + 0.5) * 255));
+}
+
+std::unique_ptr<DicomView> LoadedView(const QString &path)
+{
+    auto view = std::make_unique<DicomView>();
+    view->resize(400, 400);
+    view->SetDicomFileName(path);
+    return view;
+}
+
+} // namespace
+
+TEST(DicomViewTest, LosslessSyntaxesDecodeToTheOriginalSamples)
+{
+    TempProgramFolder folder;
+    struct Case {
+        const char *name;
+        TestImage image;
+        Syntax syntax;
+    };
+    const Case cases[] = {
+        {"ramp16-native", Ramp16(), Syntax::Native},
+        {"ramp16-jpeg-lossless", Ramp16(), Syntax::JpegLossless},
+        {"ramp16-jpeg-ls", Ramp16(), Syntax::JpegLs},
+        {"ramp16-rle", Ramp16(), Syntax::Rle},
+        {"ramp16-j2k", Ramp16(), Syntax::J2kLossless},
+        {"frames8-j2k", Frames8(5), Syntax::J2kLossless},
+        {"frames8-rle", Frames8(5), Syntax::Rle},
+        {"rgb-j2k", Rgb8(), Syntax::J2kLossless},
+        {"rgb-jpeg-ls", Rgb8(), Syntax::JpegLs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = TempFile(folder, QString::fromLatin1(c.name) + QStringLiteral(".dcm"));
+        ASSERT_TRUE(WriteDicom(path, c.image, c.syntax));
+        std::vector<std::uint16_t> decoded;
+        ASSERT_TRUE(ReadSamples(path, &decoded));
+        ASSERT_GE(decoded.size(), c.image.samples.size());
+        decoded.resize(c.image.samples.size());
+        EXPECT_EQ(decoded, c.image.samples);
+
+        auto view = LoadedView(path);
+        EXPECT_EQ(view->DicomFileName(), path) << qPrintable(view->Message());
+        EXPECT_EQ(view->FrameCount(), c.image.frames);
+        EXPECT_FALSE(view->RenderedFrame().isNull());
+    }
+}
+
+TEST(DicomViewTest, LossyCopiesShowCloseToTheOriginal)
+{
+    TempProgramFolder folder;
+    const QString original = TempFile(folder, QStringLiteral("o.dcm"));
+    ASSERT_TRUE(WriteDicom(original, Frames8(1, 128, 128)));
+    const QImage reference = LoadedView(original)->RenderedFrame();
+    for (Syntax s : {Syntax::JpegBaseline, Syntax::J2kLossy}) {
+        const QString path = TempFile(folder, QStringLiteral("lossy%1.dcm").arg(int(s)));
+        ASSERT_TRUE(WriteDicom(path, Frames8(1, 128, 128), s));
+        const QImage shown = LoadedView(path)->RenderedFrame();
+        ASSERT_EQ(shown.size(), reference.size());
+        double diff = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                diff += std::abs(qGray(shown.pixel(x, y)) - qGray(reference.pixel(x, y)));
+        EXPECT_LT(diff / (shown.width() * shown.height()), 8.0) << int(s);
+    }
+}
+
+TEST(DicomViewTest, WindowPalettesPolarityAndColour)
+{
+    TempProgramFolder folder;
+    const QString ramp = TempFile(folder, QStringLiteral("ramp.dcm"));
+    ASSERT_TRUE(WriteDicom(ramp, Ramp16()));
+    auto view = LoadedView(ramp);
+    const QImage grey = view->RenderedFrame();
+    ASSERT_EQ(grey.format(), QImage::Format_Grayscale8);
+    ASSERT_EQ(grey.size(), QSize(512, 512));
+    for (int x : {0, 64, 200, 256, 300, 511}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(qGray(grey.pixel(x, 100)), LinearWindow(x * 8, 2048, 4096), 1);
+    }
+
+    view->SetPaletteMode(255);
+    const QImage inverted = view->RenderedFrame();
+    for (int x : {0, 100, 300, 511})
+        EXPECT_EQ(qGray(inverted.pixel(x, 7)), 255 - qGray(grey.pixel(x, 7)));
+
+    view->SetPaletteMode(2);
+    const QImage enhanced = view->RenderedFrame();
+    EXPECT_NE(enhanced, grey);
+    EXPECT_EQ(qGray(enhanced.pixel(511, 0)), 255);   // equalised values span the range
+    view->SetPaletteMode(254);
+    const QImage enhancedInverted = view->RenderedFrame();
+    for (int x : {0, 100, 300, 511})
+        EXPECT_EQ(qGray(enhancedInverted.pixel(x, 3)), 255 - qGray(enhanced.pixel(x, 3)));
+
+    // MONOCHROME1: low values show white.
+    TestImage mono1 = Ramp16();
+    mono1.photometric = QStringLiteral("MONOCHROME1");
+    const QString m1 = TempFile(folder, QStringLiteral("mono1.dcm"));
+    ASSERT_TRUE(WriteDicom(m1, mono1));
+    const QImage m1Shown = LoadedView(m1)->RenderedFrame();
+    for (int x : {0, 100, 300, 511})
+        EXPECT_NEAR(qGray(m1Shown.pixel(x, 9)), 255 - qGray(grey.pixel(x, 9)), 1);
+
+    // Without a window the pixel range is used: 0 black, the largest white.
+    TestImage noWindow = Ramp16();
+    noWindow.withWindow = false;
+    const QString nw = TempFile(folder, QStringLiteral("nowindow.dcm"));
+    ASSERT_TRUE(WriteDicom(nw, noWindow));
+    const QImage nwShown = LoadedView(nw)->RenderedFrame();
+    EXPECT_EQ(qGray(nwShown.pixel(0, 0)), 0);
+    EXPECT_EQ(qGray(nwShown.pixel(511, 0)), 255);
+
+    const QString rgb = TempFile(folder, QStringLiteral("rgb.dcm"));
+    ASSERT_TRUE(WriteDicom(rgb, Rgb8()));
+    const QImage colour = LoadedView(rgb)->RenderedFrame();
+    ASSERT_EQ(colour.format(), QImage::Format_RGB888);
+    EXPECT_EQ(colour.pixelColor(63, 0), QColor(255, 0, 77));
+    EXPECT_EQ(colour.pixelColor(0, 63), QColor(0, 255, 77));
+}
+
+TEST(DicomViewTest, MouseToolsChangeWhatIsShown)
+{
+    TempProgramFolder folder;
+    const QString ramp = TempFile(folder, QStringLiteral("ramp.dcm"));
+    ASSERT_TRUE(WriteDicom(ramp, Ramp16()));
+    auto view = LoadedView(ramp);
+    view->show();
+    const QImage before = view->RenderedFrame();
+
+    // Window level: dragging across narrows or widens, down moves the centre.
+    view->SetMouseMode(1);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(view.get(), QPoint(120, 260));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(120, 260));
+    EXPECT_NE(view->RenderedFrame(), before);
+
+    // A region: the window becomes the region's value range.
+    view->SetDicomFileName(ramp);
+    view->SetMouseMode(2);
+    const QRectF r = view->ImageRect();
+    const QPoint a(int(r.left() + r.width() * 0.25), int(r.top() + 10));
+    const QPoint b(int(r.left() + r.width() * 0.5), int(r.top() + 60));
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, a);
+    QTest::mouseMove(view.get(), b);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, b);
+    const QImage region = view->RenderedFrame();
+    EXPECT_EQ(qGray(region.pixel(100, 50)), 0);     // below the region
+    EXPECT_EQ(qGray(region.pixel(400, 50)), 255);   // above it
+
+    // Measure: 0.5 mm pixels.
+    view->SetMouseMode(5);
+    const QPoint m1(int(r.left()), int(r.top() + 20)), m2(int(r.right()), int(r.top() + 20));
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, m1);
+    QTest::mouseMove(view.get(), m2);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, m2);
+    const double mm = view->MeasureText().section(QLatin1Char(' '), 0, 0).toDouble();
+    EXPECT_TRUE(view->MeasureText().endsWith(QStringLiteral("mm")));
+    EXPECT_NEAR(mm, 256.0, 3.0);
+}
+
+TEST(DicomViewTest, FilesThatCannotBeShownSayWhy)
+{
+    TempProgramFolder folder;
+    const QString good = TempFile(folder, QStringLiteral("good.dcm"));
+    ASSERT_TRUE(WriteDicom(good, Ramp16(64, 64)));
+    const QByteArray goodBytes = ReadFileBytes(good);
+
+    TestImage noBits = Ramp16(64, 64);
+    const QString zeroBits = TempFile(folder, QStringLiteral("bits0.dcm"));
+    ASSERT_TRUE(WriteDicom(zeroBits, noBits));
+    {
+        // BitsAllocated 0, patched in the written file.
+        QByteArray b = ReadFileBytes(zeroBits);
+        const QByteArray tag("\x28\x00\x00\x01US\x02\x00\x10\x00", 10);
+        const int at = int(b.indexOf(tag));
+        ASSERT_GE(at, 0);
+        b[at + 8] = 0;
+        WriteFileBytes(zeroBits, b);
+    }
+    TestImage shortImage = Ramp16(64, 64);
+    shortImage.samples.resize(shortImage.samples.size() / 2);   // half the pixels
+    const QString shortPixels = TempFile(folder, QStringLiteral("short.dcm"));
+    ASSERT_TRUE(WriteDicom(shortPixels, shortImage));
+    const QString half = TempFile(folder, QStringLiteral("half.dcm"));
+    WriteFileBytes(half, goodBytes.left(goodBytes.size() / 2));
+    const QString text = TempFile(folder, QStringLiteral("text.dcm"));
+    WriteFileBytes(text, QByteArray("This is a plain text file, not an image.\r\n").repeated(20));
+    const QString empty = TempFile(folder, QStringLiteral("empty.dcm"));
+    WriteFileBytes(empty, QByteArray());
+    const QString video = TempFile(folder, QStringLiteral("video.dcm"));
+    ASSERT_TRUE(WriteDicom(video, Frames8(1, 16, 16), Syntax::Mpeg2));
+
+    const struct {
+        QString path;
+        QString message;   // the start of what the viewer says
+    } cases[] = {
+        {TempFile(folder, QStringLiteral("missing.dcm")), QStringLiteral("图像文件不存在")},
+        {half, QStringLiteral("无法读取DICOM文件：")},
+        {shortPixels, QStringLiteral("无法读取DICOM文件：像素数据不完整")},
+        {zeroBits, QStringLiteral("无法读取DICOM文件：图像参数不正确")},
+        {text, QStringLiteral("无法读取DICOM文件：")},
+        {empty, QStringLiteral("无法读取DICOM文件：")},
+        {video, QStringLiteral("不支持的图像压缩格式：MPEG2")},
+    };
+    DicomView view;
+    view.resize(300, 300);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        view.SetDicomFileName(good);
+        ASSERT_EQ(view.DicomFileName(), good);
+        view.SetDicomFileName(c.path);
+        EXPECT_EQ(view.DicomFileName(), QString());
+        EXPECT_TRUE(view.Message().startsWith(c.message)) << qPrintable(view.Message());
+        EXPECT_EQ(view.FrameCount(), 0);
+        EXPECT_TRUE(view.RenderedFrame().isNull());
+        EXPECT_FALSE(view.SetExportFileName(folder.file(QStringLiteral("x.bmp"))));
+        view.grab();   // paints the message without an image
+    }
+    view.SetDicomFileName(good);
+    EXPECT_EQ(view.DicomFileName(), good);
+    EXPECT_EQ(view.Message(), QString());
+}
+
+TEST(DicomViewTest, EncapsulatedHeaderClaimingMoreFramesThanFragmentsIsRefused)
+{
+    TempProgramFolder folder;
+    TestImage im = Frames8(2, 32, 32);
+    const QString path = folder.file(QStringLiteral("frames.dcm"));
+    ASSERT_TRUE(WriteDicom(path, im, Syntax::J2kLossless));
+    // "2 " becomes "9 ": nine frames announced, two in the file.
+    QByteArray b = ReadFileBytes(path);
+    const QByteArray tag("\x28\x00\x08\x00IS\x02\x00" "2 ", 10);
+    const int at = int(b.indexOf(tag));
+    ASSERT_GE(at, 0);
+    b[at + 8] = '9';
+    WriteFileBytes(path, b);
+    DicomView view;
+    view.SetDicomFileName(path);
+    EXPECT_EQ(view.DicomFileName(), QString());
+    EXPECT_TRUE(view.Message().startsWith(QStringLiteral("无法读取DICOM文件："))) << qPrintable(view.Message());
+}
+
+TEST(DicomViewTest, PicturesAndTableView)
+{
+    TempProgramFolder folder;
+    const QString jpg = folder.file(QStringLiteral("image1.jpg"));
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(QColor(200, 10, 10));
+    ASSERT_TRUE(picture.save(jpg, "JPG"));
+    DicomView view;
+    view.resize(200, 200);
+    view.SetDicomFileName(jpg);
+    EXPECT_EQ(view.DicomFileName(), jpg);
+    EXPECT_EQ(view.FrameCount(), 1);
+    EXPECT_EQ(view.RenderedFrame().size(), QSize(40, 30));
+
+    const QString ramp = folder.file(QStringLiteral("ramp.dcm"));
+    ASSERT_TRUE(WriteDicom(ramp, Ramp16(32, 32)));
+    view.SetDicomFileName(ramp);
+    view.SetTableViewFlag(true);
+    auto *table = view.findChild<QTableWidget *>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isVisibleTo(&view));
+    bool sawRows = false;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 1)->text() == QStringLiteral("Rows"))
+            sawRows = table->item(r, 3)->text() == QStringLiteral("32");
+    EXPECT_TRUE(sawRows);
+    view.SetTableViewFlag(false);
+    EXPECT_FALSE(table->isVisibleTo(&view));
+}
