@@ -64,7 +64,7 @@ void ImageFetcher::start(const QString &host, quint16 port, const QStringList &r
     socket_->connectToHost(host, port);
 }
 
-void ImageFetcher::abort()
+void ImageFetcher::dropSocket()
 {
     silence_->stop();
     if (socket_) {
@@ -73,6 +73,11 @@ void ImageFetcher::abort()
         socket_->deleteLater();
         socket_ = nullptr;
     }
+}
+
+void ImageFetcher::abort()
+{
+    dropSocket();
     dropPart();
     running_ = false;
 }
@@ -217,13 +222,7 @@ void ImageFetcher::finish(Outcome outcome, const QString &text)
     if (!running_)
         return;
     running_ = false;
-    silence_->stop();
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_->deleteLater();
-        socket_ = nullptr;
-    }
+    dropSocket();
     dropPart();
     emit finished(outcome, text);
 }

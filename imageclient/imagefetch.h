@@ -71,6 +71,7 @@ private:
     bool endReply();
     void sendRequest();
     void finish(Outcome outcome, const QString &text);
+    void dropSocket();
     void dropPart();
 
     QTcpSocket *socket_ = nullptr;
