@@ -31,6 +31,7 @@
 #include "basedatadialogs.h"
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
+#include "frmdcmdownload.h"
 #include "frmdcmview.h"
 #endif
 
@@ -78,6 +79,7 @@ int main(int argc, char **argv)
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
     InstallImageClientCommands();
+    InstallImageDownloadCommands();
 #endif
 #if defined(RADMIRA_HAS_MAINWINDOW) && defined(MAINWINDOW_HAVE_REPORTPRINT)
     // The main window has counted the printers; its command ignores Bset.
