@@ -250,10 +250,13 @@ int main(int argc, char **argv)
     const int q = rounds / 4;
     const double first = std::accumulate(perRound.begin(), perRound.begin() + q, 0.0) / q;
     const double last = std::accumulate(perRound.end() - q, perRound.end(), 0.0) / q;
+    const double bareFirst = std::accumulate(bareRound.begin(), bareRound.begin() + q, 0.0) / q;
+    const double bareLast = std::accumulate(bareRound.end() - q, bareRound.end(), 0.0) / q;
     std::printf("rounds: %d (message boxes: %d, bare failures: %s)\n", rounds, boxes, bareOk ? "none" : "some");
     std::printf("editor save + reopen: %.2f ms per round (first quarter %.2f, last quarter %.2f)\n",
                 editorTotal / rounds, first, last);
-    std::printf("bare ODBC + files + decodes: %.2f ms per round\n", bareTotal / rounds);
+    std::printf("bare ODBC + files + decodes: %.2f ms per round (first quarter %.2f, last quarter %.2f)\n",
+                bareTotal / rounds, bareFirst, bareLast);
     const double ratio = editorTotal / bareTotal;
     std::printf("ratio: %.2f (target within 1.5)\n", ratio);
     return (boxes == 0 && bareOk) ? 0 : 1;
