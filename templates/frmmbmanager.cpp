@@ -41,8 +41,6 @@ namespace {
 using FrmMBmanagerState::OpenStatus;
 using FrmMBmanagerState::Savebj;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kButtonShadow = 0x80000010;
 constexpr std::uint32_t kWindowBackground = 0x80000005;
 constexpr std::uint32_t kViewText = 0x404040;
 constexpr std::uint32_t kEditText = 0;
@@ -224,11 +222,7 @@ void FrmMBmanager::ClearPanel()
         t->SetText(QString());
 }
 
-void FrmMBmanager::SetHasRowsLook(bool hasRows)
-{
-    MSHFlexGrid1->SetHighLight(hasRows ? 1 : 0);
-    MSHFlexGrid1->SetGridColor(hasRows ? kButtonShadow : kWhite);
-}
+void FrmMBmanager::SetHasRowsLook(bool hasRows) { SetGridHasRowsLook(MSHFlexGrid1, hasRows); }
 
 void FrmMBmanager::SelectRowWhole(int row)
 {
@@ -270,12 +264,8 @@ void FrmMBmanager::closeEvent(QCloseEvent *event)
 
 void FrmMBmanager::keyPressEvent(QKeyEvent *event)
 {
-    // No cancel or default button is designed: Escape and Enter do nothing.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!SwallowDialogKey(event))
+        QDialog::keyPressEvent(event);
 }
 
 void FrmMBmanager::Form_Load()

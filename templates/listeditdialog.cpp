@@ -334,10 +334,20 @@ void ListEditDialog::SetButtons(bool browsing)
         ButtnSave->SetEnabled(!browsing);
 }
 
-void ListEditDialog::SetHasRowsLook(bool hasRows)
+void ListEditDialog::SetHasRowsLook(bool hasRows) { SetGridHasRowsLook(MSHFlexGrid1, hasRows); }
+
+void SetGridHasRowsLook(MSHFlexGrid *grid, bool hasRows)
 {
-    MSHFlexGrid1->SetHighLight(hasRows ? 1 : 0);
-    MSHFlexGrid1->SetGridColor(hasRows ? kButtonShadow : kWhite);
+    grid->SetHighLight(hasRows ? 1 : 0);
+    grid->SetGridColor(hasRows ? kButtonShadow : kWhite);
+}
+
+bool SwallowDialogKey(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    event->accept();
+    return true;
 }
 
 void ListEditDialog::SelectRowWhole(int row)
@@ -380,12 +390,8 @@ void ListEditDialog::closeEvent(QCloseEvent *event)
 
 void ListEditDialog::keyPressEvent(QKeyEvent *event)
 {
-    // No cancel or default button is designed: Escape and Enter do nothing.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!SwallowDialogKey(event))
+        QDialog::keyPressEvent(event);
 }
 
 void ListEditDialog::Form_Load()

@@ -34,6 +34,7 @@ class ComboBox;
 class HvButton;
 class MSHFlexGrid;
 class PictureBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -258,6 +259,13 @@ QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QStrin
 // Chooses the entry whose id is `id` (ids[k] belongs to entry k); with no such
 // entry none is chosen. Returns the chosen index or -1.
 int ChooseListEntryById(ComboBox *box, const QVector<qlonglong> &ids, qlonglong id);
+
+// The grid's look with rows (HighLight 1, button-shadow lines) or without
+// (HighLight 0, white lines); HighLight is the flag that the grid lists rows.
+void SetGridHasRowsLook(MSHFlexGrid *grid, bool hasRows);
+// Escape and Enter do nothing in these windows (no cancel or default button
+// is designed): true when the key was one of them and is used up.
+bool SwallowDialogKey(QKeyEvent *event);
 
 // A tool bar button of these windows: 870 x 870 twips at (left, 60), a
 // 32-pixel picture over the caption, 宋体 9 point, Alt+key.
