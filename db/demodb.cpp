@@ -213,13 +213,15 @@ bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, Pro
     if (!WriteIni(dir.filePath(QStringLiteral("fwqxx.ini")), fwqxx, error))
         return false;
 
-    // options.ini: every fragment of the program, in name order.
+    // options.ini: every fragment of the program, in name order. The grid
+    // print settings are both workstations'.
     const QString prefix =
         settings == ProgramSettings::Tavolo ? QStringLiteral("tavolo-options") : QStringLiteral("options");
+    const QString shared = QStringLiteral("options-gridprint.ini");
     QStringList fragments;
     for (int i = 0; i < kEmbeddedDbFileCount; ++i) {
         const QString name = QString::fromLatin1(kEmbeddedDbFiles[i].name);
-        if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".ini")))
+        if ((name.startsWith(prefix) && name.endsWith(QStringLiteral(".ini"))) || name == shared)
             fragments << name;
     }
     fragments.sort();

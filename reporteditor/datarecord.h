@@ -40,8 +40,8 @@ extern bool HaveBaseline;
 // marks only this appointment.
 extern QString SourceAppointmentId;
 // Slots whose stored image could not be written to its working file when the
-// report was opened: the next save leaves their columns as stored. A capture
-// into the slot clears its mark.
+// report was opened: saves leave their columns as stored. A capture into the
+// slot clears its mark; so does every report loaded or started anew.
 extern std::array<bool, ReportPos::kImageSlots> KeepStoredImage;
 
 // A new report or a delete: no baseline row and no source appointment.

@@ -22,10 +22,15 @@
 #ifdef RADMIRA_HAS_TEMPLATES
 #include "templatedialogs.h"
 #endif
+#if defined(RADMIRA_HAS_MAINWINDOW) && defined(MAINWINDOW_HAVE_REPORTPRINT)
+#include "frmprintset.h"
+#include "maincommands.h"
+#endif
 #ifdef RADMIRA_HAS_BASEDATA
 #include "basedatadialogs.h"
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
+#include "frmdcmdownload.h"
 #include "frmdcmview.h"
 #endif
 
@@ -72,6 +77,11 @@ int main(int argc, char **argv)
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
     InstallImageClientCommands();
+    InstallImageDownloadCommands();
+#endif
+#if defined(RADMIRA_HAS_MAINWINDOW) && defined(MAINWINDOW_HAVE_REPORTPRINT)
+    // The main window has counted the printers; its command ignores Bset.
+    SetMainCommandHandler(MainCommand::PrintSettings, [] { ShowFrmprintset(MainForm()); });
 #endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });

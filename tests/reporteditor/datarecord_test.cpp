@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -337,6 +338,34 @@ TEST_F(EditorTest, ImagesAndReferencesOfAStoredReport)
     EXPECT_EQ(e->Picload[0]->property("Tag").toString(), ImageWorkingFile(1));
     EXPECT_EQ(e->Picload[1]->property("Tag").toString(), QString());
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(2)));
+}
+
+TEST_F(EditorTest, AnImageThatCannotBeWrittenIsKeptBySaves)
+{
+    ExecuteSql(QStringLiteral("update MR_reports set dicompic1='a|1', rptimage1=?, rptimage2=? where ctid=2"),
+               {QByteArray("one"), QByteArray("two")});
+    // A folder in the way of slot 1's working file.
+    QDir().mkpath(ImageWorkingFile(1));
+    Open(1, QStringLiteral("王建国"));
+    ASSERT_TRUE(Select(10, QStringLiteral("2")));
+    RunMainCommand(MainCommand::ModifyReport);
+    ASSERT_EQ(answers_.requests().size(), 1);
+    EXPECT_TRUE(answers_.requests()[0].text.contains(QStringLiteral("报告图像1")));
+    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_EQ(S::KeepStoredImage, (std::array<bool, 4>{true, false, false, false}));
+    DataRecord *e = DataRecordForm();
+    e->SetFieldText(F::Text16, QStringLiteral("改"));
+    answers_.clear();
+    e->ButtnSave_Click();
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    EXPECT_EQ(Text(QStringLiteral("select dicompic1 from MR_reports where ctid=2")), QStringLiteral("a|1"));
+    EXPECT_EQ(Text(QStringLiteral("select rptimage1 from MR_reports where ctid=2")), QStringLiteral("one"));
+    EXPECT_EQ(Text(QStringLiteral("select rptimage2 from MR_reports where ctid=2")), QStringLiteral("two"));
+    // And so does every later save of this report, until the slot is captured anew.
+    e->ButtnEnable_Click();
+    e->ButtnSave_Click();
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    EXPECT_EQ(Text(QStringLiteral("select rptimage1 from MR_reports where ctid=2")), QStringLiteral("one"));
 }
 
 TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
