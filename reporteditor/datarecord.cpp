@@ -1162,6 +1162,29 @@ void DataRecord::ButtnSwmb_Click()
                       {QStringLiteral("Text3"), Text16->Text()}});
 }
 
+namespace {
+EditorField TemplateField(TemplateTargetControl control)
+{
+    switch (control) {
+    case TemplateTargetControl::Combopart: return F::Combopart;
+    case TemplateTargetControl::Text14: return F::Text14;
+    case TemplateTargetControl::Text15: return F::Text15;
+    case TemplateTargetControl::Text16: return F::Text16;
+    }
+    return F::Count;
+}
+}  // namespace
+
+QString DataRecord::TemplateTargetText(TemplateTargetControl control) const
+{
+    return FieldText(TemplateField(control));
+}
+
+void DataRecord::SetTemplateTargetText(TemplateTargetControl control, const QString &text)
+{
+    SetFieldText(TemplateField(control), text);
+}
+
 void DataRecord::ButtnBack_Click() { close(); }
 
 void DataRecord::ButtnSave_Click()

@@ -17,6 +17,7 @@
 #include "frmmain.h"
 #endif
 #ifdef RADMIRA_HAS_REPORTEDITOR
+#include "previewopener.h"
 #include "reportopeners.h"
 #endif
 #ifdef RADMIRA_HAS_TEMPLATES
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
 
 #ifdef RADMIRA_HAS_REPORTEDITOR
     InstallReportEditorCommands();
+    InstallReportPreviewOpener();
 #endif
 #ifdef RADMIRA_HAS_TEMPLATES
     InstallTemplateCommands();

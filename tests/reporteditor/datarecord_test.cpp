@@ -455,6 +455,24 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     EXPECT_FALSE(e->ButtnNew->isEnabled());
 }
 
+TEST_F(EditorTest, NewReportBringsTheListBackToToday)
+{
+    Open(1);
+    MainForm()->DTPicker1->SetValue(QDate(2001, 1, 1));
+    MainForm()->ReloadList();
+    ASSERT_TRUE(Worklist::IsEmptyList(*Grid()));
+    RunMainCommand(MainCommand::NewReport);
+    EXPECT_EQ(MainForm()->DTPicker1->Value(), QDate::currentDate());
+    EXPECT_EQ(Grid()->Rows(), 4);   // today's three demo reports
+    EXPECT_EQ(shown_, 1);
+    DataRecord *e = DataRecordForm();
+    EXPECT_EQ(e->Text3->Text(), QStringLiteral("男"));
+    EXPECT_EQ(e->ComboAge->Text(), QStringLiteral("岁"));
+    EXPECT_EQ(e->Text12->Text(), QStringLiteral("系统管理员"));
+    EXPECT_TRUE(e->EditMode());
+    EXPECT_FALSE(e->Text12->isEnabled());
+}
+
 TEST_F(EditorTest, ValidationFocusesTheField)
 {
     Open(1);
@@ -692,6 +710,51 @@ TEST_F(EditorTest, RightsAndPrintHandOffs)
     e->ButtnPrint_Click();
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。"));
+}
+
+TEST_F(EditorTest, TemplateHandOffs)
+{
+    QList<WindowArgs> calls;
+    QList<QWidget *> owners;
+    SetWindowOpener(QStringLiteral("FrmMBmanager"), [&](QWidget *owner, const WindowArgs &args) {
+        owners << owner;
+        calls << args;
+        // The picker appends as the manager does, through the editor's interface.
+        if (args.value(QStringLiteral("OpenStatus")).toString() == QLatin1String("load"))
+            if (auto *target = dynamic_cast<TemplateLoadTarget *>(owner)) {
+                const QString part = target->TemplateTargetText(TemplateTargetControl::Combopart);
+                target->SetTemplateTargetText(TemplateTargetControl::Combopart, part + QStringLiteral(",腰椎"));
+                target->SetTemplateTargetText(TemplateTargetControl::Text15, QStringLiteral("甲\r\n乙"));
+            }
+    });
+    Open(1);
+    ASSERT_TRUE(Select(10, QStringLiteral("1")));
+    RunMainCommand(MainCommand::ViewReport);
+    DataRecord *e = DataRecordForm();
+    e->ButtnEnable->setEnabled(true);
+    // F8's own check first: not in edit mode.
+    e->Buttnmbzr_Click();
+    ASSERT_EQ(answers_.requests().size(), 1);
+    EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("请在可编辑状态载入模板"));
+    EXPECT_TRUE(calls.isEmpty());
+
+    e->ButtnEnable_Click();
+    S::CurrentPage = 1;
+    e->Buttnmbzr_Click();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(owners[0], e);
+    EXPECT_EQ(S::CurrentPage, 0);
+    EXPECT_EQ(e->Combopart->Text(), QStringLiteral("头颅,腰椎"));
+    EXPECT_EQ(e->Combopart->Tag(), QStringLiteral("头颅,腰椎"));
+    EXPECT_EQ(e->Text15->Text(), QStringLiteral("甲\r\n乙"));
+    EXPECT_EQ(e->Text15->SelStart(), 0);
+
+    e->ButtnSwmb_Click();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].value(QStringLiteral("Savebj")).toString(), QStringLiteral("insert"));
+    EXPECT_EQ(calls[1].value(QStringLiteral("Text1")).toString(), e->Text14->Text());
+    EXPECT_EQ(calls[1].value(QStringLiteral("Text2")).toString(), QStringLiteral("甲\r\n乙"));
+    SetWindowOpener(QStringLiteral("FrmMBmanager"), nullptr);
 }
 
 TEST_F(EditorTest, ClosingInEditModeAsks)
