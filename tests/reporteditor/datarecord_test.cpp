@@ -455,6 +455,24 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     EXPECT_FALSE(e->ButtnNew->isEnabled());
 }
 
+TEST_F(EditorTest, NewReportBringsTheListBackToToday)
+{
+    Open(1);
+    MainForm()->DTPicker1->SetValue(QDate(2001, 1, 1));
+    MainForm()->ReloadList();
+    ASSERT_TRUE(Worklist::IsEmptyList(*Grid()));
+    RunMainCommand(MainCommand::NewReport);
+    EXPECT_EQ(MainForm()->DTPicker1->Value(), QDate::currentDate());
+    EXPECT_EQ(Grid()->Rows(), 4);   // today's three demo reports
+    EXPECT_EQ(shown_, 1);
+    DataRecord *e = DataRecordForm();
+    EXPECT_EQ(e->Text3->Text(), QStringLiteral("男"));
+    EXPECT_EQ(e->ComboAge->Text(), QStringLiteral("岁"));
+    EXPECT_EQ(e->Text12->Text(), QStringLiteral("系统管理员"));
+    EXPECT_TRUE(e->EditMode());
+    EXPECT_FALSE(e->Text12->isEnabled());
+}
+
 TEST_F(EditorTest, ValidationFocusesTheField)
 {
     Open(1);
