@@ -7,14 +7,11 @@
 //          painted on 500 parts of 20 classes each, against a bare QTreeWidget
 //          filled from the same two queries, painted.
 // Each figure is the median of several runs, measured in the same run.
-#include "db.h"
-#include "demodb.h"
+#include "../common/benchsupport.h"
 #include "flexgrid.h"
 #include "frmmbmanager.h"
-#include "ini.h"
 #include "loginstate.h"
 #include "msgbox.h"
-#include "odbcconfig.h"
 #include "theme.h"
 #include "treeview.h"
 
@@ -38,25 +35,9 @@ constexpr int kRuns = 7;
 // starts without demo rows, so the first part made is 1 with classes 1 and 2).
 constexpr int kBigPart = 1;
 
-double Median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double Since(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
 bool FillDatabase(const QString &folder)
 {
-    QString error;
-    if (!CreateDemoDatabase(folder, &error, false)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-        return false;
-    }
-    SetProgramFolder(folder);
-    UsePrivateOdbcConfig(folder);
-    SetConnectFailureHandler([](const QString &text) { std::fprintf(stderr, "connect: %s\n", qPrintable(text)); });
-    if (!ConnectDatabase())
+    if (!OpenBenchDatabase(folder, false))
         return false;
     BeginTransaction();
     for (int p = 0; p < kParts; ++p) {
@@ -192,33 +173,27 @@ int main(int argc, char **argv)
         std::printf("the database could not be filled\n");
         return 1;
     }
-    SQLHENV env;
-    SQLHDBC dbc;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    if (!SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR *)kDemoDsn, SQL_NTS, nullptr, 0, nullptr, 0))) {
-        std::printf("the bare connection failed\n");
-        return 1;
-    }
-
     QVector<double> bareList, ourList, bareTree, ourOpen;
     {
-        FrmMBmanager m;
-        m.Form_Load();
-        m.show();
+        BareOdbc odbc;
+        if (!odbc.ok()) {
+            std::printf("the bare connection failed\n");
+            return 1;
+        }
+        {
+            FrmMBmanager m;
+            m.Form_Load();
+            m.show();
+            for (int run = 0; run < kRuns; ++run) {
+                bareList << BareListing(odbc.dbc());
+                ourList << ManagerClick(m);
+            }
+        }
         for (int run = 0; run < kRuns; ++run) {
-            bareList << BareListing(dbc);
-            ourList << ManagerClick(m);
+            bareTree << BareTree(odbc.dbc());
+            ourOpen << ManagerOpen();
         }
     }
-    for (int run = 0; run < kRuns; ++run) {
-        bareTree << BareTree(dbc);
-        ourOpen << ManagerOpen();
-    }
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
 
     const double clickRatio = Median(ourList) / Median(bareList);
     const double openRatio = Median(ourOpen) / Median(bareTree);
