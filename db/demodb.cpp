@@ -1,5 +1,6 @@
 #include "demodb.h"
 #include "demodb_embedded.h"
+#include "demodicom.h"
 #include "demoimages.h"
 
 #include "codepage.h"
@@ -235,5 +236,6 @@ bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, Pro
         options += part;
     }
     options.replace(QStringLiteral("@DCMDIR@"), QDir::toNativeSeparators(dir.filePath(QStringLiteral("dcm"))));
+    options.replace(QStringLiteral("@SERIDANPORT@"), QString::number(kDemoSeridanPort));
     return WriteIni(dir.filePath(QStringLiteral("options.ini")), options, error);
 }
