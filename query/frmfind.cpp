@@ -34,7 +34,7 @@ constexpr std::uint32_t kButtonShadow = 0x80000010;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 }  // namespace
 
-Frmfind::Frmfind(QWidget *parent) : QDialog(parent)
+Frmfind::Frmfind(QWidget *parent) : QueryDialog(parent)
 {
     setObjectName(QStringLiteral("Frmfind"));
     setWindowTitle(QStringLiteral("请输入查询条件"));
@@ -70,32 +70,13 @@ void Frmfind::BuildToolbar()
     Pictool = new PictureBox(this);
     Pictool->setObjectName(QStringLiteral("Pictool"));
     Pictool->setGeometry(0, 0, width(), kToolHeight);
-    struct Spec {
-        HvButton **member;
-        const char *name, *caption, *tip, *keys, *icon;
-        int left;
-    };
-    const Spec specs[] = {
+    MakeToolbarButtons(Pictool, 75, {
         {&buttonYes, "buttonYes", "查 询", "查询(F)", "F", "查询", 1440},
         {&CmdPrintSet, "CmdPrintSet", "打印设置", "打印设置(S)", "S", "打印设置", 3720},
         {&CmdPrint, "CmdPrint", "打印列表", "打印列表(P)", "P", "列表打印", 4605},
         {&buttnview, "buttnview", "查看报告", "查看报告(V)", "V", "查看报告", 5490},
         {&ButtnQuit, "ButtnQuit", "退 出", "退出(Q)", "Q", "退出", 10800},
-    };
-    for (const Spec &s : specs) {
-        auto *b = new HvButton(Pictool);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->SetCaption(QString::fromUtf8(s.caption));
-        b->SetTipText(QString::fromUtf8(s.tip));
-        b->SetKeys(QString::fromLatin1(s.keys));
-        b->SetPicture(MainWindowIcon(QString::fromUtf8(s.icon)));
-        b->setIconSize(QSize(32, 32));
-        b->setFont(SongFont(9));
-        b->setGeometry(TwipsRect(s.left, 75, 870, 870));
-        b->SetStyle(1);
-        b->SetPictureShare(70);
-        *s.member = b;
-    }
+    });
     CmdPrint->SetEnabled(false);
     buttnview->SetEnabled(false);
     Linetool = MakeLine(Pictool, QRect(Twips(3540), Twips(120), 1, Twips(930 - 120)), ThemeLineColor);
@@ -395,7 +376,7 @@ void Frmfind::buttnview_Click()
 
 void Frmfind::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    QueryDialog::resizeEvent(event);
     const int w = width(), h = height();
     Pictool->setGeometry(0, 0, w, kToolHeight);
     if (w * 15 > 8000)
@@ -413,17 +394,7 @@ void Frmfind::closeEvent(QCloseEvent *event)
 {
     if (Mmain::FormSkin)
         Mmain::FormSkin->DetachForm(this);
-    QDialog::closeEvent(event);
-}
-
-void Frmfind::keyPressEvent(QKeyEvent *event)
-{
-    // No default or cancel button is designed: Enter and Escape do nothing.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    QueryDialog::closeEvent(event);
 }
 
 void ShowFrmfind(QWidget *owner)

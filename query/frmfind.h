@@ -3,10 +3,10 @@
 // grid whose visible columns 21 boxes choose, the grid's print and its print
 // settings, and the view of the chosen report in the report editor. Opened
 // modal and maximised, unloaded when closed (ShowFrmfind).
-#include <QDialog>
 #include <array>
 
 #include "gridprint.h"
+#include "querywindow.h"
 #include "reportquery.h"
 
 class ComboBox;
@@ -18,7 +18,7 @@ class PictureBox;
 class QCheckBox;
 class QLabel;
 
-class Frmfind : public QDialog {
+class Frmfind : public QueryDialog {
     Q_OBJECT
 public:
     explicit Frmfind(QWidget *parent = nullptr);
@@ -61,7 +61,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void BuildToolbar();

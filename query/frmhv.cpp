@@ -23,7 +23,7 @@ constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr int kColumnWidth = 2000;   // twips, each of the three columns
 }  // namespace
 
-FrmHv::FrmHv(QWidget *parent) : QDialog(parent)
+FrmHv::FrmHv(QWidget *parent) : QueryDialog(parent)
 {
     setObjectName(QStringLiteral("FrmHv"));
     setWindowTitle(QStringLiteral("统计报表"));
@@ -52,31 +52,12 @@ void FrmHv::BuildToolbar()
     Pictool = new PictureBox(this);
     Pictool->setObjectName(QStringLiteral("Pictool"));
     Pictool->setGeometry(0, 0, width(), kToolHeight);
-    struct Spec {
-        HvButton **member;
-        const char *name, *caption, *tip, *keys, *icon;
-        int left;
-    };
-    const Spec specs[] = {
+    MakeToolbarButtons(Pictool, 69, {
         {&CmdHv, "CmdHv", "统 计", "统计(T)", "T", "统计数据", 1440},
         {&CmdPrintSet, "CmdPrintSet", "打印设置", "打印设置(S)", "S", "打印设置", 3720},
         {&CmdPrint, "CmdPrint", "打印报表", "打印报表(P)", "P", "打印报告", 4605},
         {&ButtnQuit, "ButtnQuit", "退 出", "退出(Q)", "Q", "退出", 10800},
-    };
-    for (const Spec &s : specs) {
-        auto *b = new HvButton(Pictool);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->SetCaption(QString::fromUtf8(s.caption));
-        b->SetTipText(QString::fromUtf8(s.tip));
-        b->SetKeys(QString::fromLatin1(s.keys));
-        b->SetPicture(MainWindowIcon(QString::fromUtf8(s.icon)));
-        b->setIconSize(QSize(32, 32));
-        b->setFont(SongFont(9));
-        b->setGeometry(TwipsRect(s.left, 69, 870, 870));
-        b->SetStyle(1);
-        b->SetPictureShare(70);
-        *s.member = b;
-    }
+    });
     CmdPrint->SetEnabled(false);
     Linetool1 = MakeLine(Pictool, QRect(Twips(3585), Twips(120), 1, Twips(930 - 120)), ThemeLineColor);
     Linetool1->setObjectName(QStringLiteral("Linetool1"));
@@ -280,7 +261,7 @@ void FrmHv::CmdPrintSet_Click() { ShowFrmfindGrid(this); }
 
 void FrmHv::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    QueryDialog::resizeEvent(event);
     const int w = width(), h = height();
     Pictool->setGeometry(0, 0, w, kToolHeight);
     if (w * 15 > 8000) {
@@ -293,16 +274,6 @@ void FrmHv::resizeEvent(QResizeEvent *event)
         Picgrid->resize(Picgrid->width(), h - Picgrid->y() - Twips(60));
         MGrid->resize(MGrid->width(), Picgrid->height() - 2);
     }
-}
-
-void FrmHv::keyPressEvent(QKeyEvent *event)
-{
-    // No default or cancel button is designed: Enter and Escape do nothing.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void ShowFrmHv(QWidget *owner)

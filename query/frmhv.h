@@ -3,10 +3,10 @@
 // days in a three-column grid (title, date, header, result and total rows),
 // printed through grid printing. Opened modal and maximised, unloaded when
 // closed (ShowFrmHv).
-#include <QDialog>
 #include <array>
 
 #include "gridprint.h"
+#include "querywindow.h"
 #include "workstats.h"
 
 class DTPicker;
@@ -15,7 +15,7 @@ class MSHFlexGrid;
 class PictureBox;
 class QLabel;
 
-class FrmHv : public QDialog {
+class FrmHv : public QueryDialog {
     Q_OBJECT
 public:
     explicit FrmHv(QWidget *parent = nullptr);
@@ -48,7 +48,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void BuildToolbar();

@@ -1,6 +1,6 @@
 #include "querywindow.h"
 
-#include <QDialog>
+#include <QKeyEvent>
 
 #include "datarecord.h"
 #include "frmfind.h"
@@ -8,10 +8,40 @@
 #include "hvbutton.h"
 #include "loginstate.h"
 #include "maincommands.h"
+#include "fonts.h"
 #include "frmmain.h"
+#include "icons.h"
+#include "twips.h"
 #include "msgbox.h"
 #include "reportopeners.h"
 #include "windowparts.h"
+
+void QueryDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MakeToolbarButtons(QWidget *toolbar, int topTwips, std::initializer_list<ToolbarButtonSpec> specs)
+{
+    for (const ToolbarButtonSpec &s : specs) {
+        auto *b = new HvButton(toolbar);
+        b->setObjectName(QString::fromLatin1(s.name));
+        b->SetCaption(QString::fromUtf8(s.caption));
+        b->SetTipText(QString::fromUtf8(s.tip));
+        b->SetKeys(QString::fromLatin1(s.keys));
+        b->SetPicture(MainWindowIcon(QString::fromUtf8(s.icon)));
+        b->setIconSize(QSize(32, 32));
+        b->setFont(SongFont(9));
+        b->setGeometry(TwipsRect(s.left, topTwips, 870, 870));
+        b->SetStyle(1);
+        b->SetPictureShare(70);
+        *s.member = b;
+    }
+}
 
 void ShowQueryWindow(QDialog *form)
 {
