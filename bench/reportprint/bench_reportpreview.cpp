@@ -61,33 +61,8 @@ RecordingSurface record(ReportRenderer &r, int wantedPage)
 // The same pages drawn with a bare painter onto `image`: no layout, no measuring.
 void replay(const RecordingSurface &rec, const QList<QImage> &images, QImage &image)
 {
-    const double k = rec.dotsPerMm();
     QPainter p(&image);
-    int imageNo = 0;
-    for (const auto &item : rec.items) {
-        switch (item.kind) {
-        case RecordingSurface::Kind::Clear:
-            image.fill(Qt::white);
-            break;
-        case RecordingSurface::Kind::Text: {
-            const QFont font = ToQFont(item.font);
-            p.setFont(font);
-            p.setPen(VbColor(std::uint32_t(item.color)));
-            p.drawText(QPointF(item.x * k, item.y * k + QFontMetricsF(font, &image).ascent()), item.text);
-            break;
-        }
-        case RecordingSurface::Kind::Line:
-            p.setPen(QPen(VbColor(std::uint32_t(item.color)), item.penPixels));
-            p.drawLine(QPointF(item.x * k, item.y * k), QPointF(item.x2 * k, item.y2 * k));
-            break;
-        case RecordingSurface::Kind::Image:
-            p.drawImage(QRectF(item.x * k, item.y * k, item.x2 * k, item.y2 * k),
-                        images.value(imageNo++ % std::max<qsizetype>(1, images.size())));
-            break;
-        default:
-            break;
-        }
-    }
+    ReplayPrimitives(p, &image, rec.dotsPerMm(), rec, images, [&] { image.fill(Qt::white); });
 }
 
 double bare(const RecordingSurface &rec, const QList<QImage> &images, QSize size)

@@ -53,31 +53,7 @@ void replay(const RecordingSurface &rec, const QList<QImage> &images, const QStr
     SetUpBenchPdf(printer, file);
     const double k = printer.resolution() / 25.4;
     QPainter p(&printer);
-    int imageNo = 0;
-    for (const auto &item : rec.items) {
-        switch (item.kind) {
-        case RecordingSurface::Kind::NewPage:
-            printer.newPage();
-            break;
-        case RecordingSurface::Kind::Text: {
-            const QFont font = ToQFont(item.font);
-            p.setFont(font);
-            p.setPen(VbColor(std::uint32_t(item.color)));
-            p.drawText(QPointF(item.x * k, item.y * k + QFontMetricsF(font, &printer).ascent()), item.text);
-            break;
-        }
-        case RecordingSurface::Kind::Line:
-            p.setPen(QPen(VbColor(std::uint32_t(item.color)), item.penPixels));
-            p.drawLine(QPointF(item.x * k, item.y * k), QPointF(item.x2 * k, item.y2 * k));
-            break;
-        case RecordingSurface::Kind::Image:
-            p.drawImage(QRectF(item.x * k, item.y * k, item.x2 * k, item.y2 * k),
-                        images.value(imageNo++ % std::max<qsizetype>(1, images.size())));
-            break;
-        default:
-            break;
-        }
-    }
+    ReplayPrimitives(p, &printer, k, rec, images, [&] { printer.newPage(); });
     p.end();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "reportjob.h"
 #include "reportrenderer.h"
 #include "reportsurface.h"
+#include "vbcolor.h"
 
 bool OpenBenchDatabase(const QString &folder)
 {
@@ -96,4 +98,35 @@ bool StoreFivePageReport(const QString &folder, QList<QImage> *images)
             break;
     }
     return true;
+}
+
+void ReplayPrimitives(QPainter &p, QPaintDevice *device, double k, const RecordingSurface &rec,
+                      const QList<QImage> &images, const std::function<void()> &nextPage)
+{
+    int imageNo = 0;
+    for (const auto &item : rec.items) {
+        switch (item.kind) {
+        case RecordingSurface::Kind::NewPage:
+        case RecordingSurface::Kind::Clear:
+            nextPage();
+            break;
+        case RecordingSurface::Kind::Text: {
+            const QFont font = ToQFont(item.font);
+            p.setFont(font);
+            p.setPen(VbColor(std::uint32_t(item.color)));
+            p.drawText(QPointF(item.x * k, item.y * k + QFontMetricsF(font, device).ascent()), item.text);
+            break;
+        }
+        case RecordingSurface::Kind::Line:
+            p.setPen(QPen(VbColor(std::uint32_t(item.color)), item.penPixels));
+            p.drawLine(QPointF(item.x * k, item.y * k), QPointF(item.x2 * k, item.y2 * k));
+            break;
+        case RecordingSurface::Kind::Image:
+            p.drawImage(QRectF(item.x * k, item.y * k, item.x2 * k, item.y2 * k),
+                        images.value(imageNo++ % std::max<qsizetype>(1, images.size())));
+            break;
+        default:
+            break;
+        }
+    }
 }

@@ -6,7 +6,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QPainter;
+class QPaintDevice;
 class QPrinter;
+class RecordingSurface;
 class ReportRenderer;
 
 // A demo program folder in `folder`, connected; false after a message.
@@ -19,3 +24,9 @@ bool StoreFivePageReport(const QString &folder, QList<QImage> *images);
 void SetUpBenchPdf(QPrinter &printer, const QString &file);
 // One printed pass to `file`; the page count, -1 after an error.
 int RenderBenchPdf(ReportRenderer &r, const QString &file);
+
+// Draws recorded primitives with a bare painter on `device` (`k` device pixels
+// per millimetre), the pictures taken from `images` in turn; `nextPage` runs
+// where the pass began a page (a new sheet, a cleared picture).
+void ReplayPrimitives(QPainter &p, QPaintDevice *device, double k, const RecordingSurface &rec,
+                      const QList<QImage> &images, const std::function<void()> &nextPage);
