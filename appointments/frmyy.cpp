@@ -6,6 +6,7 @@
 #include "datepicker.h"
 #include "flexgrid.h"
 #include "frmabout.h"
+#include "frmfind.h"
 #include "hvbutton.h"
 #include "hvimagelist.h"
 #include "hvtextbox.h"
@@ -680,7 +681,13 @@ void Frmyy::FillDoctorList(const QueryResult &r)
 
 // --- commands --------------------------------------------------------------------
 
-void Frmyy::FindAppointments() {}
+void Frmyy::FindAppointments()
+{
+    const FindCondition condition = ShowFrmfind(this);
+    if (condition.isEmpty())
+        return;
+    LoadAppointmentList(FindStatement(condition), condition.params);
+}
 void Frmyy::OpenUserManagement() {}
 void Frmyy::OpenGridPrintSettings() {}
 void Frmyy::PrintList() {}
