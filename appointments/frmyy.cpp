@@ -7,6 +7,7 @@
 #include "flexgrid.h"
 #include "frmabout.h"
 #include "frmfind.h"
+#include "frmfindgrid.h"
 #include "hvbutton.h"
 #include "hvimagelist.h"
 #include "hvtextbox.h"
@@ -689,8 +690,17 @@ void Frmyy::FindAppointments()
     LoadAppointmentList(FindStatement(condition), condition.params);
 }
 void Frmyy::OpenUserManagement() {}
-void Frmyy::OpenGridPrintSettings() {}
-void Frmyy::PrintList() {}
+void Frmyy::OpenGridPrintSettings()
+{
+    ShowFrmfindGrid(this, GridPrintStyle::Tavolo);
+}
+
+void Frmyy::PrintList()
+{
+    // The list as it stands; the load and the print tell the user what fails.
+    LoadGridPrintSettings(gridPrint_, this);
+    PrintGrid(*MSHFlexGrid1, gridPrint_, GridPrintStyle::Tavolo, this);
+}
 
 void Frmyy::OpenPassword()
 {
