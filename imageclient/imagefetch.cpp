@@ -110,24 +110,23 @@ bool ImageFetcher::takeArrival(const QByteArray &data)
         return running_;
     const qint64 n = data.size();
     // The marker is looked for at the end of everything received for this
-    // request, so one split over two arrivals is still found.
-    QByteArray joined;
-    const QByteArray *bytes = &data;
-    if (!held_.isEmpty()) {
-        joined = held_ + data;
-        bytes = &joined;
-        held_.clear();
+    // request (the held bytes, then this arrival), so one split over two
+    // arrivals is still found. The arrival itself is not copied.
+    const qint64 heldSize = held_.size();
+    const qint64 total = heldSize + n;
+    const QByteArray last = n >= kMarkerSize ? data.right(kMarkerSize) : (held_ + data).right(kMarkerSize);
+    const bool ended = total >= kMarkerSize && last == kEndMarker;
+    const qint64 keep = ended ? kMarkerSize : qMin<qint64>(kHeldBack, total);
+    const qint64 fileBytes = total - keep;
+    const QByteArray nextHeld = ended ? QByteArray() : (n >= keep ? data.right(keep) : (held_ + data).right(keep));
+    if (fileBytes > 0) {
+        const qint64 fromHeld = qMin(fileBytes, heldSize);
+        if (fromHeld > 0 && !writeFileBytes(held_.constData(), fromHeld))
+            return false;
+        if (fileBytes > fromHeld && !writeFileBytes(data.constData(), fileBytes - fromHeld))
+            return false;
     }
-    const qint64 size = bytes->size();
-    const bool ended = size >= kMarkerSize && bytes->endsWith(kEndMarker);
-    qint64 fileBytes = size - kMarkerSize;
-    if (!ended) {
-        const qint64 keep = qMin<qint64>(kHeldBack, size);
-        fileBytes = size - keep;
-        held_ = bytes->right(keep);
-    }
-    if (fileBytes > 0 && !writeFileBytes(bytes->constData(), fileBytes))
-        return false;
+    held_ = nextHeld;
     if (!ended || n > kMarkerSize)
         emit arrival(n);
     if (ended)
