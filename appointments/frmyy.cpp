@@ -595,6 +595,17 @@ void Frmyy::LoadAppointmentList(const QString &statement, const DbParams &params
 
 void Frmyy::ShowRowInPanel(int r)
 {
+    FillPanelFromRow(r);
+    Text14->SetText(MSHFlexGrid1->TextMatrix(r, 14));
+    const QString id = MSHFlexGrid1->TextMatrix(r, 1);
+    if (!id.isEmpty())
+        SelectedYyid = id.toInt();
+    EditMode.clear();
+    SetPanelEnabled(false);
+}
+
+void Frmyy::FillPanelFromRow(int r)
+{
     const MSHFlexGrid &g = *MSHFlexGrid1;
     Text1->SetText(g.TextMatrix(r, 2));
     Text2->SetText(g.TextMatrix(r, 3));
@@ -615,14 +626,8 @@ void Frmyy::ShowRowInPanel(int r)
     Text11->SetText(g.TextMatrix(r, 11));
     Text12->SetText(g.TextMatrix(r, 12));
     Text13->SetText(g.TextMatrix(r, 13));
-    Text14->SetText(g.TextMatrix(r, 14));
     Text15->SetText(g.TextMatrix(r, 15));
     Text16->SetText(g.TextMatrix(r, 16));
-    const QString id = g.TextMatrix(r, 1);
-    if (!id.isEmpty())
-        SelectedYyid = id.toInt();
-    EditMode.clear();
-    SetPanelEnabled(false);
 }
 
 void Frmyy::MSHFlexGrid1_SelChange()
@@ -675,10 +680,6 @@ void Frmyy::FillDoctorList(const QueryResult &r)
 
 // --- commands --------------------------------------------------------------------
 
-void Frmyy::NewAppointment() {}
-void Frmyy::SaveAppointment() {}
-void Frmyy::ModifyAppointment() {}
-void Frmyy::DeleteAppointment() {}
 void Frmyy::FindAppointments() {}
 void Frmyy::OpenUserManagement() {}
 void Frmyy::OpenGridPrintSettings() {}

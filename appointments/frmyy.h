@@ -90,8 +90,6 @@ public:
     void ClearPanel();           // 清空
     void DepartmentChanged();    // Text6 change: all doctors
     void DepartmentPicked();     // Text6 click: the department's doctors
-    // Entry commands of the appointment records; their work comes with the
-    // entry, change, deletion, query, user and print commands.
     void NewAppointment();
     void SaveAppointment();
     void ModifyAppointment();
@@ -122,6 +120,12 @@ private:
     void FillDoctorList(const QueryResult &result);
     void ResetPanel();
     void EmptyPanelTexts();
+    // The fifteen entry fields (not Text14) from grid row `row`.
+    void FillPanelFromRow(int row);
+    // Save's checks in order; false after the message.
+    bool SaveChecks();
+    // Selection, owner and status before Modify and Delete.
+    bool ChangeChecks(bool forDelete);
 
     QWidget *client_ = nullptr;
     QTimer *clock_ = nullptr;

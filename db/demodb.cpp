@@ -1,5 +1,6 @@
 #include "demodb.h"
 #include "demodb_embedded.h"
+#include "demodicom.h"
 #include "demoimages.h"
 
 #include "codepage.h"
@@ -213,13 +214,15 @@ bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, Pro
     if (!WriteIni(dir.filePath(QStringLiteral("fwqxx.ini")), fwqxx, error))
         return false;
 
-    // options.ini: every fragment of the program, in name order.
+    // options.ini: every fragment of the program, in name order. The grid
+    // print settings are both workstations'.
     const QString prefix =
         settings == ProgramSettings::Tavolo ? QStringLiteral("tavolo-options") : QStringLiteral("options");
+    const QString shared = QStringLiteral("options-gridprint.ini");
     QStringList fragments;
     for (int i = 0; i < kEmbeddedDbFileCount; ++i) {
         const QString name = QString::fromLatin1(kEmbeddedDbFiles[i].name);
-        if (name.startsWith(prefix) && name.endsWith(QStringLiteral(".ini")))
+        if ((name.startsWith(prefix) && name.endsWith(QStringLiteral(".ini"))) || name == shared)
             fragments << name;
     }
     fragments.sort();
@@ -233,5 +236,6 @@ bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, Pro
         options += part;
     }
     options.replace(QStringLiteral("@DCMDIR@"), QDir::toNativeSeparators(dir.filePath(QStringLiteral("dcm"))));
+    options.replace(QStringLiteral("@SERIDANPORT@"), QString::number(kDemoSeridanPort));
     return WriteIni(dir.filePath(QStringLiteral("options.ini")), options, error);
 }

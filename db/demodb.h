@@ -21,7 +21,8 @@ bool CreateDemoDatabase(const QString &folder, QString *error = nullptr, bool wi
 // Lays out a program folder on an existing database file: the private ODBC
 // configuration pointing at it, fwqxx.ini, options.ini of the program
 // (Radmira: the options*.ini fragments; Tavolo: the tavolo-options*.ini
-// fragments), img/ and dcm/. Existing files of these names are replaced; the
+// fragments and the grid print settings of options-gridprint.ini), img/ and
+// dcm/. Existing files of these names are replaced; the
 // database is not touched.
 enum class ProgramSettings { Radmira, Tavolo };
 bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, ProgramSettings settings,

@@ -17,8 +17,6 @@ QString &programFolderOverride()
     return folder;
 }
 
-constexpr int kMaxValueBytes = 143;
-
 QByteArray trimmed(const QByteArray &line)
 {
     return line.trimmed();
@@ -105,8 +103,11 @@ QString ProgramFile(const QString &name)
     return QDir(ProgramFolder()).filePath(name);
 }
 
-QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue,
-                      const QString &file)
+namespace {
+
+// The value of a key, cut at `limit` bytes when limit >= 0.
+QString readIniValue(const QString &section, const QString &key, const QString &defaultValue,
+                     const QString &file, int limit)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -128,12 +129,27 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
             && value.back() == value.front())
             value = value.mid(1, value.size() - 2);
-        value = cutGbk(value, kMaxValueBytes);
+        if (limit >= 0)
+            value = cutGbk(value, limit);
         if (value.isEmpty())
             return defaultValue;
         return FromCodePage936(value);
     }
     return defaultValue;
+}
+
+} // namespace
+
+QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue,
+                      const QString &file)
+{
+    return readIniValue(section, key, defaultValue, file, kIniValueMaxBytes);
+}
+
+QString ReadIniStringWhole(const QString &section, const QString &key, const QString &defaultValue,
+                           const QString &file)
+{
+    return readIniValue(section, key, defaultValue, file, -1);
 }
 
 namespace {

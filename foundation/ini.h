@@ -11,11 +11,18 @@ void SetProgramFolder(const QString &folder);
 // Full path of a file in the program folder.
 QString ProgramFile(const QString &name);
 
+// Longest value, in bytes of code page 936, that ReadIniString hands back.
+constexpr int kIniValueMaxBytes = 143;
+
 // Reads one key of an INI file (full path). Missing file, section or key, or an
 // empty value, gives `defaultValue`. Section and key names match without regard
-// to case; the value is cut at 143 bytes of code page 936.
+// to case; the value is cut at kIniValueMaxBytes bytes of code page 936.
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue,
                       const QString &file);
+// The same without the cut, for keys of this system's own whose values may be
+// longer and must not be shortened silently.
+QString ReadIniStringWhole(const QString &section, const QString &key, const QString &defaultValue,
+                           const QString &file);
 
 // Sets one key, creating the file, section or key as needed. False when the
 // file could not be written; it is then left as it was.

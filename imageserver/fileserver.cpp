@@ -13,7 +13,9 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -42,6 +44,9 @@ struct FileServer::Connection {
     QSocketNotifier *writable = nullptr; // drives the reply while it is in progress
     QTimer *quietTimer = nullptr;        // ends a request that has no ".dcm" ending
     QTimer *idleTimer = nullptr;         // closes a connection left silent
+    QTimer *deadline = nullptr;          // closes a stalled reply or a request never completed
+    qint64 requestStartMs = 0;           // when the first byte of the pending request came
+    qint64 lastProgressMs = 0;           // when the reply in progress last moved bytes
     QByteArray pending;                  // request bytes received and not yet served
     // The reply in progress.
     bool replying = false;
@@ -77,6 +82,42 @@ QString statusLine(quint16 port, const QString &storeDir)
 QString errLine(int number, const QString &description)
 {
     return QStringLiteral("Err ") + QString::number(number) + QStringLiteral(" : ") + description;
+}
+
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QString secondsText(int ms)
+{
+    return QString::number(ms / 1000.0);
+}
+
+// A request's text as the log shows it: control characters and line or
+// paragraph separators written as <hex>, so no request can break a log line
+// or pass for another event's line; '<' itself likewise, so the form is never
+// ambiguous.
+QString logSafe(const QString &text)
+{
+    auto needsEscape = [](QChar ch) {
+        return ch.category() == QChar::Other_Control || ch == QChar::LineSeparator
+               || ch == QChar::ParagraphSeparator || ch == QLatin1Char('<');
+    };
+    if (std::none_of(text.begin(), text.end(), needsEscape))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar ch : text) {
+        if (needsEscape(ch))
+            out += QLatin1Char('<')
+                   + QString::number(ch.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'))
+                   + QLatin1Char('>');
+        else
+            out += ch;
+    }
+    return out;
 }
 
 } // namespace
@@ -192,6 +233,8 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     c->quietTimer->setSingleShot(true);
     c->idleTimer = new QTimer(this);
     c->idleTimer->setSingleShot(true);
+    c->deadline = new QTimer(this);
+    c->deadline->setSingleShot(true);
     slots_[slot] = c;
 
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
@@ -204,6 +247,7 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     connect(c->writable, &QSocketNotifier::activated, this, [this, c] { pump(c); });
     connect(c->quietTimer, &QTimer::timeout, this, [this, c] { onQuietTimeout(c); });
     connect(c->idleTimer, &QTimer::timeout, this, [this, c] { closeConnection(c, true); });
+    connect(c->deadline, &QTimer::timeout, this, [this, c] { onDeadline(c); });
 
     log(QString::number(slot) + QStringLiteral("接受请求"));
     c->idleTimer->start(idleTimeoutMs_);
@@ -211,6 +255,7 @@ void FileServer::onConnectionRequest(qintptr descriptor)
 
 void FileServer::onReadyRead(Connection *c)
 {
+    const bool newRequest = c->pending.isEmpty();
     c->pending += c->socket->readAll();
     if (c->pending.size() > kMaxRequestBytes) {
         // No file name is this long: a peer that keeps sending is cut off
@@ -221,6 +266,8 @@ void FileServer::onReadyRead(Connection *c)
     }
     if (c->replying)
         return; // served when the reply in progress has ended
+    if (newRequest && !c->pending.isEmpty())
+        armRequestDeadline(c);
     c->idleTimer->start(idleTimeoutMs_);
     c->quietTimer->stop();
     if (RequestLooksComplete(c->pending))
@@ -235,6 +282,40 @@ void FileServer::onQuietTimeout(Connection *c)
         takeRequest(c);
 }
 
+void FileServer::armRequestDeadline(Connection *c)
+{
+    c->requestStartMs = nowMs();
+    c->deadline->start(requestDeadlineMs_);
+}
+
+// A reply that has moved no byte for the stall time, or a request still not
+// whole at its deadline, ends its connection. Progress only notes the time;
+// the timer checks it when it fires and waits out the rest otherwise.
+void FileServer::onDeadline(Connection *c)
+{
+    const qint64 now = nowMs();
+    QString why;
+    if (c->replying) {
+        const qint64 still = now - c->lastProgressMs;
+        if (still < replyStallMs_) {
+            c->deadline->start(int(replyStallMs_ - still));
+            return;
+        }
+        why = QStringLiteral("Socket%1, 回复%2秒没有进展，连接已关闭").arg(c->slot).arg(secondsText(replyStallMs_));
+    } else if (!c->pending.isEmpty()) {
+        const qint64 age = now - c->requestStartMs;
+        if (age < requestDeadlineMs_) {
+            c->deadline->start(int(requestDeadlineMs_ - age));
+            return;
+        }
+        why = QStringLiteral("Socket%1, 请求%2秒内未完成，连接已关闭").arg(c->slot).arg(secondsText(requestDeadlineMs_));
+    } else {
+        return;
+    }
+    log(errLine(ETIMEDOUT, why));
+    closeConnection(c, true);
+}
+
 void FileServer::takeRequest(Connection *c)
 {
     const QByteArray request = c->pending;
@@ -245,7 +326,7 @@ void FileServer::takeRequest(Connection *c)
 void FileServer::serveRequest(Connection *c, const QByteArray &request)
 {
     const QString text = FromCodePage936(request);
-    const QString shown = ServerPathText(storeDir_, text);
+    const QString shown = logSafe(ServerPathText(storeDir_, text));
     log(QStringLiteral("Socket") + QString::number(c->slot) + QStringLiteral(", 发送文件：") + shown);
 
     qint64 size = 0;
@@ -277,11 +358,15 @@ void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &d
     c->blockSent = 0;
     c->idleTimer->stop();
     c->quietTimer->stop();
+    c->lastProgressMs = nowMs();
+    c->deadline->start(replyStallMs_);
     pump(c);
 }
 
-// Hands the socket one piece (or the marker) per turn of the event loop, then lets
-// the event loop run (other connections' events, this socket's next turn).
+// Hands the socket up to kPiecesPerTurn pieces (and the marker) while it takes
+// them, then lets the event loop run (other connections' events, this socket's
+// next turn), so replies interleave at piece boundaries. A turn of the event
+// loop per piece would cost more than the piece itself on a fast network.
 // A piece goes from the file to the socket by sendfile where the file system
 // allows it, so no piece is copied through this program at all.
 void FileServer::pump(Connection *c)
@@ -292,6 +377,7 @@ void FileServer::pump(Connection *c)
     }
     const int sock = int(c->socket->socketDescriptor());
     int handed = 0;
+    bool moved = false;
     while (handed < kPiecesPerTurn) {
         ssize_t n = 0;
         if (c->blockSent < c->block.size()) {
@@ -300,6 +386,7 @@ void FileServer::pump(Connection *c)
                        MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 c->blockSent += n;
+                moved = true;
                 continue;
             }
         } else if (c->pieceLeft > 0 && c->useSendfile) {
@@ -308,6 +395,7 @@ void FileServer::pump(Connection *c)
             if (n > 0) {
                 c->offset += n;
                 c->pieceLeft -= n;
+                moved = true;
                 continue;
             }
             if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -370,6 +458,8 @@ void FileServer::pump(Connection *c)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (moved)
+                c->lastProgressMs = nowMs();
             c->writable->setEnabled(true); // the system's buffer is full: wait for room
             return;
         }
@@ -378,6 +468,8 @@ void FileServer::pump(Connection *c)
         closeConnection(c, true);
         return;
     }
+    if (moved)
+        c->lastProgressMs = nowMs();
     c->writable->setEnabled(true); // more to send: continue on the next turn
 }
 
@@ -397,9 +489,11 @@ void FileServer::finishReply(Connection *c)
     c->block = QByteArray();
     if (!c->doneLine.isEmpty())
         log(c->doneLine);
+    c->deadline->stop();
     c->idleTimer->start(idleTimeoutMs_);
     if (c->pending.isEmpty())
         return;
+    armRequestDeadline(c);
     if (RequestLooksComplete(c->pending))
         takeRequest(c);
     else
@@ -418,12 +512,11 @@ void FileServer::closeConnection(Connection *c, bool logClose)
     c->writable->setEnabled(false);
     c->writable->disconnect(this);
     c->writable->deleteLater();
-    c->quietTimer->stop();
-    c->idleTimer->stop();
-    c->quietTimer->disconnect(this);
-    c->idleTimer->disconnect(this);
-    c->quietTimer->deleteLater();
-    c->idleTimer->deleteLater();
+    for (QTimer *timer : {c->quietTimer, c->idleTimer, c->deadline}) {
+        timer->stop();
+        timer->disconnect(this);
+        timer->deleteLater();
+    }
     c->socket->disconnect(this);
     c->socket->abort();
     c->socket->deleteLater();

@@ -24,10 +24,17 @@ public:
     static constexpr qint64 kPieceSize = 65535;
     static constexpr int kIdleTimeoutMs = 5 * 60 * 1000;
     static constexpr int kRequestQuietMs = 200;
+    // A reply the client takes nothing of for this long is given up and its
+    // connection closed, so readers that stop reading cannot hold the slots.
+    static constexpr int kReplyStallMs = 60 * 1000;
+    // A request must be whole this long after its first byte, so a client
+    // dripping bytes cannot hold a slot either.
+    static constexpr int kRequestDeadlineMs = 30 * 1000;
     // Longest request kept; a peer sending more without pause is cut off.
     static constexpr int kMaxRequestBytes = 8192;
-    // Pieces handed to one socket before the other connections get their turn.
-    static constexpr int kPiecesPerTurn = 1;
+    // Most pieces handed to one socket in one turn, as long as it takes them
+    // without waiting; then the other connections get their turn.
+    static constexpr int kPiecesPerTurn = 16;
     static const QByteArray kEndMarker; // "ENDTRANS"
 
     explicit FileServer(QObject *parent = nullptr);
@@ -40,6 +47,8 @@ public:
     void setIdleTimeout(int ms) { idleTimeoutMs_ = ms; }
     // Bytes that do not end in ".dcm" count as a whole request after this quiet time.
     void setRequestQuietTime(int ms) { requestQuietMs_ = ms; }
+    void setReplyStallTime(int ms) { replyStallMs_ = ms; }
+    void setRequestDeadline(int ms) { requestDeadlineMs_ = ms; }
 
     // Starts listening on every address; port 0 lets the system choose. A
     // failure is logged and shown in the status line. Returns true when listening.
@@ -71,6 +80,8 @@ private:
     int FindFreeSocket();
     void onReadyRead(Connection *c);
     void onQuietTimeout(Connection *c);
+    void onDeadline(Connection *c);
+    void armRequestDeadline(Connection *c);
     void takeRequest(Connection *c);
     void serveRequest(Connection *c, const QByteArray &request);
     void startReply(Connection *c, int fd, qint64 size, const QString &doneLine);
@@ -85,6 +96,8 @@ private:
     AllowList allow_;
     int idleTimeoutMs_ = kIdleTimeoutMs;
     int requestQuietMs_ = kRequestQuietMs;
+    int replyStallMs_ = kReplyStallMs;
+    int requestDeadlineMs_ = kRequestDeadlineMs;
     quint16 requestedPort_ = 0;
     ListenSocket *listener_ = nullptr;
     QVector<Connection *> slots_; // null = free

@@ -10,6 +10,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 const QString FrmServer::kLogHeader = QString(39, QLatin1Char('=')) + QStringLiteral("服务器日志")
@@ -33,6 +38,7 @@ FrmServer::FrmServer(bool trayAvailable, QWidget *parent)
     Textlog->setObjectName(QStringLiteral("Textlog"));
     Textlog->setReadOnly(true);
     Textlog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Textlog->setUndoRedoEnabled(false);
     auto *frameLayout = new QVBoxLayout(Frame1);
     frameLayout->setContentsMargins(2, 2, 2, 2);
     frameLayout->addWidget(Textlog);
@@ -63,6 +69,9 @@ FrmServer::FrmServer(bool trayAvailable, QWidget *parent)
     connect(mnuAbout, &QAction::triggered, this, &FrmServer::menuAbout);
     connect(mnuExit, &QAction::triggered, this, &FrmServer::menuExit);
 
+    logRefresh_ = new QTimer(this);
+    logRefresh_->setSingleShot(true);
+    connect(logRefresh_, &QTimer::timeout, this, &FrmServer::showPendingLog);
     connect(&server_, &FileServer::logLine, this, &FrmServer::appendLog);
     connect(&server_, &FileServer::statusChanged, lblStatus, &QLabel::setText);
 
@@ -75,7 +84,8 @@ FrmServer::FrmServer(bool trayAvailable, QWidget *parent)
         tray_.SetTrayTip(kTrayTip);
     }
     exitRequested_ = false;
-    log_ = kLogHeader;
+    logLines_.assign(1, kLogHeader);
+    unshownLines_ = 0;
     Textlog->setPlainText(kLogHeader);
     if (!trayAvailable_) {
         // Without a tray the window itself must stay reachable and offer the menu.
@@ -99,8 +109,63 @@ FrmServer::~FrmServer()
 
 void FrmServer::appendLog(const QString &line)
 {
-    log_ += QStringLiteral("\r\n") + line;
-    Textlog->appendPlainText(line);
+    logLines_.push_back(line);
+    if (int(logLines_.size()) > kMaxLogLines)
+        logLines_.pop_front();
+    unshownLines_ = qMin(unshownLines_ + 1, kMaxLogLines);
+    if (logRefresh_->isActive())
+        return;
+    // The first line after a quiet spell shows on the next turn of the event
+    // loop; a steady stream is shown in batches.
+    const qint64 since = lastLogRefresh_.isValid() ? lastLogRefresh_.elapsed() : kLogRefreshMs;
+    logRefresh_->start(int(qMax<qint64>(0, kLogRefreshMs - since)));
+}
+
+void FrmServer::showPendingLog()
+{
+    if (unshownLines_ == 0)
+        return;
+    lastLogRefresh_.start();
+    QString text;
+    const size_t first = logLines_.size() - size_t(unshownLines_);
+    for (size_t i = first; i < logLines_.size(); ++i) {
+        if (i > first)
+            text += QLatin1Char('\n');
+        text += logLines_[i];
+    }
+    unshownLines_ = 0;
+
+    // One insertion for the batch, and the oldest lines beyond the maximum
+    // cut by position: the text box's own maximum would lay out every line it
+    // drops. A view at the end follows the new lines; a view scrolled back
+    // stays on the lines it shows.
+    QScrollBar *bar = Textlog->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const int top = bar->value();
+    QTextDocument *doc = Textlog->document();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QLatin1Char('\n') + text);
+    const int excess = doc->blockCount() - kMaxLogLines;
+    if (excess > 0) {
+        cursor.setPosition(0);
+        cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    bar->setValue(atEnd ? bar->maximum() : qMax(0, top - qMax(0, excess)));
+}
+
+QString FrmServer::logText() const
+{
+    QString text;
+    for (size_t i = 0; i < logLines_.size(); ++i) {
+        if (i > 0)
+            text += QStringLiteral("\r\n");
+        text += logLines_[i];
+    }
+    return text;
 }
 
 void FrmServer::menuAbout()

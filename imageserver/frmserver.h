@@ -2,13 +2,17 @@
 #include "fileserver.h"
 #include "trayicon.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
+
+#include <deque>
 
 class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 
 // Seridan's working window "TCP Server": the log, the status line and the
 // tray icon around the file server. Closing it hides it (minimises it where
@@ -18,6 +22,11 @@ class FrmServer : public QWidget {
 public:
     static const QString kLogHeader;
     static const QString kTrayTip;
+    // The log keeps this many of the newest lines; older ones leave the window,
+    // so no run and no client can make it grow without end.
+    static constexpr int kMaxLogLines = 10000;
+    // Lines are gathered and shown at most this often, never one repaint per line.
+    static constexpr int kLogRefreshMs = 250;
 
     // Loads: reads options.ini of the program folder, adds the tray icon and
     // starts listening. `trayAvailable` says whether the desktop has a tray.
@@ -37,8 +46,10 @@ public:
     TrayIcon &tray() { return tray_; }
     bool exitRequested() const { return exitRequested_; }
     bool trayAvailable() const { return trayAvailable_; }
-    // The log as shown: lines joined by CR LF.
-    QString logText() const { return log_; }
+    // The log: its lines (the newest kMaxLogLines) joined by CR LF, including
+    // lines not yet shown in Textlog.
+    QString logText() const;
+    int logLineCount() const { return int(logLines_.size()); }
 
     void menuAbout();
     void menuExit();
@@ -52,10 +63,14 @@ protected:
 
 private:
     void appendLog(const QString &line);
+    void showPendingLog();
 
     FileServer server_;
     TrayIcon tray_;
-    QString log_;
+    std::deque<QString> logLines_; // the newest lines, oldest first
+    int unshownLines_ = 0;         // the last lines of logLines_ not yet in Textlog
+    QTimer *logRefresh_ = nullptr;
+    QElapsedTimer lastLogRefresh_;
     bool exitRequested_ = false;
     bool trayAvailable_ = false;
 };

@@ -1,4 +1,5 @@
 #include "serversettings.h"
+#include "codepage.h"
 #include "ini.h"
 
 #include <QRegularExpression>
@@ -10,28 +11,35 @@ AllowList AllowList::parse(const QString &text, QStringList *bad)
         text.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
     if (entries.isEmpty())
         return list;
-    // A list that is present but unreadable lets nobody in rather than everybody.
+    // A list that is present but not wholly readable lets nobody in rather
+    // than everybody or a guess at what was meant.
     list.active_ = true;
+    bool allRead = true;
     for (const QString &entry : entries) {
+        QPair<QHostAddress, int> range;
         if (entry.contains(QLatin1Char('/'))) {
-            const auto range = QHostAddress::parseSubnet(entry);
-            if (range.first.isNull() || range.second < 0) {
-                if (bad)
-                    bad->append(entry);
-                continue;
-            }
-            list.ranges_.append(range);
+            range = QHostAddress::parseSubnet(entry);
         } else {
             const QHostAddress address(entry);
-            if (address.isNull()) {
-                if (bad)
-                    bad->append(entry);
-                continue;
-            }
-            const int bits = address.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128;
-            list.ranges_.append({address, bits});
+            range = {address, address.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128};
         }
+        if (range.first.isNull() || range.second < 0) {
+            allRead = false;
+            if (bad)
+                bad->append(entry);
+            continue;
+        }
+        list.ranges_.append(range);
     }
+    if (!allRead)
+        list.ranges_.clear();
+    return list;
+}
+
+AllowList AllowList::nobody()
+{
+    AllowList list;
+    list.active_ = true;
     return list;
 }
 
@@ -54,7 +62,16 @@ bool AllowList::allows(const QHostAddress &peer) const
 ServerSettings LoadServerSettings(const QString &iniFile)
 {
     ServerSettings s;
-    s.storeDir = ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), iniFile);
+    // Both keys are read whole: a value cut short would name another folder or
+    // another range of addresses than the one written.
+    s.storeDir = ReadIniStringWhole(QStringLiteral("input"), QStringLiteral("dir"), QString(), iniFile);
+    bool refuseAll = false;
+    if (ToCodePage936(s.storeDir).size() > kIniValueMaxBytes) {
+        refuseAll = true;
+        s.problems.append(QStringLiteral("DICOM目录设置过长（超过%1字节），拒绝所有连接：%2")
+                              .arg(kIniValueMaxBytes)
+                              .arg(s.storeDir));
+    }
 
     const QString port =
         ReadIniString(QStringLiteral("input"), QStringLiteral("port"), QString(), iniFile).trimmed();
@@ -68,10 +85,12 @@ ServerSettings LoadServerSettings(const QString &iniFile)
     }
 
     const QString allow =
-        ReadIniString(QStringLiteral("input"), QStringLiteral("allow"), QString(), iniFile);
+        ReadIniStringWhole(QStringLiteral("input"), QStringLiteral("allow"), QString(), iniFile);
     QStringList bad;
     s.allow = AllowList::parse(allow, &bad);
     for (const QString &entry : bad)
-        s.problems.append(QStringLiteral("允许地址设置无效，已忽略：%1").arg(entry));
+        s.problems.append(QStringLiteral("允许地址设置无效，拒绝所有连接：%1").arg(entry));
+    if (refuseAll)
+        s.allow = AllowList::nobody();
     return s;
 }

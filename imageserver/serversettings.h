@@ -10,9 +10,12 @@
 class AllowList {
 public:
     // Parses "127.0.0.1, 10.1.0.0/16": entries separated by commas, semicolons
-    // or blanks, each an address or an address range. Entries that cannot be
-    // read are left out and handed back in `bad`; an empty text is inactive.
+    // or blanks, each an address or an address range. An empty text is
+    // inactive. A list with an entry that cannot be read fails closed: it lets
+    // nobody in, and the entries are handed back in `bad`.
     static AllowList parse(const QString &text, QStringList *bad = nullptr);
+    // A list that lets nobody in.
+    static AllowList nobody();
 
     bool isActive() const { return active_; }
     bool allows(const QHostAddress &peer) const;
@@ -30,5 +33,7 @@ struct ServerSettings {
     QStringList problems;        // settings that could not be read, for the log
 };
 
-// Reads [input] dir, port and allow of the given options.ini.
+// Reads [input] dir, port and allow of the given options.ini. A `dir` longer
+// than the settings reader keeps, or an allow list with an entry that cannot
+// be read, refuses every client; `problems` says why.
 ServerSettings LoadServerSettings(const QString &iniFile);

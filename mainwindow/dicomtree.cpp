@@ -10,9 +10,6 @@
 #include <QApplication>
 #include <QStyle>
 
-namespace {
-
-// Blanks (spaces) off both ends, as the stored IDs are padded.
 QString TrimBlanks(const QString &text)
 {
     int begin = 0, end = int(text.size());
@@ -22,6 +19,8 @@ QString TrimBlanks(const QString &text)
         --end;
     return text.mid(begin, end - begin);
 }
+
+namespace {
 
 // A failure other than "no rows" is shown and ends the load.
 bool Failed(const QueryResult &r, QWidget *owner)

@@ -12,6 +12,7 @@
 
 #include "combobox.h"
 #include "db.h"
+#include "dicomtree.h"
 #include "dicomviewer.h"
 #include "flexgrid.h"
 #include "fonts.h"
@@ -396,6 +397,7 @@ void DataRecord::BuildPages()
     } else {
         TreeView1 = new TreeView(Picpic);
         TreeView1->setObjectName(QStringLiteral("TreeView1"));
+        TreeView1->SetImageList(DicomTreeImages());
         Picdcmtool = new PictureBox(Picpic);
         Picdcmtool->setObjectName(QStringLiteral("Picdcmtool"));
     }
@@ -420,7 +422,8 @@ void DataRecord::BuildPages()
                                                        Text17, Text8, Text18, Text9, Text10, Text12, Text11, Text13,
                                                        Combopart, Text19, Text14, Combojs, Text15, Text16}) {
         w->setFont(FieldFont());
-        SetTextColor(w, kInputColor);
+        if (qobject_cast<HvTextBox *>(w))
+            SetTextColor(w, kInputColor);
         w->setEnabled(false);
     }
     for (ComboBox *c : {Text3, ComboAge, Text6, Text7, Text11, Text12, Text14, Text19, Combopart, Combojs})
@@ -969,7 +972,7 @@ void DataRecord::ShowSlotPicture(int slot, const QString &path)
     box->Cls();
     box->setProperty("Tag", path);
     if (!path.isEmpty()) {
-        QImage picture(path);
+        const QImage picture(path);
         if (!picture.isNull()) {
             QPainter p(&box->Image());
             p.drawImage(QRect(0, 0, box->ScaleWidth(), box->ScaleHeight()), picture);
@@ -1159,6 +1162,29 @@ void DataRecord::ButtnSwmb_Click()
                       {QStringLiteral("Text3"), Text16->Text()}});
 }
 
+namespace {
+EditorField TemplateField(TemplateTargetControl control)
+{
+    switch (control) {
+    case TemplateTargetControl::Combopart: return F::Combopart;
+    case TemplateTargetControl::Text14: return F::Text14;
+    case TemplateTargetControl::Text15: return F::Text15;
+    case TemplateTargetControl::Text16: return F::Text16;
+    }
+    return F::Count;
+}
+}  // namespace
+
+QString DataRecord::TemplateTargetText(TemplateTargetControl control) const
+{
+    return FieldText(TemplateField(control));
+}
+
+void DataRecord::SetTemplateTargetText(TemplateTargetControl control, const QString &text)
+{
+    SetFieldText(TemplateField(control), text);
+}
+
 void DataRecord::ButtnBack_Click() { close(); }
 
 void DataRecord::ButtnSave_Click()
@@ -1214,7 +1240,6 @@ void DataRecord::ButtnSave_Click()
         S::UpdateId = QString::number(out.ctid);
     S::Baseline = out.stored;
     S::HaveBaseline = true;
-    S::KeepStoredImage.fill(false);
     ApplyGridAfterSave(r.insert, out, fields);
     LockAfterSave();
 }

@@ -11,6 +11,7 @@
 
 #include "reportrecord.h"
 #include "reportstore.h"
+#include "templatehandoff.h"
 
 class ComboBox;
 class DicomViewer;
@@ -40,8 +41,8 @@ extern bool HaveBaseline;
 // marks only this appointment.
 extern QString SourceAppointmentId;
 // Slots whose stored image could not be written to its working file when the
-// report was opened: the next save leaves their columns as stored. A capture
-// into the slot clears its mark.
+// report was opened: saves leave their columns as stored. A capture into the
+// slot clears its mark; so does every report loaded or started anew.
 extern std::array<bool, ReportPos::kImageSlots> KeepStoredImage;
 
 // A new report or a delete: no baseline row and no source appointment.
@@ -53,7 +54,7 @@ QString UpdateIdout();
 void Reset();
 }  // namespace DataRecordState
 
-class DataRecord : public QDialog {
+class DataRecord : public QDialog, public TemplateLoadTarget {
     Q_OBJECT
 public:
     explicit DataRecord(QWidget *parent = nullptr);
@@ -140,6 +141,9 @@ public:
     void Addpic_Click();
     // The editor's defaults in every field (Text12 the current user).
     void SetDefaults();
+    // The template picker writes the loaded template through these.
+    QString TemplateTargetText(TemplateTargetControl control) const override;
+    void SetTemplateTargetText(TemplateTargetControl control, const QString &text) override;
     // Department list choice / typing refill the doctor list.
     void FillDoctors(const QString &departmentId, bool allDoctors);
 

@@ -148,7 +148,8 @@ void ClearImageCache()
 }
 
 std::array<QString, ReportPos::kImageSlots> WriteReportImages(const ReportRecord &record,
-                                                               QList<int> *failedSlots)
+                                                               QList<int> *failedSlots,
+                                                               QStringList *failureReasons)
 {
     std::array<QString, ReportPos::kImageSlots> paths;
     QDir().mkpath(ImageFolder());
@@ -164,10 +165,13 @@ std::array<QString, ReportPos::kImageSlots> WriteReportImages(const ReportRecord
             f.close();
             paths[n - 1] = path;
         } else {
+            const QString reason = f.errorString();
             f.close();
             QFile::remove(path);
             if (failedSlots)
                 failedSlots->append(n);
+            if (failureReasons)
+                failureReasons->append(reason);
         }
     }
     return paths;
@@ -184,8 +188,9 @@ std::array<QString, ReportPos::kImageSlots> LoadReportImagesForEditor(const Repo
 }
 
 std::array<QString, ReportPos::kImageSlots> LoadReportImagesForPrint(const ReportRecord &record,
-                                                                      QList<int> *failedSlots)
+                                                                      QList<int> *failedSlots,
+                                                                      QStringList *failureReasons)
 {
     ClearReportImages();
-    return WriteReportImages(record, failedSlots);
+    return WriteReportImages(record, failedSlots, failureReasons);
 }

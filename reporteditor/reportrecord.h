@@ -5,6 +5,7 @@
 // carry a report's key images between the database, the editor and printing.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <array>
@@ -106,9 +107,11 @@ void ClearImageCache();
 // Writes the working file of each slot whose JPEG column is neither Null nor
 // empty (exactly its bytes). Returns the full paths by slot ("" for a slot
 // without an image, or whose file could not be written; `failedSlots` then
-// lists those 1-based slots). Does not clear first and touches no flag.
+// lists those 1-based slots and `failureReasons` why, in the same order).
+// Does not clear first and touches no flag.
 std::array<QString, ReportPos::kImageSlots> WriteReportImages(const ReportRecord &record,
-                                                               QList<int> *failedSlots = nullptr);
+                                                               QList<int> *failedSlots = nullptr,
+                                                               QStringList *failureReasons = nullptr);
 
 // The editor loaders' image step: ClearImageCache, then WriteReportImages and
 // the flag of each slot written. Returns the paths as WriteReportImages does.
@@ -118,4 +121,5 @@ std::array<QString, ReportPos::kImageSlots> LoadReportImagesForEditor(const Repo
 // The print preview's image step: ClearReportImages, then WriteReportImages;
 // the flags are left alone.
 std::array<QString, ReportPos::kImageSlots> LoadReportImagesForPrint(const ReportRecord &record,
-                                                                      QList<int> *failedSlots = nullptr);
+                                                                      QList<int> *failedSlots = nullptr,
+                                                                      QStringList *failureReasons = nullptr);

@@ -133,6 +133,26 @@ QueryResult ReadRow(qlonglong ctid, ReportRecord *row)
     return LoadReportRecord(QString::number(ctid), row);
 }
 
+// The row of `ctid` but its four image columns (left Null).
+QueryResult ReadRowWithoutImages(qlonglong ctid, ReportRecord *row)
+{
+    static const QString statement = [] {
+        QStringList names;
+        for (int i = 0; i < ReportPos::kColumnCount; ++i)
+            if (ReportColumnAt(i).kind != ReportColumnKind::Bytes)
+                names << QString::fromLatin1(ReportColumnAt(i).name);
+        return QStringLiteral("select %1 from MR_reports where ctid=?").arg(names.join(QLatin1Char(',')));
+    }();
+    QueryResult q = QueryRecordset(statement, {QVariant(ctid)});
+    if (q.ok() && q.data) {
+        *row = ReportRecord();
+        for (int i = 0, field = 0; i < ReportPos::kColumnCount; ++i)
+            if (ReportColumnAt(i).kind != ReportColumnKind::Bytes)
+                row->values[i] = q.data->Fields(field++);
+    }
+    return q;
+}
+
 }  // namespace
 
 QString EditorFieldName(EditorField field)
@@ -261,6 +281,7 @@ SaveOutcome SaveReport(const SaveRequest &r)
             return out;
         }
         qlonglong ctid = updateCtid;
+        ReportRecord current;   // the stored row an update overwrites
         if (r.insert) {
             QStringList names;
             QStringList markers;
@@ -285,7 +306,6 @@ SaveOutcome SaveReport(const SaveRequest &r)
                 return out;
             }
         } else {
-            ReportRecord current;
             q = ReadRow(updateCtid, &current);
             if (q.errorNumber == kErrNoRows) {
                 RollbackTransaction();
@@ -367,12 +387,20 @@ SaveOutcome SaveReport(const SaveRequest &r)
             }
         }
 
-        // The row as saved: the baseline of the next save.
+        // The row as saved: the baseline of the next save. The images are
+        // the bytes just written (or kept), so they are not read back.
         ReportRecord stored;
-        q = ReadRow(ctid, &stored);
+        q = ReadRowWithoutImages(ctid, &stored);
         if (!q.ok()) {
             Fail(q, errorTitle);
             return out;
+        }
+        for (int i = 0; i < ReportPos::kImageSlots; ++i) {
+            QVariant &image = stored.values[ReportPos::Rptimage1 + i];
+            if (!r.insert && r.keepStored[i])
+                image = current.values.value(ReportPos::Rptimage1 + i);
+            else if (r.slotUsed[i])
+                image = QVariant(images[i]);
         }
         q = CommitTransaction();
         if (!q.ok()) {

@@ -68,6 +68,27 @@ QueryResult LoadReportItemCaptions(QStringList *captions)
     return r;
 }
 
+PrintFont ReadPrintFont(const QString &file, int n)
+{
+    const QString sec = QStringLiteral("font%1").arg(n);
+    PrintFont f;
+    f.mFontname = key(file, sec, QStringLiteral("mFontname"));
+    f.mFontsize = toSingle(key(file, sec, QStringLiteral("mFontsize")), 10);
+    if (f.mFontsize <= 0)
+        f.mFontsize = 10;
+    f.mforecolor = toLong(key(file, sec, QStringLiteral("mforecolor")));
+    f.mFontBold = ReadTruth(key(file, sec, QStringLiteral("mFontBold")));
+    f.mFontItalic = ReadTruth(key(file, sec, QStringLiteral("mFontItalic")));
+    f.mFontStrikethru = ReadTruth(key(file, sec, QStringLiteral("mFontStrikethru")));
+    f.mFontUnderline = ReadTruth(key(file, sec, QStringLiteral("mFontUnderline")));
+    return f;
+}
+
+std::int32_t ReadIniLong(const QString &file, const QString &section, const QString &name)
+{
+    return toLong(key(file, section, name));
+}
+
 void ReadPrintSettings(PrintSettings &s, const QString &file)
 {
     const QString printer = QStringLiteral("printer");
@@ -93,26 +114,15 @@ void ReadPrintSettings(PrintSettings &s, const QString &file)
     s.djj4 = num("djj4");
     s.PicWidth = num("PicWidth");
     s.Zoom = num("Zoom", 1);
-    if (s.Zoom <= 0)
+    if (!(s.Zoom > 0 && s.Zoom <= 5))
         s.Zoom = 1;
     s.bpic = ReadTruth(key(file, par, QStringLiteral("bpic")));
     s.LineColor = toLong(key(file, par, QStringLiteral("LineColor")));
     s.rpthead = key(file, par, QStringLiteral("rpthead"));
     s.rptfoot = key(file, par, QStringLiteral("rptfoot"));
 
-    for (int n = 1; n <= kReportFonts; ++n) {
-        const QString sec = QStringLiteral("font%1").arg(n);
-        PrintFont &f = s.fonts[n];
-        f.mFontname = key(file, sec, QStringLiteral("mFontname"));
-        f.mFontsize = toSingle(key(file, sec, QStringLiteral("mFontsize")), 10);
-        if (f.mFontsize <= 0)
-            f.mFontsize = 10;
-        f.mforecolor = toLong(key(file, sec, QStringLiteral("mforecolor")));
-        f.mFontBold = ReadTruth(key(file, sec, QStringLiteral("mFontBold")));
-        f.mFontItalic = ReadTruth(key(file, sec, QStringLiteral("mFontItalic")));
-        f.mFontStrikethru = ReadTruth(key(file, sec, QStringLiteral("mFontStrikethru")));
-        f.mFontUnderline = ReadTruth(key(file, sec, QStringLiteral("mFontUnderline")));
-    }
+    for (int n = 1; n <= kReportFonts; ++n)
+        s.fonts[n] = ReadPrintFont(file, n);
     // The hospital name is always printed dark and at least 12 points.
     if (s.fonts[1].mforecolor > 0xFF0000)
         s.fonts[1].mforecolor = 0;
@@ -156,17 +166,10 @@ void ReadPrintableArea(PrintSettings &s, const QPrinter &printer)
     ReadPrintableArea(s, printer.pageLayout());
 }
 
-void ApplyPrinterSetup(const QString &printerName, std::int32_t paperCode, const QString &colour,
-                       const QString &direction)
+namespace {
+// Paper, colour mode and orientation on the current printer.
+void applyPageSetup(std::int32_t paperCode, const QString &colour, const QString &direction)
 {
-    // Exact, case-sensitive match; no match keeps the current printer.
-    const QStringList installed = InstalledPrinters();
-    for (const QString &name : installed) {
-        if (name == printerName) {
-            SetCurrentPrinterName(name);
-            break;
-        }
-    }
     // A paper the printer does not offer leaves its paper as it was; a code
     // beyond 16 bits names no paper.
     if (paperCode >= -32768 && paperCode <= 32767)
@@ -178,10 +181,31 @@ void ApplyPrinterSetup(const QString &printerName, std::int32_t paperCode, const
         SetCurrentOrientation(v == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     // Print quality has no counterpart on these printers; it is kept in the file only.
 }
+} // namespace
+
+void ApplyPrinterSetup(const QString &printerName, std::int32_t paperCode, const QString &colour,
+                       const QString &direction)
+{
+    // Exact, case-sensitive match; no match keeps the current printer.
+    const QStringList installed = InstalledPrinters();
+    for (const QString &name : installed) {
+        if (name == printerName) {
+            SetCurrentPrinterName(name);
+            break;
+        }
+    }
+    applyPageSetup(paperCode, colour, direction);
+}
 
 void ApplyPrintSettingsToCurrentPrinter(PrintSettings &s)
 {
     ApplyPrinterSetup(s.mPrinter, s.mPaper, s.mColor, s.mDirection);
+    ReadPrintableArea(s, CurrentPageLayout());
+}
+
+void ApplyPageSettingsToCurrentPrinter(PrintSettings &s)
+{
+    applyPageSetup(s.mPaper, s.mColor, s.mDirection);
     ReadPrintableArea(s, CurrentPageLayout());
 }
 

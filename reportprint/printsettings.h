@@ -62,11 +62,17 @@ QueryResult LoadReportItemCaptions(QStringList *captions);
 // `s.ItemCaptions` must be filled. Slot captions that name no item keep their
 // earlier value (a first load starts from empty slots). A number that is
 // missing or unreadable reads as 0, except Zoom (1) and font sizes (10),
-// which must stay drawable.
+// which must stay drawable; a Zoom not above 0 or above 5 reads as 1.
 void ReadPrintSettings(PrintSettings &s, const QString &iniFile);
 
 // A truth value as stored: "True"/"False" (any case) or a number (0 false).
 bool ReadTruth(const QString &text);
+
+// Report font n (1..9) of options.ini [font n] as stored, without the
+// hospital font's corrections; a size missing or not above 0 reads as 10.
+PrintFont ReadPrintFont(const QString &iniFile, int n);
+// A stored whole number of options.ini (32-bit): 0 when missing or unreadable.
+std::int32_t ReadIniLong(const QString &iniFile, const QString &section, const QString &key);
 
 // The printer steps that report and grid printing share: the installed
 // printer named exactly `printerName` (case-sensitive) becomes the program's
@@ -89,6 +95,10 @@ void ApplyPrintSettingsToCurrentPrinter(PrintSettings &s);
 // printable area. With no printer installed, `printer` (a PDF file) takes the
 // paper by its classic code, the colour mode and the orientation itself.
 void ApplyPrintSettingsToPrinter(PrintSettings &s, QPrinter &printer);
+// ApplyPrintSettingsToCurrentPrinter without choosing a printer: mPaper,
+// the colour mode and the orientation on the current printer, and its
+// printable area (the preview's print button: the printer chosen since stays).
+void ApplyPageSettingsToCurrentPrinter(PrintSettings &s);
 
 // Reads the printable area and border of a page into `s` (millimetres); an
 // invalid page leaves them as they were.

@@ -3,6 +3,7 @@
 // row, its printed values, its image working files, the item captions and the
 // print settings of options.ini. Used by the preview and the PDF command.
 #include <QString>
+#include <QStringList>
 
 class QPrinter;
 class ReportRenderer;
@@ -12,6 +13,9 @@ class ReportRenderer;
 // given, the printer steps (current printer, paper, colour, orientation,
 // printable area), and resets the page state.
 void LoadPrintSettings(ReportRenderer &r, QPrinter *printer);
+// The preview's load: every key, then the printer steps on the program's
+// current printer (mPrinter chosen when installed), and the page state reset.
+void LoadPreviewSettings(ReportRenderer &r);
 
 // Fills `r` for the report `ctid` (blanks around it do not matter): values,
 // ImagePath (working files rewritten, ImageSlotUsed untouched), item
@@ -19,3 +23,8 @@ void LoadPrintSettings(ReportRenderer &r, QPrinter *printer);
 // text to show in `error` when the report or the item captions cannot be read.
 bool PrepareReportForPrinting(ReportRenderer &r, const QString &ctid, QString *error,
                               QPrinter *printer = nullptr);
+// The same for the preview, with LoadPreviewSettings. An image whose working
+// file could not be written is left out of the page; `imageErrors` gets a
+// message for it naming the file and the reason.
+bool PrepareReportForPreview(ReportRenderer &r, const QString &ctid, QString *error,
+                             QStringList *imageErrors);

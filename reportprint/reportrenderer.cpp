@@ -33,9 +33,7 @@ struct RenderError {
 // The printer's error, with the printer's reason on a line of its own.
 [[noreturn]] void failPrinter(const ReportSurface *s)
 {
-    const QString reason = s->errorString();
-    throw RenderError{482, reason.isEmpty() ? QStringLiteral("打印机错误")
-                                            : QStringLiteral("打印机错误\n") + reason};
+    throw RenderError{482, PrinterErrorText(s->errorString())};
 }
 
 void showError(const RenderError &e)
@@ -47,6 +45,16 @@ void showError(const RenderError &e)
 const QString kAt = QStringLiteral("@");
 const QString kGuo = QStringLiteral("国");
 } // namespace
+
+QString PrinterErrorText(const QString &reason)
+{
+    return reason.isEmpty() ? QStringLiteral("打印机错误") : QStringLiteral("打印机错误\n") + reason;
+}
+
+void ShowPrinterError(const QString &reason)
+{
+    showError(RenderError{482, PrinterErrorText(reason)});
+}
 
 const QString ReportRenderer::kTitle = QStringLiteral("MR 检 查 报 告 单");
 

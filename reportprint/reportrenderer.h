@@ -101,6 +101,12 @@ private:
     std::array<DecodedImage, 5> decoded_;
 };
 
+// The text of a printer error (482) as a pass shows it: "打印机错误" and, when
+// the printer said why, its reason on a second line.
+QString PrinterErrorText(const QString &reason);
+// Shows a printer error as a pass does ("482:" and the text, critical, "错误").
+void ShowPrinterError(const QString &reason);
+
 // The report's values as the renderer prints them, by MR_reports position:
 // texts as stored, the age with a leading blank for a non-negative number and
 // its unit, dates "yyyy-mm-dd", fee and examination count with a leading blank.

@@ -221,7 +221,15 @@ HvButton *ListEditDialog::MakeButton(const char *name, const QString &caption, c
         return nullptr;
     QString plain = caption;
     plain.remove(QLatin1Char(' '));
-    auto *b = new HvButton(Pictool);
+    return MakeToolbarButton(Pictool, name, caption, key, left, plain + QLatin1Char('(') + key + QLatin1Char(')'));
+}
+
+HvButton *MakeToolbarButton(QWidget *toolbar, const char *name, const QString &caption, const QString &key, int left,
+                            const QString &tip)
+{
+    QString plain = caption;
+    plain.remove(QLatin1Char(' '));
+    auto *b = new HvButton(toolbar);
     b->setObjectName(QString::fromLatin1(name));
     b->SetCaption(caption);
     b->SetPicture(MainWindowIcon(plain));
@@ -231,7 +239,7 @@ HvButton *ListEditDialog::MakeButton(const char *name, const QString &caption, c
     b->SetStyle(1);
     b->SetPictureShare(70);
     b->SetKeys(key);
-    b->SetTipText(plain + QLatin1Char('(') + key + QLatin1Char(')'));
+    b->SetTipText(tip);
     return b;
 }
 
@@ -326,10 +334,20 @@ void ListEditDialog::SetButtons(bool browsing)
         ButtnSave->SetEnabled(!browsing);
 }
 
-void ListEditDialog::SetHasRowsLook(bool hasRows)
+void ListEditDialog::SetHasRowsLook(bool hasRows) { SetGridHasRowsLook(MSHFlexGrid1, hasRows); }
+
+void SetGridHasRowsLook(MSHFlexGrid *grid, bool hasRows)
 {
-    MSHFlexGrid1->SetHighLight(hasRows ? 1 : 0);
-    MSHFlexGrid1->SetGridColor(hasRows ? kButtonShadow : kWhite);
+    grid->SetHighLight(hasRows ? 1 : 0);
+    grid->SetGridColor(hasRows ? kButtonShadow : kWhite);
+}
+
+bool SwallowDialogKey(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    event->accept();
+    return true;
 }
 
 void ListEditDialog::SelectRowWhole(int row)
@@ -372,12 +390,8 @@ void ListEditDialog::closeEvent(QCloseEvent *event)
 
 void ListEditDialog::keyPressEvent(QKeyEvent *event)
 {
-    // No cancel or default button is designed: Escape and Enter do nothing.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!SwallowDialogKey(event))
+        QDialog::keyPressEvent(event);
 }
 
 void ListEditDialog::Form_Load()
@@ -714,10 +728,15 @@ void ShowListEditDialog(ListEditDialog *dialog)
     dialog->exec();
 }
 
-QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QString &query, bool int32Ids)
+QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QString &query, bool int32Ids,
+                            const DbParams &params)
 {
+    const QueryResult r = QueryRecordset(query, params);
+    if (!r.ok() && r.errorNumber != kErrNoRows)
+        return r;
     ids->clear();
-    const QueryResult r = QueryRecordset(query);
+    if (box->ListCount() > 0)
+        box->Clear();
     if (!r.ok())
         return r;
     Recordset &rs = *r.data;

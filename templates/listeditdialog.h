@@ -34,6 +34,7 @@ class ComboBox;
 class HvButton;
 class MSHFlexGrid;
 class PictureBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -247,14 +248,29 @@ protected:
 void ShowListEditDialog(ListEditDialog *dialog);
 
 // Fills a list from `query` (field 0 the id, field 1 the text) and `ids` with
-// the entries' ids, in the query's order. A row whose id is not written as a
-// plain decimal whole number (with int32Ids: in the signed 32-bit range) is
-// left out. Returns the query's result (1000: no rows, the list empty).
-QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QString &query, bool int32Ids = false);
+// the entries' ids, in the query's order, in place of the entries they held
+// (a box without entries keeps its text). A row
+// whose id is not written as a plain decimal whole number (with int32Ids: in
+// the signed 32-bit range) is left out. Returns the query's result (1000: no
+// rows, the list empty); a failed query leaves list and ids as they were.
+QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QString &query, bool int32Ids = false,
+                            const DbParams &params = {});
 
 // Chooses the entry whose id is `id` (ids[k] belongs to entry k); with no such
 // entry none is chosen. Returns the chosen index or -1.
 int ChooseListEntryById(ComboBox *box, const QVector<qlonglong> &ids, qlonglong id);
+
+// The grid's look with rows (HighLight 1, button-shadow lines) or without
+// (HighLight 0, white lines); HighLight is the flag that the grid lists rows.
+void SetGridHasRowsLook(MSHFlexGrid *grid, bool hasRows);
+// Escape and Enter do nothing in these windows (no cancel or default button
+// is designed): true when the key was one of them and is used up.
+bool SwallowDialogKey(QKeyEvent *event);
+
+// A tool bar button of these windows: 870 x 870 twips at (left, 60), a
+// 32-pixel picture over the caption, 宋体 9 point, Alt+key.
+HvButton *MakeToolbarButton(QWidget *toolbar, const char *name, const QString &caption, const QString &key, int left,
+                            const QString &tip);
 
 // Chooses the first entry whose text equals the box's text exactly; nothing
 // changes when none does or the list is empty.

@@ -1,6 +1,7 @@
 #include "templatedialogs.h"
 
 #include "frmmain.h"
+#include "frmmbmanager.h"
 #include "maincommands.h"
 
 namespace {
@@ -132,4 +133,5 @@ void InstallTemplateCommands()
     SetMainCommandHandler(MainCommand::PartClasses, [] { ShowListEditDialog(new FrmMBassort(MainForm())); });
     SetMainCommandHandler(MainCommand::PhraseBank, [] { ShowListEditDialog(new Frmck(MainForm())); });
     SetMainCommandHandler(MainCommand::ReportItemCaptions, [] { ShowListEditDialog(new Frmbgxm(MainForm())); });
+    InstallTemplateManagerOpeners();
 }

@@ -36,5 +36,6 @@ public:
     explicit Frmbgxm(QWidget *parent = nullptr);
 };
 
-// Installs the main window's openers of these dialogs.
+// Installs the main window's openers of these dialogs and of the template
+// manager (also its window opener "FrmMBmanager" for the report editor).
 void InstallTemplateCommands();

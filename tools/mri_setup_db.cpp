@@ -3,6 +3,7 @@
 // mri-setup-db --on <database> [--tavolo] <folder>: lays out a program folder
 // on an existing database (another workstation's folder on the same data).
 #include "demodb.h"
+#include "demodicom.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +38,8 @@ int main(int argc, char **argv)
     if (usage || folder.isEmpty()) {
         std::fprintf(stderr, "usage: mri-setup-db [--empty] <folder>\n"
                              "  Creates <folder> with a fresh database (demo rows unless --empty),\n"
-                             "  odbc.ini, odbcinst.ini, fwqxx.ini, options.ini, img/ and dcm/.\n"
+                             "  odbc.ini, odbcinst.ini, fwqxx.ini, options.ini, img/, dcm/ and\n"
+                             "  seridan/ (the image file server's folder with the studies' files).\n"
                              "usage: mri-setup-db --on <database> [--tavolo] <folder>\n"
                              "  Lays out <folder> on the existing <database> (left as it is):\n"
                              "  odbc.ini, odbcinst.ini, fwqxx.ini, options.ini (Tavolo's with\n"
@@ -49,11 +51,14 @@ int main(int argc, char **argv)
         ? CreateDemoDatabase(folder, &error, withDemoData)
         : LayOutProgramFolder(folder, database, tavolo ? ProgramSettings::Tavolo : ProgramSettings::Radmira,
                               &error);
-    if (!done) {
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
+    // A fresh database gets the image file server of its studies beside it.
+    const bool served = done && database.isEmpty()
+        && LayOutSeridanFolder(dir.filePath(QStringLiteral("seridan")), dir.filePath(QStringLiteral("mri.db")), &error);
+    if (!done || (database.isEmpty() && !served)) {
         std::fprintf(stderr, "mri-setup-db: %s\n", qPrintable(error));
         return 1;
     }
-    const QDir dir(QFileInfo(folder).absoluteFilePath());
     std::printf("Created in %s:\n", qPrintable(dir.path()));
     const QString databaseText = database.isEmpty()
         ? QString::fromLatin1(withDemoData ? "SQLite database with demo data" : "SQLite database (base rows only)")
@@ -69,6 +74,11 @@ int main(int argc, char **argv)
     };
     for (const auto &entry : madeLines)
         std::printf("  %-13s %s\n", qPrintable(entry[0]), qPrintable(entry[1]));
+    if (served)
+        std::printf("  %-13s %s\n", "seridan",
+                    qPrintable(QStringLiteral("Seridan's folder: options.ini (port %1) and store/, the "
+                                              "studies' DICOM files")
+                                   .arg(kDemoSeridanPort)));
     std::printf("Data source: %s; log in as %s with an empty password.\n", kDemoDsn,
                 tavolo ? "\"admin\" or \"djy\"" : "\"admin\"");
     return 0;

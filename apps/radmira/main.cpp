@@ -17,15 +17,21 @@
 #include "frmmain.h"
 #endif
 #ifdef RADMIRA_HAS_REPORTEDITOR
+#include "previewopener.h"
 #include "reportopeners.h"
 #endif
 #ifdef RADMIRA_HAS_TEMPLATES
 #include "templatedialogs.h"
 #endif
+#if defined(RADMIRA_HAS_MAINWINDOW) && defined(MAINWINDOW_HAVE_REPORTPRINT)
+#include "frmprintset.h"
+#include "maincommands.h"
+#endif
 #ifdef RADMIRA_HAS_BASEDATA
 #include "basedatadialogs.h"
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
+#include "frmdcmdownload.h"
 #include "frmdcmview.h"
 #endif
 
@@ -63,6 +69,7 @@ int main(int argc, char **argv)
 
 #ifdef RADMIRA_HAS_REPORTEDITOR
     InstallReportEditorCommands();
+    InstallReportPreviewOpener();
 #endif
 #ifdef RADMIRA_HAS_TEMPLATES
     InstallTemplateCommands();
@@ -72,6 +79,11 @@ int main(int argc, char **argv)
 #endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
     InstallImageClientCommands();
+    InstallImageDownloadCommands();
+#endif
+#if defined(RADMIRA_HAS_MAINWINDOW) && defined(MAINWINDOW_HAVE_REPORTPRINT)
+    // The main window has counted the printers; its command ignores Bset.
+    SetMainCommandHandler(MainCommand::PrintSettings, [] { ShowFrmprintset(MainForm()); });
 #endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });

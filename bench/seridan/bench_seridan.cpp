@@ -1,14 +1,19 @@
-// Throughput of the image file server against a plain loopback transfer of
-// the same bytes, measured in the same run.
+// Seridan as users run it, against a bare server of the same protocol, in the
+// same run.
 //
-// The study: 300 files of 512 KB. "served" = the file server on the main
-// thread's event loop, clients on their own threads, each requesting every
-// file of the study in turn (request, reply, marker, next request). "raw" =
-// one plain writer thread (the server also has one thread) handing the same
-// files in 65535-byte pieces to each connection in turn, with one plain reader
-// thread per connection, no requests and no markers. The baseline of the
-// targets writes with read()+send(); a sendfile() stream (what the server
-// uses, without the protocol's request and marker per file) is shown too.
+// "program": the built seridan executable, copied into a program folder of its
+// own with an options.ini naming the store and a free port, started in its own
+// process with its window (offscreen), a private TMPDIR and XDG_RUNTIME_DIR.
+// "bare": a single-threaded epoll server on a thread of this process, speaking
+// the same protocol with sendfile, non-blocking, one reply per connection at a
+// time, pieces of 65535 bytes and the marker, no log and no checks.
+// "FileServer": the headless server core on a thread of this process.
+//
+// Clients: one thread per connection, each asking for every file of the study
+// in turn on one open connection and reading each reply to its marker.
+// Figures: MB/s and files/s at 1 and 16 connections (best of several rounds),
+// then 100,000 files served by the program on one connection: throughput of
+// the first and the last 1,000 and the program's resident memory.
 
 #include "fileserver.h"
 
@@ -16,38 +21,45 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
+
+#ifndef SERIDAN_PROGRAM
+#define SERIDAN_PROGRAM ""
+#endif
 
 namespace {
 
 constexpr int kFiles = 300;
 constexpr qint64 kFileSize = 512 * 1024;
-constexpr int kRounds = 5;
-
-long PeakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+constexpr int kRounds = 7;
+constexpr int kGrowthFiles = 100000;
+constexpr int kWindow = 1000;
+constexpr qint64 kPiece = 65535;
 
 int ConnectLoopback(quint16 port)
 {
@@ -57,9 +69,11 @@ int ConnectLoopback(quint16 port)
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        std::perror("connect");
-        std::exit(1);
+        ::close(fd);
+        return -1;
     }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
 
@@ -75,38 +89,26 @@ bool SendAll(int fd, const char *data, size_t size)
     return true;
 }
 
-// One client of the file server: every file of the study in turn.
-// Asks `requests` times for an empty file and waits for each 8-byte marker.
-void AskEmptyFile(int fd, int requests)
+QByteArray FileRequest(int i)
 {
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    char buffer[64];
-    for (int i = 0; i < requests; ++i) {
-        SendAll(fd, "STUDY\\empty.dcm", 15);
-        int got = 0;
-        while (got < 8) {
-            const ssize_t n = ::recv(fd, buffer + got, sizeof buffer - size_t(got), 0);
-            if (n <= 0)
-                break;
-            got += int(n);
-        }
-    }
+    return QStringLiteral("STUDY\\MR.%1.dcm").arg(i % kFiles).toLatin1();
 }
 
-bool DownloadStudy(quint16 port)
+// One client on one open connection: `count` files in turn, starting at file
+// `first`. Calls `done` after each file. False when a reply came back wrong.
+bool Download(quint16 port, int first, int count, const std::function<void()> &done = {})
 {
     const int fd = ConnectLoopback(port);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (fd < 0)
+        return false;
     std::vector<char> buffer(256 * 1024);
     bool ok = true;
-    for (int i = 0; i < kFiles && ok; ++i) {
-        const QByteArray request = QStringLiteral("STUDY\\MR.%1.dcm").arg(i).toLatin1();
+    for (int i = first; i < first + count && ok; ++i) {
+        const QByteArray request = FileRequest(i);
         ok = SendAll(fd, request.constData(), size_t(request.size()));
         qint64 received = 0;
         char tail[8] = {};
-        for (;;) {
+        while (ok) {
             const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
             if (n <= 0) {
                 ok = false;
@@ -124,188 +126,348 @@ bool DownloadStudy(quint16 port)
                 break;
         }
         ok = ok && received == kFileSize + 8;
+        if (ok && done)
+            done();
     }
     ::close(fd);
     return ok;
 }
 
-double Served(FileServer &server, int clients)
+struct Figures {
+    double mbPerSecond = 0;
+    double filesPerSecond = 0;
+};
+
+// The study downloaded by `clients` connections at once.
+Figures Served(quint16 port, int clients)
 {
-    std::atomic<int> done{0};
     std::atomic<bool> ok{true};
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
-        threads.emplace_back([&] {
-            if (!DownloadStudy(server.port()))
+        threads.emplace_back([&, c] {
+            if (!Download(port, c * 7, kFiles))
                 ok = false;
-            ++done;
         });
-    QTimer tick;
-    tick.start(5);
-    while (done < clients)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double seconds = timer.nsecsElapsed() / 1e9;
     for (auto &t : threads)
         t.join();
-    QCoreApplication::processEvents();
+    const double seconds = timer.nsecsElapsed() / 1e9;
     if (!ok) {
-        std::fprintf(stderr, "a served download came back wrong\n");
+        std::fprintf(stderr, "a download came back wrong (port %u)\n", port);
         std::exit(1);
     }
-    return double(clients) * kFiles * kFileSize / seconds / 1e6;
+    const double files = double(clients) * kFiles;
+    return {files * kFileSize / seconds / 1e6, files / seconds};
 }
 
 // Microseconds per request and reply for an empty file (the marker alone).
-double RoundTripMicros(FileServer &server, int requests)
+double RoundTripMicros(quint16 port, int requests)
 {
-    std::atomic<bool> done{false};
+    const int fd = ConnectLoopback(port);
+    char buffer[64];
     QElapsedTimer timer;
     timer.start();
-    std::thread client([&] {
-        const int fd = ConnectLoopback(server.port());
-        AskEmptyFile(fd, requests);
-        ::close(fd);
-        done = true;
-    });
-    QTimer tick;
-    tick.start(5);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double micros = timer.nsecsElapsed() / 1e3 / requests;
-    client.join();
-    QCoreApplication::processEvents();
-    return micros;
-}
-
-// The same exchange between two plain threads: request in, 8 bytes out.
-double RawRoundTripMicros(int requests)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::listen(listener, 4);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
-    std::thread server([&] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        char buffer[64];
-        while (::recv(fd, buffer, sizeof buffer, 0) > 0)
-            SendAll(fd, "ENDTRANS", 8);
-        ::close(fd);
-    });
-    QElapsedTimer timer;
-    timer.start();
-    const int fd = ConnectLoopback(ntohs(addr.sin_port));
-    AskEmptyFile(fd, requests);
+    for (int i = 0; i < requests; ++i) {
+        SendAll(fd, "STUDY\\empty.dcm", 15);
+        int got = 0;
+        while (got < 8) {
+            const ssize_t n = ::recv(fd, buffer + got, sizeof buffer - size_t(got), 0);
+            if (n <= 0) {
+                std::fprintf(stderr, "an empty-file request failed\n");
+                std::exit(1);
+            }
+            got += int(n);
+        }
+    }
     const double micros = timer.nsecsElapsed() / 1e3 / requests;
     ::close(fd);
-    server.join();
-    ::close(listener);
     return micros;
 }
 
-double Raw(const QString &store, int clients, bool zeroCopy)
+// The bare server: one thread, epoll, non-blocking sockets, sendfile.
+class BareServer {
+public:
+    explicit BareServer(const QString &store) : store_(QFile::encodeName(store).toStdString())
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int one = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(listener_, 64);
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        stop_ = ::eventfd(0, EFD_NONBLOCK);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~BareServer()
+    {
+        const uint64_t one = 1;
+        (void)!::write(stop_, &one, sizeof one);
+        thread_.join();
+        ::close(stop_);
+        ::close(listener_);
+    }
+    quint16 port() const { return port_; }
+
+private:
+    struct Conn {
+        int fd = -1;
+        std::string request;
+        int file = -1;
+        off_t offset = 0;
+        off_t size = 0;
+        int markerSent = -1; // -1: no reply in progress
+    };
+
+    void run()
+    {
+        const int ep = ::epoll_create1(0);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = listener_;
+        ::epoll_ctl(ep, EPOLL_CTL_ADD, listener_, &ev);
+        ev.data.fd = stop_;
+        ::epoll_ctl(ep, EPOLL_CTL_ADD, stop_, &ev);
+        std::map<int, Conn> conns;
+        epoll_event events[64];
+        for (;;) {
+            const int n = ::epoll_wait(ep, events, 64, -1);
+            for (int i = 0; i < n; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == stop_) {
+                    for (auto &c : conns)
+                        drop(c.second);
+                    ::close(ep);
+                    return;
+                }
+                if (fd == listener_) {
+                    for (;;) {
+                        const int s = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK);
+                        if (s < 0)
+                            break;
+                        const int one = 1;
+                        ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                        epoll_event cev{};
+                        cev.events = EPOLLIN | EPOLLOUT | EPOLLET;
+                        cev.data.fd = s;
+                        ::epoll_ctl(ep, EPOLL_CTL_ADD, s, &cev);
+                        conns[s].fd = s;
+                    }
+                    continue;
+                }
+                Conn &c = conns[fd];
+                if (!step(c)) {
+                    drop(c);
+                    conns.erase(fd);
+                }
+            }
+        }
+    }
+
+    static void drop(Conn &c)
+    {
+        if (c.file >= 0)
+            ::close(c.file);
+        ::close(c.fd);
+    }
+
+    // Reads what arrived and sends while the socket takes it. False when the
+    // connection is over.
+    bool step(Conn &c)
+    {
+        for (;;) {
+            if (c.markerSent < 0) {
+                char buffer[4096];
+                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+                if (n == 0)
+                    return false;
+                if (n < 0)
+                    return errno == EAGAIN || errno == EWOULDBLOCK;
+                c.request.append(buffer, size_t(n));
+                if (c.request.size() < 4 || c.request.compare(c.request.size() - 4, 4, ".dcm") != 0)
+                    continue;
+                std::string path = store_ + '/' + c.request;
+                std::replace(path.begin(), path.end(), '\\', '/');
+                c.request.clear();
+                c.file = ::open(path.c_str(), O_RDONLY);
+                struct stat st{};
+                c.size = c.file >= 0 && ::fstat(c.file, &st) == 0 ? st.st_size : 0;
+                c.offset = 0;
+                c.markerSent = 0;
+            }
+            while (c.offset < c.size) {
+                const ssize_t n = ::sendfile(c.fd, c.file, &c.offset, size_t(std::min<off_t>(kPiece, c.size - c.offset)));
+                if (n < 0)
+                    return errno == EAGAIN || errno == EWOULDBLOCK;
+                if (n == 0)
+                    return false;
+            }
+            if (c.file >= 0) {
+                ::close(c.file);
+                c.file = -1;
+            }
+            while (c.markerSent < 8) {
+                const ssize_t n = ::send(c.fd, "ENDTRANS" + c.markerSent, size_t(8 - c.markerSent), MSG_NOSIGNAL);
+                if (n < 0)
+                    return errno == EAGAIN || errno == EWOULDBLOCK;
+                c.markerSent += int(n);
+            }
+            c.markerSent = -1;
+        }
+    }
+
+    std::string store_;
+    int listener_ = -1;
+    int stop_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+};
+
+// The headless server core on a thread of its own.
+class CoreServer {
+public:
+    explicit CoreServer(const QString &store)
+    {
+        thread_.start();
+        server_ = new FileServer;
+        server_->setStoreDir(store);
+        server_->moveToThread(&thread_);
+        QMetaObject::invokeMethod(server_, [this] { server_->start(0); }, Qt::BlockingQueuedConnection);
+        port_ = server_->port();
+    }
+    ~CoreServer()
+    {
+        QMetaObject::invokeMethod(server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    quint16 port() const { return port_; }
+
+private:
+    QThread thread_;
+    FileServer *server_ = nullptr;
+    quint16 port_ = 0;
+};
+
+quint16 FreePort()
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::listen(listener, 64);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
-    const quint16 port = ntohs(addr.sin_port);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
 
-    const qint64 perClient = qint64(kFiles) * kFileSize;
-    std::atomic<bool> ok{true};
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> readers;
-    for (int c = 0; c < clients; ++c)
-        readers.emplace_back([&] {
-            const int fd = ConnectLoopback(port);
-            std::vector<char> buffer(256 * 1024);
-            qint64 received = 0;
-            while (received < perClient) {
-                const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-                if (n <= 0) {
-                    ok = false;
+// The program as users run it, in its own process and program folder.
+class Program {
+public:
+    Program(const QString &executable, const QString &store, const QString &root)
+    {
+        const QString folder = root + QStringLiteral("/program");
+        const QString runtime = root + QStringLiteral("/runtime");
+        const QString tmp = root + QStringLiteral("/tmp");
+        QDir().mkpath(folder);
+        QDir().mkpath(runtime);
+        QDir().mkpath(tmp);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The program folder is the folder of the program file: options.ini lives there.
+        const QString copy = folder + QStringLiteral("/seridan");
+        if (!QFile::copy(executable, copy)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(executable));
+            std::exit(1);
+        }
+        for (int attempt = 0; attempt < 5 && !running(); ++attempt) {
+            port_ = FreePort();
+            QFile options(folder + QStringLiteral("/options.ini"));
+            options.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            options.write(QStringLiteral("[input]\r\ndir=%1\r\nport=%2\r\n").arg(store).arg(port_).toLocal8Bit());
+            options.close();
+
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("TMPDIR"), tmp);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            process_.setProcessEnvironment(env);
+            process_.setStandardOutputFile(QProcess::nullDevice());
+            process_.setStandardErrorFile(QProcess::nullDevice());
+            process_.start(copy, {});
+            if (!process_.waitForStarted(10000))
+                continue;
+            // Listening once a connection is taken (the program logs and closes nothing for it).
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < 15000 && process_.state() == QProcess::Running) {
+                const int fd = ConnectLoopback(port_);
+                if (fd >= 0) {
+                    ::close(fd);
+                    listening_ = true;
                     break;
                 }
-                received += n;
+                QThread::msleep(50);
             }
-            ::close(fd);
-        });
-    std::thread writer([&] {
-        struct Stream {
-            int fd = -1;
-            int file = 0;
-            int in = -1;
-        };
-        std::vector<Stream> streams(static_cast<size_t>(clients));
-        for (auto &s : streams) {
-            s.fd = ::accept(listener, nullptr, nullptr);
-            const int one = 1;
-            ::setsockopt(s.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            if (!listening_)
+                stopProcess();
         }
-        std::vector<char> piece(65535);
-        int open = clients;
-        while (open > 0) {
-            for (auto &s : streams) {
-                if (s.file >= kFiles)
-                    continue;
-                if (s.in < 0)
-                    s.in = ::open(QFile::encodeName(QStringLiteral("%1/STUDY/MR.%2.dcm").arg(store).arg(s.file)).constData(),
-                                  O_RDONLY);
-                if (zeroCopy) {
-                    // The same pieces straight from the file to the socket.
-                    const ssize_t n = ::sendfile(s.fd, s.in, nullptr, piece.size());
-                    if (n > 0)
-                        continue;
-                    if (n < 0)
-                        ok = false;
-                } else {
-                    const ssize_t n = ::read(s.in, piece.data(), piece.size());
-                    if (n > 0) {
-                        if (!SendAll(s.fd, piece.data(), size_t(n)))
-                            ok = false;
-                        continue;
-                    }
-                }
-                ::close(s.in);
-                s.in = -1;
-                if (++s.file == kFiles) {
-                    ::close(s.fd);
-                    --open;
-                }
-            }
+        if (!running()) {
+            std::fprintf(stderr, "the program did not start listening\n");
+            std::exit(1);
         }
-    });
-    for (auto &t : readers)
-        t.join();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    writer.join();
-    ::close(listener);
-    if (!ok) {
-        std::fprintf(stderr, "the raw transfer failed\n");
-        std::exit(1);
     }
-    return double(clients) * perClient / seconds / 1e6;
-}
+    ~Program() { stopProcess(); }
+
+    bool running() const { return listening_ && process_.state() == QProcess::Running; }
+    quint16 port() const { return port_; }
+
+    // Resident memory of the program, in MB.
+    double residentMb() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        return 0;
+    }
+
+private:
+    void stopProcess()
+    {
+        listening_ = false;
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    QProcess process_;
+    quint16 port_ = 0;
+    bool listening_ = false;
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QString executable = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SERIDAN_PROGRAM);
+    if (executable.isEmpty() || !QFile::exists(executable)) {
+        std::fprintf(stderr, "usage: bench_seridan [path of the seridan program]\n");
+        return 1;
+    }
     QTemporaryDir root;
-    const QString store = root.path();
+    const QString store = root.path() + QStringLiteral("/store");
     QDir().mkpath(store + QStringLiteral("/STUDY"));
     {
         QByteArray bytes(kFileSize, Qt::Uninitialized);
@@ -320,41 +482,92 @@ int main(int argc, char **argv)
         }
     }
     QFile(QStringLiteral("%1/STUDY/empty.dcm").arg(store)).open(QIODevice::WriteOnly);
-    const long rssBeforeKb = PeakRssKb();
 
-    FileServer server;
-    server.setStoreDir(store);
-    if (!server.start(0)) {
-        std::fprintf(stderr, "cannot listen\n");
-        return 1;
-    }
-
-    std::printf("study: %d files of %lld KB (%.1f MB), best of %d rounds\n", kFiles, kFileSize / 1024,
-                kFiles * kFileSize / 1e6, kRounds);
-    std::printf("request and reply of an empty file: served %.1f us   plain threads %.1f us\n",
-                RoundTripMicros(server, 3000), RawRoundTripMicros(3000));
+    BareServer bare(store);
+    CoreServer core(store);
     bool allMet = true;
-    for (int clients : {1, 16}) {
-        double served = 0, rawPlain = 0, rawZeroCopy = 0;
-        Raw(store, clients, false); // warm the page cache and the loopback
-        for (int round = 0; round < kRounds; ++round) {
-            rawPlain = std::max(rawPlain, Raw(store, clients, false));
-            rawZeroCopy = std::max(rawZeroCopy, Raw(store, clients, true));
-            served = std::max(served, Served(server, clients));
+
+    std::printf("study: %d files of %lld KB (%.1f MB); best of %d rounds; 127.0.0.1\n", kFiles,
+                kFileSize / 1024, kFiles * kFileSize / 1e6, kRounds);
+    {
+        Program program(executable, store, root.path() + QStringLiteral("/speed"));
+        std::printf("program: %s (window offscreen, own process, port %u)\n", qPrintable(executable),
+                    program.port());
+        RoundTripMicros(program.port(), 500);
+        std::printf("request and reply of an empty file: program %.1f us   bare %.1f us   FileServer %.1f us\n",
+                    RoundTripMicros(program.port(), 3000), RoundTripMicros(bare.port(), 3000),
+                    RoundTripMicros(core.port(), 3000));
+        for (int clients : {1, 16}) {
+            Figures best[3];
+            const quint16 ports[3] = {program.port(), bare.port(), core.port()};
+            for (quint16 port : ports)
+                Served(port, clients); // warm the page cache, the loopback and the program
+            for (int round = 0; round < kRounds; ++round)
+                for (int s = 0; s < 3; ++s) {
+                    const Figures f = Served(ports[s], clients);
+                    if (f.mbPerSecond > best[s].mbPerSecond)
+                        best[s] = f;
+                }
+            const double ratio = best[0].mbPerSecond / best[1].mbPerSecond;
+            const bool met = ratio >= 0.9;
+            allMet = allMet && met;
+            std::printf("%2d connection%s: program %7.1f MB/s %6.0f files/s   bare %7.1f MB/s %6.0f files/s   "
+                        "FileServer %7.1f MB/s %6.0f files/s\n"
+                        "               program/bare %.2f (target >= 0.90: %s)   FileServer/bare %.2f\n",
+                        clients, clients == 1 ? " " : "s", best[0].mbPerSecond, best[0].filesPerSecond,
+                        best[1].mbPerSecond, best[1].filesPerSecond, best[2].mbPerSecond,
+                        best[2].filesPerSecond, ratio, met ? "met" : "NOT MET",
+                        best[2].mbPerSecond / best[1].mbPerSecond);
         }
-        // The target is measured against the plain writer (read+send); the
-        // zero-copy stream shows how far the loopback itself goes.
-        const double ratio = served / rawPlain;
-        const double target = clients == 1 ? 0.70 : 0.80;
-        allMet = allMet && ratio >= target;
-        std::printf("%2d client%s: served %7.1f MB/s   raw read+send %7.1f MB/s   ratio %5.1f %%   target >= %.0f %%   %s\n"
-                    "            raw sendfile stream %7.1f MB/s   served/sendfile stream %5.1f %%\n",
-                    clients, clients == 1 ? " " : "s", served, rawPlain, ratio * 100, target * 100,
-                    ratio >= target ? "met" : "NOT MET", rawZeroCopy, served / rawZeroCopy * 100);
     }
-    const long peakKb = PeakRssKb();
-    std::printf("peak RSS: %.1f MB (%.1f MB before serving; study %.1f MB, 16 clients moved %.1f MB per round)\n",
-                peakKb / 1024.0, rssBeforeKb / 1024.0, kFiles * kFileSize / 1e6,
-                16.0 * kFiles * kFileSize / 1e6);
+
+    // Growth: a fresh program serves 100,000 files on one connection. Its
+    // speed at the start and at the end is the best of three windows of 1,000
+    // files each, so a moment's load elsewhere on the machine does not decide it.
+    {
+        Program program(executable, store, root.path() + QStringLiteral("/growth"));
+        const double startMb = program.residentMb();
+        std::vector<qint64> at; // nanoseconds at the end of each window of 1,000 files
+        std::vector<double> rss; // MB after every 10,000 files
+        at.reserve(kGrowthFiles / kWindow + 1);
+        int served = 0;
+        QElapsedTimer clock;
+        clock.start();
+        at.push_back(0);
+        const bool ok = Download(program.port(), 0, kGrowthFiles, [&] {
+            if (++served % kWindow == 0)
+                at.push_back(clock.nsecsElapsed());
+            if (served % 10000 == 0)
+                rss.push_back(program.residentMb());
+        });
+        if (!ok || served != kGrowthFiles) {
+            std::fprintf(stderr, "the growth run failed after %d files\n", served);
+            return 1;
+        }
+        const size_t windows = at.size() - 1;
+        std::vector<double> speed;
+        for (size_t w = 0; w < windows; ++w)
+            speed.push_back(kWindow * kFileSize / ((at[w + 1] - at[w]) / 1e9) / 1e6);
+        const double first = *std::max_element(speed.begin(), speed.begin() + 3);
+        const double last = *std::max_element(speed.end() - 3, speed.end());
+        std::vector<double> sorted = speed;
+        std::sort(sorted.begin(), sorted.end());
+        const double change = last / first - 1;
+        const bool flat = change >= -0.10;
+        const double endMb = rss.back();
+        const bool bounded = endMb - startMb <= 20;
+        allMet = allMet && flat && bounded;
+        std::printf("program, %d files of %lld KB on one connection (%.1f GB) in %.1f s:\n"
+                    "  files 1-3,000: %.1f MB/s   files 97,001-100,000: %.1f MB/s (best window of 1,000 each)\n"
+                    "  change %+.1f %% (target: no slower than 10 %%: %s)\n"
+                    "  all windows of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
+                    "  resident memory: %.1f MB at start; after every 10,000 files:",
+                    kGrowthFiles, kFileSize / 1024, kGrowthFiles * double(kFileSize) / 1e9, at.back() / 1e9,
+                    first, last, change * 100, flat ? "met" : "NOT MET", sorted.front(),
+                    sorted[sorted.size() / 2], sorted.back(), startMb);
+        for (double mb : rss)
+            std::printf(" %.1f", mb);
+        std::printf("\n  growth %.1f MB (target <= 20 MB: %s)\n", endMb - startMb, bounded ? "met" : "NOT MET");
+    }
     return allMet ? 0 : 2;
 }

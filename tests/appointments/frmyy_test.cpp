@@ -11,7 +11,7 @@
 #include "hvtextbox.h"
 #include "ini.h"
 #include "picturebox.h"
-#include "tavolofixture.h"
+#include "frmyyfixture.h"
 #include "ucHvmenuBarV2.h"
 
 #include <QAction>
@@ -27,80 +27,6 @@
 
 using Tavolo::Frmyy;
 
-namespace {
-
-const QDate kToday = QDate::currentDate();
-
-QString ts(const QDate &day, const char *time)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromLatin1(time);
-}
-
-QStringList ComboItems(const ComboBox *c)
-{
-    QStringList items;
-    for (int i = 0; i < c->ListCount(); ++i)
-        items << c->List(i);
-    return items;
-}
-
-QStringList GridRow(const MSHFlexGrid &g, int row)
-{
-    QStringList cells;
-    for (int c = 0; c < g.Cols(); ++c)
-        cells << g.TextMatrix(row, c);
-    return cells;
-}
-
-class FrmyyTest : public TavoloTest {
-protected:
-    void SetUp() override
-    {
-        TavoloTest::SetUp();
-        Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
-        setType(QStringLiteral("3"));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        TavoloTest::TearDown();
-    }
-    QString options() const { return db.file(QStringLiteral("options.ini")); }
-    void setType(const QString &value)
-    {
-        WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), value, options());
-        Tavolo::LoadAppointmentType();
-    }
-    Frmyy &open()
-    {
-        window = std::make_unique<Frmyy>();
-        window->Form_Load();
-        window->show();
-        return *window;
-    }
-    // A yyxx row with the columns given (others Null); returns its yyid.
-    qlonglong insert(const QString &brid, int type, const QString &yydate, const QVariantMap &more = {})
-    {
-        QStringList columns{QStringLiteral("brid"), QStringLiteral("yylx"), QStringLiteral("yydate")};
-        DbParams values{brid, type, yydate};
-        for (auto it = more.begin(); it != more.end(); ++it) {
-            columns << it.key();
-            values << it.value();
-        }
-        qlonglong id = 0;
-        const QueryResult r = InsertReturningId(
-            QStringLiteral("insert into yyxx (%1) values (%2)")
-                .arg(columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(',')),
-            values, &id);
-        EXPECT_EQ(r.errorNumber, 0) << qPrintable(r.errorText);
-        return id;
-    }
-    void clearAppointments() { exec(QStringLiteral("delete from yyxx")); }
-
-    std::unique_ptr<Frmyy> window;
-};
-
-} // namespace
 
 TEST_F(FrmyyTest, TypeSettingTableWrittenBeforeTheListLoads)
 {
@@ -547,14 +473,6 @@ TEST_F(FrmyyTest, AboutPasswordAndExit)
     w.Action(QStringLiteral("密码设置"))->trigger();
     EXPECT_TRUE(seen.contains(QStringLiteral("修改密码")));
     EXPECT_TRUE(seen.contains(QStringLiteral("确认新密码：")));
-
-    // The next issue's commands are in place and do nothing yet.
-    const QString shown = w.Text1->Text();
-    for (const char *name : {"新建", "修改", "删除", "保存", "查询", "列表打印", "打印设置"})
-        w.Action(QString::fromUtf8(name))->trigger();
-    EXPECT_EQ(w.Text1->Text(), shown);
-    EXPECT_TRUE(w.EditMode.isEmpty());
-    EXPECT_TRUE(answers.requests().isEmpty());
 
     w.Action(QStringLiteral("退出系统"))->trigger();
     EXPECT_FALSE(w.isVisible());

@@ -16,6 +16,11 @@ TEST_F(TavoloFolderTest, LaidOutOnAnExistingDatabase)
     const QString options = tavolo.filePath(QStringLiteral("options.ini"));
     EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), options), QStringLiteral("3"));
     EXPECT_TRUE(ReadIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString(), options).isEmpty());
+    // The list print's settings, as Radmira's grid printing has them.
+    EXPECT_EQ(ReadIniString(QStringLiteral("gridprint"), QStringLiteral("mPaper"), QString(), options),
+              ReadIniString(QStringLiteral("gridprint"), QStringLiteral("mPaper"), QString(),
+                            db.file(QStringLiteral("options.ini"))));
+    EXPECT_FALSE(ReadIniString(QStringLiteral("gridprint"), QStringLiteral("bTop"), QString(), options).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(tavolo.filePath(QStringLiteral("mri.db"))));
 
     // A row written through Radmira's folder is read through Tavolo's.

@@ -1,6 +1,7 @@
 // The schema in both dialects, the column order that readers rely on, and the
 // facts of the demo rows, checked straight through SQLite.
 #include "demodb.h"
+#include "demodicom.h"
 #include "ini.h"
 
 #include <gtest/gtest.h>
@@ -325,7 +326,7 @@ TEST(DbDemo, FolderHoldsSettingsAndIsFreshOnEveryCall)
     EXPECT_FALSE(ReadIniString("system", "machine", "", options).isEmpty());
     EXPECT_EQ(ReadIniString("input", "dir", "", options), dir.filePath("dcm"));
     EXPECT_EQ(ReadIniString("input", "sevrip", "", options), "127.0.0.1");
-    EXPECT_EQ(ReadIniString("input", "sevrport", "", options), "100");
+    EXPECT_EQ(ReadIniString("input", "sevrport", "", options), QString::number(kDemoSeridanPort));
     // Grid printing: the current printer, A4, monochrome, landscape, high quality, 10 mm margins.
     const char *grid[][2] = {{"mPaper", "9"}, {"mColor", "1"}, {"mDirection", "2"}, {"mQuality", "-4"},
                              {"bTop", "10"}, {"bBotton", "10"}, {"bLeft", "10"}, {"bRight", "10"}};

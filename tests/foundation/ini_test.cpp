@@ -53,6 +53,9 @@ TEST(Ini, LongValuesAreCutAt143Bytes)
     const QString chinese = QString(80, QChar(0x533B));
     WriteIniString("s", "c", chinese, file);
     EXPECT_EQ(ReadIniString("s", "c", "", file), QString(71, QChar(0x533B)));
+    // The whole reader keeps every byte.
+    EXPECT_EQ(ReadIniStringWhole("s", "c", "", file), chinese);
+    EXPECT_EQ(ReadIniStringWhole("s", "missing", "d", file), "d");
 }
 
 TEST(Ini, ChineseValueIsStoredAsGbkAndReadBackUnchanged)

@@ -1,3 +1,4 @@
+#include "codepage.h"
 #include "fileserver.h"
 #include "storepath.h"
 #include "testclient.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -320,51 +322,67 @@ TEST_F(FileServerTest, ClientDroppingInMidReplyDisturbsNoOtherClient)
     const QByteArray small = put(QStringLiteral("P1/MR.3.dcm"), 131071, 3);
     const quint16 port = start();
 
+    // Both hold their slots before either asks, so the two replies overlap and
+    // the writes counted for the dropped client's slot are its own.
+    TestClient steady(port);
+    TestClient dropper(port, 32 * 1024);
+    ASSERT_TRUE(ServeUntil([&] { return server.busyCount() == 2; }));
+
     QByteArray bigReply, smallReply;
     qint64 droppedAfter = 0;
     RunWhileServing([&] {
-        std::thread dropper([&] {
-            TestClient client(port, 32 * 1024);
-            client.send("P1\\big2.dcm");
-            while (droppedAfter < 200000) {
-                const QByteArray some = client.readSome(65536);
-                if (some.isEmpty())
-                    break;
-                droppedAfter += some.size();
-            }
-            client.close();
-        });
-        std::thread steady([&] {
-            TestClient client(port);
-            client.send("P1\\big.dcm");
-            client.readReply(&bigReply);
-            client.send("P1\\MR.3.dcm");
-            client.readReply(&smallReply);
-        });
-        dropper.join();
-        steady.join();
+        steady.send("P1\\big.dcm");
+        // The steady reply is under way (and cannot be done: the file is far
+        // larger than the socket buffers) when the other client drops.
+        bigReply = steady.readSome(65536);
+        dropper.send("P1\\big2.dcm");
+        while (droppedAfter < 200000) {
+            const QByteArray some = dropper.readSome(65536);
+            if (some.isEmpty())
+                break;
+            droppedAfter += some.size();
+        }
+        dropper.close();
+        QByteArray rest;
+        steady.readReply(&rest);
+        bigReply += rest;
+        steady.send("P1\\MR.3.dcm");
+        steady.readReply(&smallReply);
+        steady.close();
     });
     waitAllClosed();
 
     EXPECT_GE(droppedAfter, 200000);
     EXPECT_TRUE(bigReply == big + kMarker) << "got " << bigReply.size() << " bytes";
     EXPECT_TRUE(smallReply == small + kMarker);
-    EXPECT_EQ(count(QStringLiteral("发送完毕：") + shown(QStringLiteral("P1\\big.dcm"))), 1);
     EXPECT_EQ(count(QStringLiteral("发送完毕：") + shown(QStringLiteral("P1\\big2.dcm"))), 0);
 
-    // The dropped reply stopped: far less than the file was handed to its socket.
-    const QString droppedRequest = QStringLiteral(", 发送文件：") + shown(QStringLiteral("P1\\big2.dcm"));
-    int droppedSlot = -1;
-    for (const QString &line : log)
-        if (line.endsWith(droppedRequest))
-            droppedSlot = line.mid(6, line.size() - 6 - droppedRequest.size()).toInt();
+    const auto slotOf = [&](const QString &request) {
+        const QString tail = QStringLiteral(", 发送文件：") + shown(request);
+        for (const QString &line : log)
+            if (line.startsWith(QStringLiteral("Socket")) && line.endsWith(tail))
+                return line.mid(6, line.size() - 6 - tail.size()).toInt();
+        return -1;
+    };
+    const int droppedSlot = slotOf(QStringLiteral("P1\\big2.dcm"));
+    const int steadySlot = slotOf(QStringLiteral("P1\\big.dcm"));
     ASSERT_GE(droppedSlot, 0);
+    ASSERT_GE(steadySlot, 0);
+    ASSERT_NE(droppedSlot, steadySlot);
+    // The drop was handled while the steady reply was still going out.
+    const int droppedClosed = int(log.indexOf(QString::number(droppedSlot) + QStringLiteral("关闭连接")));
+    const int steadyDone = int(log.indexOf(QStringLiteral("发送完毕：") + shown(QStringLiteral("P1\\big.dcm"))));
+    ASSERT_GE(droppedClosed, 0);
+    ASSERT_GE(steadyDone, 0);
+    EXPECT_LT(droppedClosed, steadyDone) << log.join('\n').toStdString();
+    EXPECT_EQ(count(QString::number(droppedSlot) + QStringLiteral("关闭连接")), 1);
+
+    // The dropped reply stopped: far less than the file was handed to its socket.
     qint64 handed = 0;
     for (const auto &w : writes)
         if (w.first == droppedSlot)
             handed += w.second;
     EXPECT_LT(handed, big.size());
-    EXPECT_EQ(count(QString::number(droppedSlot) + QStringLiteral("关闭连接")), 1);
 }
 
 TEST_F(FileServerTest, FileCutShortMidReplyClosesTheConnectionWithoutTheMarker)
@@ -533,6 +551,99 @@ TEST_F(FileServerTest, EndlessRequestIsCutOff)
     EXPECT_TRUE(closed);
     EXPECT_EQ(count(QStringLiteral("0关闭连接")), 1);
     EXPECT_FALSE(log.filter(QStringLiteral("请求过长")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileServerTest, StalledReadersAndADrippingClientAreClosedAndAFreshClientIsServed)
+{
+    {
+        QFile f(store + QStringLiteral("/P1/big.dcm"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(BigBytes());
+    }
+    const QByteArray content = put(QStringLiteral("P1/MR.1.dcm"), 200000, 9);
+    // Shortened deadlines, yet long against any pause of a working client on a
+    // loaded machine; only the deadlines can end the dripping request.
+    server.setReplyStallTime(3000);
+    server.setRequestDeadline(3000);
+    server.setRequestQuietTime(60 * 1000);
+    const quint16 port = start();
+
+    // Fifteen readers ask for a file far larger than the socket buffers and
+    // read nothing; the sixteenth sends a byte now and then and never ends its
+    // request. Together they hold every slot.
+    std::vector<std::unique_ptr<TestClient>> stalled;
+    for (int i = 0; i < FileServer::kMaxSlots - 1; ++i) {
+        stalled.push_back(std::make_unique<TestClient>(port, 32 * 1024));
+        ASSERT_TRUE(stalled.back()->send("P1\\big.dcm"));
+    }
+    TestClient dripping(port);
+    ASSERT_TRUE(dripping.send("P1\\M"));
+    ASSERT_TRUE(ServeUntil([&] { return server.busyCount() == FileServer::kMaxSlots; }));
+
+    QByteArray reply;
+    int attempts = 0;
+    int stalledClosed = 0;
+    std::atomic<bool> stop{false};
+    RunWhileServing([&] {
+        std::thread drip([&] {
+            for (int i = 0; i < 400 && !stop && dripping.send("R"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        });
+        // A fresh client keeps trying; it is refused while the slots are held
+        // and served once the deadlines have freed them.
+        for (; attempts < 300; ++attempts) {
+            TestClient fresh(port);
+            if (fresh.send("P1\\MR.1.dcm") && fresh.readReply(&reply))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (auto &client : stalled)
+            stalledClosed += client->waitClosedByServer();
+        stop = true;
+        drip.join();
+    });
+    waitAllClosed();
+
+    EXPECT_TRUE(reply == content + kMarker);
+    EXPECT_GE(count(QStringLiteral("连接请求被拒绝")), 1);
+    EXPECT_EQ(stalledClosed, FileServer::kMaxSlots - 1);
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^Err 110 : Socket\\d+, 回复3秒没有进展，连接已关闭$"))).size(),
+              FileServer::kMaxSlots - 1)
+        << log.join('\n').toStdString();
+    const QStringList dripped =
+        log.filter(QRegularExpression(QStringLiteral("^Err 110 : Socket\\d+, 请求3秒内未完成，连接已关闭$")));
+    ASSERT_EQ(dripped.size(), 1) << log.join('\n').toStdString();
+    // Each reason is followed by the close of its own slot.
+    for (const QString &line : log.filter(QStringLiteral("Err 110 : Socket"))) {
+        const int at = int(log.indexOf(line));
+        const QString slot = line.mid(16, line.indexOf(QLatin1Char(',')) - 16);
+        EXPECT_EQ(log.value(at + 1), slot + QStringLiteral("关闭连接")) << line.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("发送完毕：") + shown(QStringLiteral("P1\\big.dcm"))), 0);
+}
+
+TEST_F(FileServerTest, ARequestWithLineBreaksIsLoggedOnOneLineWithThemEscaped)
+{
+    const quint16 port = start();
+    const QString request = QStringLiteral("P1\\MR.1\r\n发送完毕：fake\r\n0关闭连接\t<x>.dcm");
+    QByteArray reply;
+    RunWhileServing([&] {
+        TestClient client(port);
+        client.send(ToCodePage936(request));
+        client.readReply(&reply);
+    });
+    waitAllClosed();
+
+    EXPECT_EQ(reply, kMarker);
+    const QString escaped = store + QStringLiteral("\\P1\\MR.1<0D><0A>发送完毕：fake<0D><0A>0关闭连接<09><3C>x>.dcm");
+    EXPECT_EQ(log.mid(1), (QStringList{QStringLiteral("0接受请求"), QStringLiteral("Socket0, 发送文件：") + escaped,
+                                       QStringLiteral("该文件不存在：") + escaped, QStringLiteral("0关闭连接")}));
+    for (const QString &line : log)
+        EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')));
 }
 
 } // namespace

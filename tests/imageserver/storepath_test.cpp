@@ -26,15 +26,16 @@ TEST(StorePath, ShownPathIsStoreBackslashRequest)
     EXPECT_EQ(ServerPathText(QString(), QStringLiteral("P1\\MR.1.dcm")), QStringLiteral("\\P1\\MR.1.dcm"));
 }
 
-TEST(ServerSettings, AllowListTakesAddressesAndRanges)
+TEST(ServerSettings, AllowListTakesAddressesAndRangesAndFailsClosed)
 {
     QStringList bad;
-    const AllowList list = AllowList::parse(QStringLiteral("127.0.0.1, 10.1.0.0/16; bogus 10.0.0.0/99"), &bad);
+    const AllowList list = AllowList::parse(QStringLiteral("127.0.0.1, 10.1.0.0/16; 2001:db8::/32"), &bad);
     EXPECT_TRUE(list.isActive());
-    EXPECT_EQ(bad, (QStringList{QStringLiteral("bogus"), QStringLiteral("10.0.0.0/99")}));
+    EXPECT_TRUE(bad.isEmpty());
     EXPECT_TRUE(list.allows(QHostAddress(QStringLiteral("127.0.0.1"))));
     EXPECT_TRUE(list.allows(QHostAddress(QStringLiteral("10.1.200.3"))));
     EXPECT_TRUE(list.allows(QHostAddress(QStringLiteral("::ffff:10.1.2.3"))));
+    EXPECT_TRUE(list.allows(QHostAddress(QStringLiteral("2001:db8::5"))));
     EXPECT_FALSE(list.allows(QHostAddress(QStringLiteral("10.2.0.1"))));
     EXPECT_FALSE(list.allows(QHostAddress(QStringLiteral("127.0.0.2"))));
 
@@ -42,21 +43,37 @@ TEST(ServerSettings, AllowListTakesAddressesAndRanges)
     EXPECT_FALSE(none.isActive());
     EXPECT_TRUE(none.allows(QHostAddress(QStringLiteral("192.0.2.1"))));
 
-    // Present but unreadable: nobody, not everybody.
-    const AllowList broken = AllowList::parse(QStringLiteral("nonsense"));
-    EXPECT_TRUE(broken.isActive());
-    EXPECT_FALSE(broken.allows(QHostAddress(QStringLiteral("127.0.0.1"))));
+    // One entry that cannot be read: nobody, not everybody, and not the rest
+    // of the list either (the entry may have meant to narrow it).
+    for (const QString &text : {QStringLiteral("nonsense"), QStringLiteral("127.0.0.1, 10.1.0.0/16; bogus 10.0.0.0/99"),
+                                QStringLiteral("127.0.0.0/8 100.64.0.0/1O")}) {
+        bad.clear();
+        const AllowList broken = AllowList::parse(text, &bad);
+        EXPECT_TRUE(broken.isActive()) << text.toStdString();
+        EXPECT_FALSE(bad.isEmpty()) << text.toStdString();
+        EXPECT_FALSE(broken.allows(QHostAddress(QStringLiteral("127.0.0.1")))) << text.toStdString();
+        EXPECT_FALSE(broken.allows(QHostAddress(QStringLiteral("10.1.2.3")))) << text.toStdString();
+    }
+    bad.clear();
+    AllowList::parse(QStringLiteral("127.0.0.1, bogus 10.0.0.0/99"), &bad);
+    EXPECT_EQ(bad, (QStringList{QStringLiteral("bogus"), QStringLiteral("10.0.0.0/99")}));
 }
 
-TEST(ServerSettings, ReadsDirPortAndAllowOfTheInputSection)
-{
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("options.ini"));
-    const auto write = [&](const QString &text) {
+// An options.ini of its own for each test.
+class ServerSettingsFile : public ::testing::Test {
+protected:
+    void write(const QString &text)
+    {
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(ToCodePage936(text));
-    };
+    }
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("options.ini"));
+};
+
+TEST_F(ServerSettingsFile, ReadsDirPortAndAllowOfTheInputSection)
+{
 
     ServerSettings s = LoadServerSettings(ini); // no file
     EXPECT_EQ(s.storeDir, QString());
@@ -77,6 +94,42 @@ TEST(ServerSettings, ReadsDirPortAndAllowOfTheInputSection)
     ASSERT_EQ(s.problems.size(), 2);
     EXPECT_TRUE(s.problems[0].contains(QStringLiteral("70000")));
     EXPECT_TRUE(s.problems[1].contains(QStringLiteral("x")));
+    EXPECT_FALSE(s.allow.allows(QHostAddress(QStringLiteral("1.2.3.4"))));
+}
+
+TEST_F(ServerSettingsFile, LongAllowListIsReadWholeAndALongDirRefusesEveryClient)
+{
+
+    // 144 bytes: cut at 143 the last range would read "100.64.0.0/1", half of all addresses.
+    QString allow = QStringLiteral("10.0.0.1");
+    while (allow.size() + 10 + 14 <= 144)
+        allow += QStringLiteral(", 10.0.0.1");
+    allow += QStringLiteral(",") + QString(144 - allow.size() - 14, QLatin1Char(' ')) + QStringLiteral("100.64.0.0/10");
+    ASSERT_EQ(allow.size(), 144);
+    write(QStringLiteral("[input]\r\ndir=/data\r\nallow=") + allow + QStringLiteral(", 192.168.7.7\r\n"));
+    ServerSettings s = LoadServerSettings(ini);
+    EXPECT_TRUE(s.problems.isEmpty()) << s.problems.join('\n').toStdString();
+    EXPECT_TRUE(s.allow.allows(QHostAddress(QStringLiteral("100.64.1.1"))));
+    EXPECT_FALSE(s.allow.allows(QHostAddress(QStringLiteral("100.200.1.1"))));
+    EXPECT_FALSE(s.allow.allows(QHostAddress(QStringLiteral("8.8.8.8"))));
+    EXPECT_TRUE(s.allow.allows(QHostAddress(QStringLiteral("192.168.7.7")))); // after the cut
+
+    // A folder longer than the settings reader keeps (143 bytes) refuses every client.
+    const QString longDir = QStringLiteral("/data/") + QString(70, QChar(0x5F71)); // 146 bytes
+    write(QStringLiteral("[input]\r\ndir=") + longDir + QStringLiteral("\r\n"));
+    s = LoadServerSettings(ini);
+    EXPECT_EQ(s.storeDir, longDir);
+    ASSERT_EQ(s.problems.size(), 1);
+    EXPECT_TRUE(s.problems[0].contains(QStringLiteral("拒绝所有连接"))) << s.problems[0].toStdString();
+    EXPECT_TRUE(s.allow.isActive());
+    EXPECT_FALSE(s.allow.allows(QHostAddress(QStringLiteral("127.0.0.1"))));
+
+    const QString fitting = QStringLiteral("/d") + QString(141, QLatin1Char('x')); // 143 bytes
+    write(QStringLiteral("[input]\r\ndir=") + fitting + QStringLiteral("\r\n"));
+    s = LoadServerSettings(ini);
+    EXPECT_EQ(s.storeDir, fitting);
+    EXPECT_TRUE(s.problems.isEmpty());
+    EXPECT_FALSE(s.allow.isActive());
 }
 
 } // namespace

@@ -18,7 +18,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QTextDocument>
+#include <QTimer>
 
 namespace {
 
@@ -67,7 +71,7 @@ TEST(FrmServer, LoadsLogsAndServesWithTheStatusLine)
     EXPECT_EQ(reply, QByteArray("abcENDTRANS"));
     EXPECT_TRUE(w->logText().contains(QStringLiteral("\r\n0接受请求\r\nSocket0, 发送文件：") + store
                                       + QStringLiteral("\\P1\\MR.1.dcm\r\n发送完毕：")));
-    EXPECT_TRUE(w->Textlog->toPlainText().contains(QStringLiteral("发送完毕：")));
+    EXPECT_TRUE(ServeUntil([&] { return w->Textlog->toPlainText().contains(QStringLiteral("发送完毕：")); }));
 
     // 退出 closes the connections still open.
     TestClient open(p);
@@ -176,6 +180,88 @@ TEST(StartSeridan, ASecondCopySaysSoAndEnds)
     EXPECT_TRUE(running->server().isListening());
 
     running->menuExit();
+    FlushDeletes();
+}
+
+} // namespace
+
+namespace {
+
+QStringList ShownLines(const FrmServer &w)
+{
+    return w.Textlog->toPlainText().split(QLatin1Char('\n'));
+}
+
+TEST(FrmServer, TheLogKeepsTheNewestLinesAndTheWindowShowsThem)
+{
+    TempProgramFolder folder;
+    WriteOptions(folder, QString());
+    // The header stays while it is among the newest lines and goes once it is the oldest.
+    for (const int appended : {FrmServer::kMaxLogLines - 1, FrmServer::kMaxLogLines, 25000}) {
+        QPointer<FrmServer> w = new FrmServer(true);
+        w->show();
+        ASSERT_EQ(w->logText(), FrmServer::kLogHeader);
+        for (int i = 0; i < appended; ++i)
+            emit w->server().logLine(QStringLiteral("line %1").arg(i));
+
+        QStringList expected;
+        if (appended < FrmServer::kMaxLogLines)
+            expected << FrmServer::kLogHeader;
+        for (int i = qMax(0, appended - FrmServer::kMaxLogLines + int(expected.size())); i < appended; ++i)
+            expected << QStringLiteral("line %1").arg(i);
+        ASSERT_EQ(expected.size(), FrmServer::kMaxLogLines);
+        EXPECT_EQ(w->logLineCount(), FrmServer::kMaxLogLines);
+        EXPECT_TRUE(w->logText() == expected.join(QStringLiteral("\r\n"))) << appended;
+        EXPECT_TRUE(ServeUntil([&] { return ShownLines(*w).last() == expected.last(); })) << appended;
+        EXPECT_TRUE(ShownLines(*w) == expected) << appended;
+        // The view follows the newest line.
+        const QScrollBar *bar = w->Textlog->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        w->menuExit();
+        FlushDeletes();
+    }
+}
+
+TEST(FrmServer, LinesOfABurstShowTogetherAfterTheEventLoopTurns)
+{
+    TempProgramFolder folder;
+    WriteOptions(folder, QString());
+    QPointer<FrmServer> w = new FrmServer(true);
+    int updates = 0;
+    QObject::connect(w->Textlog->document(), &QTextDocument::contentsChanged, [&] { ++updates; });
+
+    for (int i = 0; i < 50; ++i)
+        emit w->server().logLine(QStringLiteral("burst %1").arg(i));
+    // Nothing is drawn line by line...
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(ShownLines(*w), QStringList{FrmServer::kLogHeader});
+    // ...and the whole burst shows once the event loop has turned.
+    ASSERT_TRUE(ServeUntil([&] { return updates > 0; }));
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(ShownLines(*w).size(), 51);
+    EXPECT_EQ(ShownLines(*w).last(), QStringLiteral("burst 49"));
+
+    // A steady stream is shown a few times per second, not once per line.
+    updates = 0;
+    int sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer stream;
+    QObject::connect(&stream, &QTimer::timeout, [&] {
+        for (int i = 0; i < 5; ++i)
+            emit w->server().logLine(QStringLiteral("stream %1").arg(sent++));
+    });
+    stream.start(1);
+    ServeUntil([&] { return clock.elapsed() >= 1200; });
+    stream.stop();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(sent, 50);
+    EXPECT_LE(updates, elapsed / FrmServer::kLogRefreshMs + 2) << sent << " lines in " << elapsed << " ms";
+    ASSERT_TRUE(ServeUntil([&] { return ShownLines(*w).last() == QStringLiteral("stream %1").arg(sent - 1); }));
+    EXPECT_EQ(ShownLines(*w).size(), 51 + sent);
+
+    w->menuExit();
     FlushDeletes();
 }
 

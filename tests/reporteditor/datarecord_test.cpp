@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -183,7 +184,7 @@ TEST_F(EditorTest, DoctorsFollowTheDepartmentAndPartsAccumulate)
 
 TEST_F(EditorTest, ViewAndModifyFillTheEditor)
 {
-    ExecuteSql(QStringLiteral("update MR_reports set times=12.5 where ctid=2"));
+    ExecuteSql(QStringLiteral("update MR_reports set times=12.5, age=1.5 where ctid=2"));
     Open(1, QStringLiteral("王建国"), kAll);
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
     RunMainCommand(MainCommand::ViewReport);
@@ -191,7 +192,7 @@ TEST_F(EditorTest, ViewAndModifyFillTheEditor)
     EXPECT_TRUE(downloads_.isEmpty());
     DataRecord *e = DataRecordForm();
     EXPECT_EQ(e->Text13->Text(), QStringLiteral("12.50"));
-    EXPECT_EQ(e->Text4->Text(), QStringLiteral("61"));
+    EXPECT_EQ(e->Text4->Text(), QStringLiteral("1.5"));
     EXPECT_EQ(e->Text6->Text(), QStringLiteral("神经内科"));
     EXPECT_EQ(e->Text7->Text(), QStringLiteral("刘洋"));   // set after Text6
     EXPECT_EQ(e->Text9->Text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -339,6 +340,34 @@ TEST_F(EditorTest, ImagesAndReferencesOfAStoredReport)
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(2)));
 }
 
+TEST_F(EditorTest, AnImageThatCannotBeWrittenIsKeptBySaves)
+{
+    ExecuteSql(QStringLiteral("update MR_reports set dicompic1='a|1', rptimage1=?, rptimage2=? where ctid=2"),
+               {QByteArray("one"), QByteArray("two")});
+    // A folder in the way of slot 1's working file.
+    QDir().mkpath(ImageWorkingFile(1));
+    Open(1, QStringLiteral("王建国"));
+    ASSERT_TRUE(Select(10, QStringLiteral("2")));
+    RunMainCommand(MainCommand::ModifyReport);
+    ASSERT_EQ(answers_.requests().size(), 1);
+    EXPECT_TRUE(answers_.requests()[0].text.contains(QStringLiteral("报告图像1")));
+    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_EQ(S::KeepStoredImage, (std::array<bool, 4>{true, false, false, false}));
+    DataRecord *e = DataRecordForm();
+    e->SetFieldText(F::Text16, QStringLiteral("改"));
+    answers_.clear();
+    e->ButtnSave_Click();
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    EXPECT_EQ(Text(QStringLiteral("select dicompic1 from MR_reports where ctid=2")), QStringLiteral("a|1"));
+    EXPECT_EQ(Text(QStringLiteral("select rptimage1 from MR_reports where ctid=2")), QStringLiteral("one"));
+    EXPECT_EQ(Text(QStringLiteral("select rptimage2 from MR_reports where ctid=2")), QStringLiteral("two"));
+    // And so does every later save of this report, until the slot is captured anew.
+    e->ButtnEnable_Click();
+    e->ButtnSave_Click();
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    EXPECT_EQ(Text(QStringLiteral("select rptimage1 from MR_reports where ctid=2")), QStringLiteral("one"));
+}
+
 TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
 {
     // List 1, new report: stored, added as the selected last row.
@@ -424,6 +453,24 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 8), QStringLiteral("完成"));
     EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 9), S::UpdateId);
     EXPECT_FALSE(e->ButtnNew->isEnabled());
+}
+
+TEST_F(EditorTest, NewReportBringsTheListBackToToday)
+{
+    Open(1);
+    MainForm()->DTPicker1->SetValue(QDate(2001, 1, 1));
+    MainForm()->ReloadList();
+    ASSERT_TRUE(Worklist::IsEmptyList(*Grid()));
+    RunMainCommand(MainCommand::NewReport);
+    EXPECT_EQ(MainForm()->DTPicker1->Value(), QDate::currentDate());
+    EXPECT_EQ(Grid()->Rows(), 4);   // today's three demo reports
+    EXPECT_EQ(shown_, 1);
+    DataRecord *e = DataRecordForm();
+    EXPECT_EQ(e->Text3->Text(), QStringLiteral("男"));
+    EXPECT_EQ(e->ComboAge->Text(), QStringLiteral("岁"));
+    EXPECT_EQ(e->Text12->Text(), QStringLiteral("系统管理员"));
+    EXPECT_TRUE(e->EditMode());
+    EXPECT_FALSE(e->Text12->isEnabled());
 }
 
 TEST_F(EditorTest, ValidationFocusesTheField)
@@ -663,6 +710,51 @@ TEST_F(EditorTest, RightsAndPrintHandOffs)
     e->ButtnPrint_Click();
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。"));
+}
+
+TEST_F(EditorTest, TemplateHandOffs)
+{
+    QList<WindowArgs> calls;
+    QList<QWidget *> owners;
+    SetWindowOpener(QStringLiteral("FrmMBmanager"), [&](QWidget *owner, const WindowArgs &args) {
+        owners << owner;
+        calls << args;
+        // The picker appends as the manager does, through the editor's interface.
+        if (args.value(QStringLiteral("OpenStatus")).toString() == QLatin1String("load"))
+            if (auto *target = dynamic_cast<TemplateLoadTarget *>(owner)) {
+                const QString part = target->TemplateTargetText(TemplateTargetControl::Combopart);
+                target->SetTemplateTargetText(TemplateTargetControl::Combopart, part + QStringLiteral(",腰椎"));
+                target->SetTemplateTargetText(TemplateTargetControl::Text15, QStringLiteral("甲\r\n乙"));
+            }
+    });
+    Open(1);
+    ASSERT_TRUE(Select(10, QStringLiteral("1")));
+    RunMainCommand(MainCommand::ViewReport);
+    DataRecord *e = DataRecordForm();
+    e->ButtnEnable->setEnabled(true);
+    // F8's own check first: not in edit mode.
+    e->Buttnmbzr_Click();
+    ASSERT_EQ(answers_.requests().size(), 1);
+    EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("请在可编辑状态载入模板"));
+    EXPECT_TRUE(calls.isEmpty());
+
+    e->ButtnEnable_Click();
+    S::CurrentPage = 1;
+    e->Buttnmbzr_Click();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(owners[0], e);
+    EXPECT_EQ(S::CurrentPage, 0);
+    EXPECT_EQ(e->Combopart->Text(), QStringLiteral("头颅,腰椎"));
+    EXPECT_EQ(e->Combopart->Tag(), QStringLiteral("头颅,腰椎"));
+    EXPECT_EQ(e->Text15->Text(), QStringLiteral("甲\r\n乙"));
+    EXPECT_EQ(e->Text15->SelStart(), 0);
+
+    e->ButtnSwmb_Click();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].value(QStringLiteral("Savebj")).toString(), QStringLiteral("insert"));
+    EXPECT_EQ(calls[1].value(QStringLiteral("Text1")).toString(), e->Text14->Text());
+    EXPECT_EQ(calls[1].value(QStringLiteral("Text2")).toString(), QStringLiteral("甲\r\n乙"));
+    SetWindowOpener(QStringLiteral("FrmMBmanager"), nullptr);
 }
 
 TEST_F(EditorTest, ClosingInEditModeAsks)

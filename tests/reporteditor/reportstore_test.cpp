@@ -149,6 +149,7 @@ TEST_F(ReportStoreTest, InsertStoresEveryPositionAndUpdateKeepsReportDateAndStud
     ASSERT_TRUE(LoadReportRecord(QString::number(out.ctid), &row).ok());
     EXPECT_EQ(row.text(ReportPos::Obligate5), QStringLiteral("MR9001"));
     EXPECT_EQ(row.text(ReportPos::Bedid), QStringLiteral("   "));
+    EXPECT_EQ(row.values[ReportPos::Age].toDouble(), 1.5);
     EXPECT_TRUE(row.isNull(ReportPos::Inpatientid));
     EXPECT_EQ(row.values[ReportPos::Times].toDouble(), 0.0);
     EXPECT_FALSE(row.isNull(ReportPos::Times));
@@ -231,7 +232,7 @@ TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
     ClearImageCache();
     WriteFileBytes(ImageWorkingFile(1), "img");
     const char *steps[] = {"insert into MR_reports", "update yyxx set zt=1", "update MR_reports set dicompic1",
-                           "select * from MR_reports", "commit"};
+                           "select ctid,brname", "commit"};
     for (const char *step : steps) {
         const QString before = Snapshot();
         FailStatement(QString::fromLatin1(step));
@@ -311,9 +312,11 @@ TEST_F(ReportStoreTest, KeptSlotsKeepTheirStoredColumns)
     u.updateId = QStringLiteral("2");
     u.baseline = &base;
     u.keepStored = {false, true, false, false};
-    ASSERT_TRUE(SaveReport(u).saved);
+    const SaveOutcome out = SaveReport(u);
+    ASSERT_TRUE(out.saved);
     ReportRecord after;
     ASSERT_TRUE(LoadReportRecord(QStringLiteral("2"), &after).ok());
+    EXPECT_TRUE(SameReportRow(after, out.stored));   // the next save's baseline
     EXPECT_EQ(after.imageReference(2), QStringLiteral("a|1"));
     EXPECT_EQ(after.image(2), QByteArray("two"));
 }

@@ -74,6 +74,16 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+bool PassableByOthers(const QString &folder)
+{
+    for (QDir d(folder);; ) {
+        if (!(QFileInfo(d.absolutePath()).permissions() & QFile::ExeOther))
+            return false;
+        if (d.isRoot() || !d.cdUp())
+            return true;
+    }
+}
+
 class LocalCups : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,8 +93,10 @@ protected:
         if (geteuid() != 0)
             GTEST_SKIP() << "a private CUPS scheduler needs root (it runs its filters as user lp)";
         // The socket path must stay short; the folder is this test's alone.
+        // Filters run as lp: every folder above ours must let others through (a private
+        // TMPDIR of mode 0700 does not).
         QString base = QDir::tempPath();
-        if (base.size() > 60)
+        if (base.size() > 60 || !PassableByOthers(base))
             base = QStringLiteral("/tmp");
         dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/cups-XXXXXX"));
         ASSERT_TRUE(dir->isValid());

@@ -1,0 +1,141 @@
+#include "appointmententry.h"
+
+#include "appointmentlist.h"
+#include "celltext.h"
+#include "numeric.h"
+#include "yyxx.h"
+
+namespace Tavolo {
+
+namespace {
+QVariant TextOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The values bound for brid .. sfje, in the statements' order.
+DbParams LeadingValues(const AppointmentValues &v)
+{
+    double age = 0;
+    if (!v.age.isEmpty())
+        IsNumeric(v.age, &age);
+    double fee = 0;
+    IsNumeric(v.fee, &fee);
+    return {TextOrNull(v.brid),        TextOrNull(v.brname),      TextOrNull(v.sex),
+            age,                       TextOrNull(v.ageunit),     TextOrNull(v.bedid),
+            TextOrNull(v.sectionoffice), TextOrNull(v.utpatientid), TextOrNull(v.inpatientid),
+            TextOrNull(v.pgdate),      TextOrNull(v.lxfs),        TextOrNull(v.rpdr),
+            fee};
+}
+
+const char kLeadingColumns[] =
+    "brid,brname,sex,age,ageunit,bedid,sectionoffice,utpatientid,inpatientid,pgdate,lxfs,rpdr,sfje";
+// A change is only for the registrar's own appointments without a report.
+const char kGuard[] = " where yyid=? and djz=? and (zt is null or zt<>1)";
+
+bool ReportMade(const QVariant &zt)
+{
+    double v = 0;
+    return !zt.isNull() && IsNumeric(zt.toString(), &v) && v == 1;
+}
+} // namespace
+
+bool NormaliseFee(const QString &typed, QString *normalised)
+{
+    if (typed.isEmpty()) {
+        *normalised = QStringLiteral("0.00");
+        return true;
+    }
+    if (!IsNumeric(typed))
+        return false;
+    *normalised = FeeText(typed);
+    return true;
+}
+
+bool AgeAccepted(const QString &typed)
+{
+    return typed.isEmpty() || IsNumeric(typed);
+}
+
+QueryResult InsertAppointment(const AppointmentValues &values, const QString &registrar, const QDateTime &moment,
+                              qlonglong *yyid)
+{
+    const QString statement = QStringLiteral("insert into yyxx (") + QLatin1String(kLeadingColumns)
+                              + QStringLiteral(",yydate,djz,sqdoctor,lczd,yylx) values "
+                                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    DbParams params = LeadingValues(values);
+    // To the second: the stored form has no fractions.
+    const QDateTime second(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+    params << second << TextOrNull(registrar) << TextOrNull(values.sqdoctor) << TextOrNull(values.lczd)
+           << values.type;
+    return InsertReturningId(statement, params, yyid);
+}
+
+QueryResult UpdateAppointment(const AppointmentValues &values, std::int32_t yyid, const QString &registrar,
+                              qlonglong *rows)
+{
+    QString set;
+    for (const QString &column : QString::fromLatin1(kLeadingColumns).split(u','))
+        set += column + QStringLiteral("=?,");
+    const QString statement = QStringLiteral("update yyxx set ") + set + QStringLiteral("sqdoctor=?,lczd=?,yylx=?")
+                              + QLatin1String(kGuard);
+    DbParams params = LeadingValues(values);
+    params << TextOrNull(values.sqdoctor) << TextOrNull(values.lczd) << values.type << yyid << registrar;
+    return ExecuteSqlCount(statement, params, rows);
+}
+
+QueryResult DeleteAppointmentRow(std::int32_t yyid, const QString &registrar, qlonglong *rows)
+{
+    return ExecuteSqlCount(QStringLiteral("delete from yyxx") + QLatin1String(kGuard), {yyid, registrar}, rows);
+}
+
+QueryResult ReadAppointment(std::int32_t yyid)
+{
+    return QueryRecordset(QStringLiteral("select * from yyxx where yyid=?"), {yyid});
+}
+
+QString OwnerRefusalText(const QString &registrar)
+{
+    return QStringLiteral("本预约为 [") + registrar + QStringLiteral("] 创建，你没有删除或者修改本预约的权限");
+}
+
+namespace {
+QString ReportedText(bool forDelete)
+{
+    return forDelete ? QStringLiteral("此预约已经完成并打印报告，不能进行删除操作！")
+                     : QStringLiteral("此预约已经完成并打印报告，不能进行修改操作！");
+}
+} // namespace
+
+Refusal StatusRefusal(std::int32_t yyid, bool forDelete)
+{
+    const QueryResult r = ReadAppointment(yyid);
+    if (r.errorNumber == kErrNoRows)
+        return {};
+    if (!r.ok() || !r.data)
+        return {r.errorText, QStringLiteral("错误")};
+    if (ReportMade(r.data->Fields(Yyxx::Zt)))
+        return {ReportedText(forDelete), QStringLiteral("错误")};
+    return {};
+}
+
+Refusal UntouchedRefusal(std::int32_t yyid, const QString &registrar, bool forDelete, bool *gone)
+{
+    *gone = false;
+    const QueryResult r = ReadAppointment(yyid);
+    if (r.errorNumber == kErrNoRows) {
+        *gone = true;
+        return {QStringLiteral("没有符合条件的数据记录"), QStringLiteral("错误")};
+    }
+    if (!r.ok() || !r.data)
+        return {r.errorText, QStringLiteral("错误")};
+    if (ReportMade(r.data->Fields(Yyxx::Zt)))
+        return {ReportedText(forDelete), QStringLiteral("错误")};
+    const QString stored = CellText(r.data->Fields(Yyxx::Djz));
+    if (r.data->Fields(Yyxx::Djz).isNull() || stored != registrar)
+        return {OwnerRefusalText(stored), QStringLiteral("操作无效")};
+    // The conditions hold again (the row changed back meanwhile).
+    return {TextRowChanged(), QStringLiteral("错误")};
+}
+
+} // namespace Tavolo

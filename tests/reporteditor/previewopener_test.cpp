@@ -1,0 +1,51 @@
+// Where the report preview takes its report from: the main window's selected
+// report row or the editor's report.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "datarecord.h"
+#include "demofixture.h"
+#include "flexgrid.h"
+#include "frmmain.h"
+#include "loginstate.h"
+#include "previewopener.h"
+#include "theme.h"
+
+TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
+{
+    DemoDatabase db;
+    ASSERT_TRUE(db.connected());
+    const bool rights[8] = {true, true, true, true, true, true, true, true};
+    SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), rights);
+    Mmain::ListMode = 1;
+    Mmain::SkinId = 1;
+    SetSkinColors(1);
+
+    EXPECT_EQ(PreviewReportId(QStringLiteral("frmmain")), QString());   // no main window
+    OpenMainWindow();
+    ASSERT_NE(MainForm(), nullptr);
+    MSHFlexGrid *grid = MainForm()->MSHFlexGrid1;
+    ASSERT_GT(grid->Rows(), 2);
+    QStringList ids;
+    for (int row = 1; row < grid->Rows(); ++row) {
+        grid->SetRow(row);
+        grid->SetRowSel(row);
+        const QString id = PreviewReportId(QStringLiteral("frmmain"));
+        EXPECT_EQ(id, grid->TextMatrix(row, 10));
+        ids << id.trimmed();
+    }
+    EXPECT_TRUE(ids.contains(QStringLiteral("1")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("2")));
+
+    DataRecordState::UpdateId = QStringLiteral(" 7");
+    EXPECT_EQ(PreviewReportId(QStringLiteral("datarecord")), QStringLiteral(" 7"));
+    EXPECT_EQ(PreviewReportId(QStringLiteral("DataRecord")), QString());
+    EXPECT_EQ(PreviewReportId(QString()), QString());
+
+    DataRecordState::Reset();
+    MainForm()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetLoginStateForTests();
+    ClearSkinColors();
+}
