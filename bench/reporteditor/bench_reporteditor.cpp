@@ -8,6 +8,7 @@
 //   bench_reporteditor [rounds]   (default 200; each round stores 1.2 MB)
 // Prints the time per round of both, the ratio (target: within 1.5), and the
 // editor's time over the first and the last quarter of the rounds (growth).
+#include "bareconnection.h"
 #include "datarecord.h"
 #include "db.h"
 #include "demodb.h"
@@ -70,23 +71,11 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 // The bare job on its own ODBC connection.
 class Bare {
 public:
-    explicit Bare(const QString &folder) : folder_(folder)
+    explicit Bare(const QString &folder) : folder_(folder), link_(kDemoDsn), dbc_(link_.handle())
     {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
-        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
-        const QByteArray cs = QByteArray("DSN=") + kDemoDsn + ";";
-        ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr,
-                                             SQL_DRIVER_NOPROMPT));
         SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     }
-    ~Bare()
-    {
-        SQLDisconnect(dbc_);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-        SQLFreeHandle(SQL_HANDLE_ENV, env_);
-    }
-    bool ok() const { return ok_; }
+    bool ok() const { return link_.ok(); }
 
     bool Round(const std::array<QByteArray, 4> &images)
     {
@@ -156,9 +145,8 @@ public:
 
 private:
     QString folder_;
-    SQLHENV env_ = SQL_NULL_HENV;
-    SQLHDBC dbc_ = SQL_NULL_HDBC;
-    bool ok_ = false;
+    BareConnection link_;
+    SQLHDBC dbc_;
 };
 
 }  // namespace
@@ -250,10 +238,13 @@ int main(int argc, char **argv)
     const int q = rounds / 4;
     const double first = std::accumulate(perRound.begin(), perRound.begin() + q, 0.0) / q;
     const double last = std::accumulate(perRound.end() - q, perRound.end(), 0.0) / q;
+    const double bareFirst = std::accumulate(bareRound.begin(), bareRound.begin() + q, 0.0) / q;
+    const double bareLast = std::accumulate(bareRound.end() - q, bareRound.end(), 0.0) / q;
     std::printf("rounds: %d (message boxes: %d, bare failures: %s)\n", rounds, boxes, bareOk ? "none" : "some");
     std::printf("editor save + reopen: %.2f ms per round (first quarter %.2f, last quarter %.2f)\n",
                 editorTotal / rounds, first, last);
-    std::printf("bare ODBC + files + decodes: %.2f ms per round\n", bareTotal / rounds);
+    std::printf("bare ODBC + files + decodes: %.2f ms per round (first quarter %.2f, last quarter %.2f)\n",
+                bareTotal / rounds, bareFirst, bareLast);
     const double ratio = editorTotal / bareTotal;
     std::printf("ratio: %.2f (target within 1.5)\n", ratio);
     return (boxes == 0 && bareOk) ? 0 : 1;

@@ -6,12 +6,9 @@
 //         dialog against the same in a 10-row dialog: the grid changes in
 //         place, so a save costs the same whatever the table's size.
 // Each figure is the median of several runs, measured in the same run.
-#include "db.h"
-#include "demodb.h"
+#include "../common/benchsupport.h"
 #include "flexgrid.h"
-#include "ini.h"
 #include "msgbox.h"
-#include "odbcconfig.h"
 #include "templatedialogs.h"
 #include "theme.h"
 
@@ -29,25 +26,9 @@ constexpr int kRows = 10000;
 constexpr int kRuns = 5;
 constexpr int kSaves = 300;
 
-double Median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double Since(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
 bool FillDatabase(const QString &folder)
 {
-    QString error;
-    if (!CreateDemoDatabase(folder, &error, false)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-        return false;
-    }
-    SetProgramFolder(folder);
-    UsePrivateOdbcConfig(folder);
-    SetConnectFailureHandler([](const QString &text) { std::fprintf(stderr, "connect: %s\n", qPrintable(text)); });
-    if (!ConnectDatabase())
+    if (!OpenBenchDatabase(folder, false))
         return false;
     BeginTransaction();
     for (int i = 0; i < kRows; ++i)
@@ -133,23 +114,18 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    SQLHENV env;
-    SQLHDBC dbc;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    if (!SQL_SUCCEEDED(SQLConnect(dbc, (SQLCHAR *)kDemoDsn, SQL_NTS, nullptr, 0, nullptr, 0))) {
-        std::printf("the bare connection failed\n");
-        return 1;
-    }
     QVector<double> bare, ours;
-    for (int run = 0; run < kRuns; ++run) {
-        bare << BareOpen(dbc);
-        ours << DialogOpen();
+    {
+        BareOdbc odbc;
+        if (!odbc.ok()) {
+            std::printf("the bare connection failed\n");
+            return 1;
+        }
+        for (int run = 0; run < kRuns; ++run) {
+            bare << BareOpen(odbc.dbc());
+            ours << DialogOpen();
+        }
     }
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
     const double openRatio = Median(ours) / Median(bare);
     std::printf("phrase bank open, %d rows (median of %d): dialog %8.1f ms  bare fetch + table %8.1f ms  ratio %.2f %s\n",
                 kRows, kRuns, Median(ours), Median(bare), openRatio, openRatio <= 2.0 ? "(within 2)" : "(ABOVE 2)");

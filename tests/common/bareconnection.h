@@ -26,6 +26,8 @@ public:
         SQLFreeHandle(SQL_HANDLE_ENV, env_);
     }
     bool ok() const { return ok_; }
+    // The connection handle, for callers that drive ODBC themselves.
+    SQLHDBC handle() const { return dbc_; }
     bool exec(const char *sql)
     {
         SQLHSTMT h;

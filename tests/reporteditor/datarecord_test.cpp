@@ -184,7 +184,7 @@ TEST_F(EditorTest, DoctorsFollowTheDepartmentAndPartsAccumulate)
 
 TEST_F(EditorTest, ViewAndModifyFillTheEditor)
 {
-    ExecuteSql(QStringLiteral("update MR_reports set times=12.5 where ctid=2"));
+    ExecuteSql(QStringLiteral("update MR_reports set times=12.5, age=1.5 where ctid=2"));
     Open(1, QStringLiteral("王建国"), kAll);
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
     RunMainCommand(MainCommand::ViewReport);
@@ -192,7 +192,7 @@ TEST_F(EditorTest, ViewAndModifyFillTheEditor)
     EXPECT_TRUE(downloads_.isEmpty());
     DataRecord *e = DataRecordForm();
     EXPECT_EQ(e->Text13->Text(), QStringLiteral("12.50"));
-    EXPECT_EQ(e->Text4->Text(), QStringLiteral("61"));
+    EXPECT_EQ(e->Text4->Text(), QStringLiteral("1.5"));
     EXPECT_EQ(e->Text6->Text(), QStringLiteral("神经内科"));
     EXPECT_EQ(e->Text7->Text(), QStringLiteral("刘洋"));   // set after Text6
     EXPECT_EQ(e->Text9->Text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));

@@ -149,6 +149,7 @@ TEST_F(ReportStoreTest, InsertStoresEveryPositionAndUpdateKeepsReportDateAndStud
     ASSERT_TRUE(LoadReportRecord(QString::number(out.ctid), &row).ok());
     EXPECT_EQ(row.text(ReportPos::Obligate5), QStringLiteral("MR9001"));
     EXPECT_EQ(row.text(ReportPos::Bedid), QStringLiteral("   "));
+    EXPECT_EQ(row.values[ReportPos::Age].toDouble(), 1.5);
     EXPECT_TRUE(row.isNull(ReportPos::Inpatientid));
     EXPECT_EQ(row.values[ReportPos::Times].toDouble(), 0.0);
     EXPECT_FALSE(row.isNull(ReportPos::Times));

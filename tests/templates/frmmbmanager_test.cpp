@@ -335,6 +335,26 @@ TEST_F(ManagerTest, NamesakesKeepTheirIds)
     EXPECT_EQ(Scalar(QStringLiteral("select assortid from MR_templet where mbid=8")), QStringLiteral("8"));
 }
 
+TEST_F(ManagerTest, IdsAboveSixteenBitsAreShownUpdatedAndDeleted)
+{
+    Exec(QStringLiteral("insert into MR_bodypart (partid, partname) values (40000, '胸部')"));
+    Exec(QStringLiteral("insert into MR_assortpart (assortid, assortname, partid) values (50000, '肺炎', 40000)"));
+    Exec(QStringLiteral("insert into MR_templet (mbid, assortid, checksymptom, checkconclusion) values (70000, 50000, 's', 'c')"));
+    FrmMBmanager *m = Open();
+    Click(m, QStringLiteral("ro40000"));
+    EXPECT_EQ(m->SelectedMbid(), 70000);
+    EXPECT_EQ(m->Combopart->Tag(), QStringLiteral("40000"));
+    EXPECT_EQ(m->Comboassort->Tag(), QStringLiteral("50000"));
+    m->ButtnUpdate_Click();
+    m->Text3->SetText(QStringLiteral("c2"));
+    m->ButtnSave_Click();
+    EXPECT_EQ(Scalar(QStringLiteral("select checkconclusion || assortid from MR_templet where mbid=70000")),
+              QStringLiteral("c250000"));
+    answers_.push(Msg::OK);
+    m->ButtnDel_Click();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from MR_templet where mbid=70000")), QStringLiteral("0"));
+}
+
 TEST_F(ManagerTest, DeletesTheOnlyAndOneOfSeveral)
 {
     FrmMBmanager *m = Open();
