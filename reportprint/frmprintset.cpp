@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -83,7 +84,9 @@ void Frmprintset::BuildWindow()
     setObjectName(QStringLiteral("Frmprintset"));
     setWindowTitle(QStringLiteral("打印设置"));
     setFont(SongFont(9));
-    const QSize client = ClientSizeOfOuterTwips(10275, 8865);
+    // Tall enough that the tool bar leaves the panels whole (they end at 7770 twips).
+    QSize client = ClientSizeOfOuterTwips(10275, 8865);
+    client.setHeight(std::max(client.height(), Twips(7830) + Twips(975)));
     setFixedSize(client);
 
     auto box = [](const char *name, QWidget *parent, const QRect &r) {
