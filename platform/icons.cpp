@@ -28,6 +28,11 @@ const QHash<QString, IconLook> &Specs()
         {QStringLiteral("保存报告"), {"document-save", 0x1565C0, "存"}},
         {QStringLiteral("载入模板"), {"document-import", 0x4527A0, "载"}},
         {QStringLiteral("设为模板"), {"document-export", 0x4527A0, "模"}},
+        // The template manager's tool bar.
+        {QStringLiteral("新建模板"), {"document-new", 0x2E7D32, "新"}},
+        {QStringLiteral("修改模板"), {"document-edit", 0xEF6C00, "改"}},
+        {QStringLiteral("删除模板"), {"edit-delete", 0xC62828, "删"}},
+        {QStringLiteral("保存模板"), {"document-save", 0x1565C0, "存"}},
         {QStringLiteral("关 闭"), {"window-close", 0xB71C1C, "关"}},
         {QStringLiteral("图像接收..."), {"network-receive", 0x0277BD, "收"}},
         {QStringLiteral("申请医师设置"), {"contact-new", 0x5D4037, "医"}},

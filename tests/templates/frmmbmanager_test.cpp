@@ -103,7 +103,14 @@ TEST_F(ManagerTest, LoadsWindowTreeCaptionsAndEmptyGrid)
     Exec(QStringLiteral("insert into MR_assortpart (assortid, assortname, partid) values (9, '孤儿', 99)"));
     Exec(QStringLiteral("insert into MR_templet (assortid, checksymptom, checkconclusion) values (9, 'a', 'b')"));
     Exec(QStringLiteral("update MR_bgxm set xmmc = '检查部位' where xmid = (select xmid from MR_bgxm order by xmid limit 1 offset 16)"));
+    FormSkin skin;
+    Mmain::FormSkin = &skin;
     FrmMBmanager *m = Open();
+    EXPECT_TRUE(skin.AttachedForms().contains(m));
+    m->close();
+    EXPECT_FALSE(skin.AttachedForms().contains(m));
+    Mmain::FormSkin = nullptr;
+    m->show();
     EXPECT_EQ(m->windowTitle(), QStringLiteral("模板管理"));
     EXPECT_EQ(m->size(), QSize(790 - 6, 570 - 25));
     EXPECT_TRUE(answers_.requests().isEmpty());
@@ -135,7 +142,6 @@ TEST_F(ManagerTest, LoadsWindowTreeCaptionsAndEmptyGrid)
         EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(m->Text2->Locked());
     EXPECT_EQ(m->Text2->ForeColor(), 0x404040u);
-    EXPECT_TRUE(Mmain::FormSkin == nullptr || Mmain::FormSkin->AttachedForms().contains(m));
 }
 
 TEST_F(ManagerTest, TwentyTwoCaptionRowsKeepDesignLabelsAndTheWindowWorks)
