@@ -16,6 +16,7 @@
 #include "maincommands.h"
 #include "msgbox.h"
 #include "reportprinter.h"
+#include "studyreports.h"
 #include "treeview.h"
 #include "worklist.h"
 
@@ -298,6 +299,7 @@ void InstallReportEditorCommands()
     SetMainCommandHandler(MainCommand::NewReportFromAppointment, NewReportFromAppointment);
     SetMainCommandHandler(MainCommand::DeleteReport, DeleteReport);
     SetMainCommandHandler(MainCommand::PrintReport, PrintReport);
+    InstallStudyReportCommands();
     SetWindowOpener(QStringLiteral("DataRecord"), [](QWidget *owner, const WindowArgs &) { ShowDataRecord(owner); });
     // The preview takes its report from the editor or from the list's selection.
     SetWindowOpener(QStringLiteral("Frmreport"), [](QWidget *owner, const WindowArgs &args) {
