@@ -6,6 +6,8 @@
 #include "datepicker.h"
 #include "flexgrid.h"
 #include "frmabout.h"
+#include "frmfind.h"
+#include "frmfindgrid.h"
 #include "hvbutton.h"
 #include "hvimagelist.h"
 #include "hvtextbox.h"
@@ -680,10 +682,25 @@ void Frmyy::FillDoctorList(const QueryResult &r)
 
 // --- commands --------------------------------------------------------------------
 
-void Frmyy::FindAppointments() {}
+void Frmyy::FindAppointments()
+{
+    const FindCondition condition = ShowFrmfind(this);
+    if (condition.isEmpty())
+        return;
+    LoadAppointmentList(FindStatement(condition), condition.params);
+}
 void Frmyy::OpenUserManagement() {}
-void Frmyy::OpenGridPrintSettings() {}
-void Frmyy::PrintList() {}
+void Frmyy::OpenGridPrintSettings()
+{
+    ShowFrmfindGrid(this, GridPrintStyle::Tavolo);
+}
+
+void Frmyy::PrintList()
+{
+    // The list as it stands; the load and the print tell the user what fails.
+    LoadGridPrintSettings(gridPrint_, this);
+    PrintGrid(*MSHFlexGrid1, gridPrint_, GridPrintStyle::Tavolo, this);
+}
 
 void Frmyy::OpenPassword()
 {

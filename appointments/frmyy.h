@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "db.h"
+#include "gridprint.h"
 
 class ComboBox;
 class DTPicker;
@@ -135,6 +136,7 @@ private:
     QVector<QWidget *> entryOrder_;
     QStringList departmentKeys_;   // the ksid text to look doctors up by, per Text6 entry
     bool settingSelection_ = false;
+    GridPrintSettings gridPrint_;   // read again before each list print
 };
 
 // The loaded appointment window, or null.

@@ -937,11 +937,20 @@ bool DataRecord::event(QEvent *event)
 // Function keys are seen before the focused control, which still gets them.
 bool DataRecord::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);
     if (w->window() != this || !isVisible())
         return false;
+    // A key a control ignores travels on to its parents as the same event:
+    // it runs its command once, at the first of them.
+    if (event->type() == QEvent::KeyRelease) {
+        handledKey_ = nullptr;
+        return false;
+    }
+    if (event == handledKey_)
+        return false;
+    handledKey_ = event;
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->isAutoRepeat())
         return false;

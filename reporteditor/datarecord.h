@@ -178,6 +178,7 @@ private:
 
     QVector<QLabel *> labels_;   // by number, null where there is none
     bool closing_ = false;
+    const QEvent *handledKey_ = nullptr;   // the key press whose command ran
 };
 
 // The editor, created (and loaded) on first access.

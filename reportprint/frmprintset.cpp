@@ -1,6 +1,7 @@
 #include "frmprintset.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -536,4 +537,14 @@ bool ShowFrmprintset(QWidget *owner)
         dialog->exec();
     }
     return Frmprintset::Bset();
+}
+
+void Frmprintset::keyPressEvent(QKeyEvent *event)
+{
+    // The window closes by its buttons and its close box only, not by Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -72,6 +72,9 @@ public:
     HvButton *ButtnSave = nullptr;
     HvButton *ButtnQuit = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void BuildWindow();
     void ApplyTheme();

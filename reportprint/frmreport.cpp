@@ -1,6 +1,7 @@
 #include "frmreport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -542,4 +543,14 @@ void ShowFrmreport(QWidget *owner, const QString &openStatus, ReportIdSource rep
     form->ReportId = std::move(reportId);
     form->Form_Load();
     form->exec();
+}
+
+void Frmreport::keyPressEvent(QKeyEvent *event)
+{
+    // The window closes by its buttons and its close box only, not by Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

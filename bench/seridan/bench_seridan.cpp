@@ -461,6 +461,7 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come, also into a file
     const QString executable = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SERIDAN_PROGRAM);
     if (executable.isEmpty() || !QFile::exists(executable)) {
         std::fprintf(stderr, "usage: bench_seridan [path of the seridan program]\n");

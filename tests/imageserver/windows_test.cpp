@@ -26,11 +26,11 @@
 
 namespace {
 
-void WriteOptions(const TempProgramFolder &folder, const QString &store)
+void WriteOptions(const TempProgramFolder &folder, const QString &store, const QString &more = QString())
 {
     QFile f(folder.file(QStringLiteral("options.ini")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(ToCodePage936(QStringLiteral("[input]\r\ndir=") + store + QStringLiteral("\r\nport=0\r\n")));
+    f.write(ToCodePage936(QStringLiteral("[input]\r\ndir=") + store + QStringLiteral("\r\nport=0\r\n") + more));
 }
 
 void FlushDeletes()
@@ -261,6 +261,55 @@ TEST(FrmServer, LinesOfABurstShowTogetherAfterTheEventLoopTurns)
     ASSERT_TRUE(ServeUntil([&] { return ShownLines(*w).last() == QStringLiteral("stream %1").arg(sent - 1); }));
     EXPECT_EQ(ShownLines(*w).size(), 51 + sent);
 
+    w->menuExit();
+    FlushDeletes();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrmServer, AnAllowListWithABadEntrySaysWhyAndRefusesEveryClient)
+{
+    TempProgramFolder folder;
+    WriteOptions(folder, folder.path(), QStringLiteral("allow=127.0.0.1, 10.0.0.0/33\r\n"));
+    QPointer<FrmServer> w = new FrmServer(true);
+    EXPECT_TRUE(w->logText().contains(QStringLiteral("\r\n允许地址设置无效，拒绝所有连接：10.0.0.0/33")))
+        << w->logText().toStdString();
+    bool served = true;
+    const quint16 port = w->server().port();
+    RunWhileServing([&] {
+        TestClient client(port);
+        QByteArray reply;
+        client.send("P1\\MR.1.dcm");
+        served = client.readReply(&reply);
+    });
+    EXPECT_FALSE(served);
+    EXPECT_TRUE(w->logText().endsWith(QStringLiteral("连接请求\r\n连接请求被拒绝"))) << w->logText().toStdString();
+    w->menuExit();
+    FlushDeletes();
+}
+
+TEST(FrmServer, ARequestWithLineBreaksTakesOneLineOfTheWindow)
+{
+    TempProgramFolder folder;
+    WriteOptions(folder, folder.path());
+    QPointer<FrmServer> w = new FrmServer(true);
+    const quint16 port = w->server().port();
+    RunWhileServing([&] {
+        TestClient client(port);
+        QByteArray reply;
+        client.send(ToCodePage936(QStringLiteral("x\r\n发送完毕：fake\r\n0关闭连接.dcm")));
+        client.readReply(&reply);
+    });
+    ASSERT_TRUE(ServeUntil([&] { return ShownLines(*w).last() == QStringLiteral("0关闭连接"); }));
+    const QString escaped = folder.path() + QStringLiteral("\\x<0D><0A>发送完毕：fake<0D><0A>0关闭连接.dcm");
+    const QStringList lines = ShownLines(*w);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(lines.size() - 4, 3),
+              (QStringList{QStringLiteral("0接受请求"), QStringLiteral("Socket0, 发送文件：") + escaped,
+                           QStringLiteral("该文件不存在：") + escaped}));
+    EXPECT_EQ(lines.filter(QStringLiteral("发送完毕：")).size(), 2); // both within the escaped request
     w->menuExit();
     FlushDeletes();
 }

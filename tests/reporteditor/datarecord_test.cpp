@@ -799,6 +799,22 @@ TEST_F(EditorTest, FunctionKeysRunOnlyWhileTheirButtonIsEnabled)
     QTest::keyClick(e->Text2, Qt::Key_F5);
     EXPECT_FALSE(e->EditMode());
     EXPECT_FALSE(S::UpdateId.isEmpty());
+    // A key the focused control ignores reaches the window once more on its
+    // way up: its command still runs once.
+    int captures = 0, pickers = 0;
+    e->CaptureToSlot = [&captures] { ++captures; };
+    SetWindowOpener(QStringLiteral("FrmMBmanager"), [&pickers](QWidget *, const WindowArgs &) { ++pickers; });
+    e->ButtnEnable_Click();
+    QTest::keyClick(e->Text2, Qt::Key_F9);   // page 0: nothing
+    EXPECT_EQ(captures, 0);
+    QTest::keyClick(e->Text2, Qt::Key_F8);
+    EXPECT_EQ(pickers, 1);
+    e->Buttnpic_Click();
+    QTest::keyClick(e->Addpic, Qt::Key_F9);
+    QTest::keyClick(e->Addpic, Qt::Key_F9);
+    EXPECT_EQ(captures, 2);
+    SetWindowOpener(QStringLiteral("FrmMBmanager"), nullptr);
+    e->Buttninfo_Click();
     // Enter moves to the next field of the field map.
     e->ButtnEnable_Click();
     QApplication::setActiveWindow(e);

@@ -29,6 +29,7 @@
 #include "reportprinter.h"
 #include "reportrecord.h"
 #include "theme.h"
+#include "vbcolor.h"
 
 namespace {
 QByteArray jpeg(int side, Qt::GlobalColor color)
@@ -495,4 +496,30 @@ TEST_F(Preview, RefusedPrintShowsThePrinterErrorAndItsReason)
     EXPECT_EQ(boxes.requests()[0].icon(), Msg::Critical);
     EXPECT_TRUE(pdfFiles().isEmpty());
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(Preview, ThemeColours)
+{
+    SetSkinColors(3);
+    Frmreport &f = open(QStringLiteral("1"));
+    EXPECT_EQ(f.Pictool->BackColor(), std::uint32_t(ThemeToolbarBackColor));
+    EXPECT_EQ(f.HScroll1->BackColor(), std::uint32_t(ThemeToolbarBackColor));
+    EXPECT_EQ(f.VScroll1->BackColor(), std::uint32_t(ThemeToolbarBackColor));
+    for (HvButton *b : {f.CmdPrintSet, f.CmdPrint, f.ButtnQuit}) {
+        EXPECT_EQ(b->colorpnormal(), ThemeButtonBackColor) << b->objectName().toStdString();
+        EXPECT_EQ(b->colortnormal(), ThemeButtonBackColor2);
+        EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor);
+        EXPECT_EQ(b->bordercolor(), ThemeLineColor);
+    }
+    for (HvButton *b : {f.Cpageup, f.Cpagedown, f.Cmdup, f.Cmddown}) {
+        EXPECT_EQ(b->colorpnormal(), ThemeButtonHotColor) << b->objectName().toStdString();
+        EXPECT_EQ(b->colortnormal(), ThemeButtonHotColor2);
+        EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor2);
+        EXPECT_EQ(b->colortmove(), ThemeButtonHotColor);
+    }
+    // The quit button keeps 16 pixels from the tool bar's right edge.
+    EXPECT_EQ(f.ButtnQuit->x() + f.ButtnQuit->width(), f.Pictool->width() - 16);
+    // The tool bar's bottom line in the theme's line colour.
+    const QImage &bar = f.Pictool->Image();
+    EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(ThemeLineColor)));
 }

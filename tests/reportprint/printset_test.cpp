@@ -20,9 +20,11 @@
 #include "hvbutton.h"
 #include "ini.h"
 #include "msgbox.h"
+#include "picturebox.h"
 #include "printsettings.h"
 #include "reportprinter.h"
 #include "theme.h"
+#include "vbcolor.h"
 
 namespace {
 class PrintSet : public ::testing::Test {
@@ -245,6 +247,9 @@ TEST_F(PrintSet, QuitAndTheCloseBox)
 {
     const QByteArray stored = ReadFileBytes(ini);
     Frmprintset &d = open();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&d, &escape);
+    EXPECT_TRUE(d.isVisible());   // Escape closes nothing
     d.cboPrinter->SetListIndex(1);
     d.Ttop->setText(QStringLiteral("30"));
     d.ButtnQuit->click();
@@ -367,4 +372,26 @@ TEST_F(PrintSet, FooterNoteKeepsWhatTheFileGivesBack)
     d.ButtnSave_Click();
     ASSERT_TRUE(Frmprintset::Bset());
     EXPECT_EQ(value("parameter", "rptfoot"), QString(71, QChar(0x6CE8)));
+}
+
+TEST_F(PrintSet, ThemeColours)
+{
+    Frmprintset &d = open();
+    EXPECT_EQ(d.Pictool->BackColor(), std::uint32_t(ThemeToolbarBackColor));
+    for (HvButton *b : {d.ButtnSave, d.ButtnQuit}) {
+        EXPECT_EQ(b->bordercolor(), ThemeLineColor);
+        EXPECT_EQ(b->colorfnormal(), ThemeButtonTextColor);
+        EXPECT_EQ(b->colorfmove(), ThemeButtonHotTextColor);
+        EXPECT_EQ(b->colorpnormal(), ThemeButtonHotColor);
+        EXPECT_EQ(b->colortnormal(), ThemeButtonHotColor2);
+        EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor2);
+        EXPECT_EQ(b->colortdown(), ThemeButtonHotColor);
+    }
+    // The font buttons keep their own white faces.
+    EXPECT_EQ(d.FontButtons[1]->colorpnormal(), 0xFFFFFF);
+    EXPECT_EQ(d.FontButtons[1]->colorpmove(), 0xE0E0E0);
+    EXPECT_EQ(d.FontButtons[1]->borderstyleout(), 0);
+    // The caption bands: the last gradient row is band colour A.
+    const QImage &band = d.Picfont->Image();
+    EXPECT_EQ(band.pixelColor(band.width() / 2, ThemeBarHeight - 1), VbColor(std::uint32_t(ThemeBandColorA)));
 }

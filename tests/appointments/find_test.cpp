@@ -1,0 +1,226 @@
+// Tavolo's appointment query: the condition built from the dialog's fields,
+// the dialog's loading, and the find command listing what it matches.
+#include "datepicker.h"
+#include "frmfind.h"
+#include "frmyyfixture.h"
+#include "hvbutton.h"
+#include "hvtextbox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QTimer>
+#include <functional>
+
+using Tavolo::FindCondition;
+using Tavolo::FindTerms;
+using Tavolo::Frmfind;
+
+namespace {
+
+QDateTime At(const QDate &d, int h, int m, int s)
+{
+    return QDateTime(d, QTime(h, m, s));
+}
+
+class FindTest : public FrmyyTest {
+protected:
+    // Runs the find command; `act` works the dialog while it is open.
+    void find(Frmyy &w, const std::function<void(Frmfind &)> &act)
+    {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<Frmfind *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            opened = true;
+            act(*d);
+        });
+        w.FindAppointments();
+        EXPECT_TRUE(opened);
+    }
+    QStringList bridsShown(const Frmyy &w)
+    {
+        QStringList out;
+        for (int r = 1; r < w.MSHFlexGrid1->Rows(); ++r)
+            if (!w.MSHFlexGrid1->TextMatrix(r, 1).isEmpty())
+                out << w.MSHFlexGrid1->TextMatrix(r, 2);
+        out.sort();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(FindCondition, TermsInOrderWithTheirValuesBound)
+{
+    const QDate d1(2026, 3, 1), d2(2026, 3, 5);
+    FindTerms base;
+    base.type = 3;
+    base.from = d1;
+    base.to = d2;
+    struct Case {
+        const char *name;
+        std::function<void(FindTerms &)> set;
+        QString text;
+        DbParams params;
+    } cases[] = {
+        {"untouched", [](FindTerms &) {}, QStringLiteral("yylx=? and yydate>=? and yydate<=?"),
+         {3, At(d1, 0, 0, 0), At(d2, 23, 59, 59)}},
+        {"number", [](FindTerms &t) { t.brid = QStringLiteral("MR'01"); },
+         QStringLiteral("yylx=? and brid=? and yydate>=? and yydate<=?"),
+         {3, QStringLiteral("MR'01"), At(d1, 0, 0, 0), At(d2, 23, 59, 59)}},
+        {"name", [](FindTerms &t) { t.brname = QStringLiteral("雪%"); },
+         QStringLiteral("yylx=? and brname like ? and yydate>=? and yydate<=?"),
+         {3, QStringLiteral("%雪%%"), At(d1, 0, 0, 0), At(d2, 23, 59, 59)}},
+        {"department and status", [](FindTerms &t) { t.department = QStringLiteral(" "); t.status = 0; },
+         QStringLiteral("yylx=? and yydate>=? and yydate<=? and bedid=? and zt=?"),
+         {3, At(d1, 0, 0, 0), At(d2, 23, 59, 59), QStringLiteral(" "), 0}},
+        {"all", [](FindTerms &t) {
+             t.brid = QStringLiteral("A");
+             t.brname = QStringLiteral("B");
+             t.department = QStringLiteral("C");
+             t.status = 1;
+         },
+         QStringLiteral("yylx=? and brid=? and brname like ? and yydate>=? and yydate<=? and bedid=? and zt=?"),
+         {3, QStringLiteral("A"), QStringLiteral("%B%"), At(d1, 0, 0, 0), At(d2, 23, 59, 59), QStringLiteral("C"), 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FindTerms t = base;
+        c.set(t);
+        const FindCondition f = Tavolo::BuildFindCondition(t);
+        EXPECT_EQ(f.text, c.text);
+        EXPECT_EQ(f.params, c.params);
+        EXPECT_EQ(Tavolo::FindStatement(f), QStringLiteral("select * from yyxx where ") + c.text);
+    }
+}
+
+TEST_F(FindTest, DialogLoadsWithTheWindowsType)
+{
+    Frmyy &w = open();
+    find(w, [&](Frmfind &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("请输入查询条件"));
+        EXPECT_EQ(d.Text1->Text(), QStringLiteral("MRI检查"));
+        EXPECT_EQ(d.Text1->ItemData(d.Text1->ListIndex()), 3);
+        EXPECT_EQ(ComboItems(d.Text7), (QStringList{QStringLiteral("否"), QStringLiteral("是")}));
+        EXPECT_EQ(d.Text7->ListIndex(), -1);
+        EXPECT_EQ(d.DT1->Value(), kToday);
+        EXPECT_EQ(d.DT2->Value(), kToday);
+        EXPECT_TRUE(d.Text6->ListCount() > 0);
+        EXPECT_EQ(d.buttonNo->Caption(), QStringLiteral("返 回"));
+        EXPECT_EQ(d.buttonYes->Caption(), QStringLiteral("查 询"));
+        d.buttonNo_Click();
+    });
+    EXPECT_TRUE(Frmfind::Sql.isEmpty());
+}
+
+TEST_F(FindTest, FindCommandListsWhatTheConditionMatches)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Frmfind &)> set;
+        QStringList brids;
+    } cases[] = {
+        {"untouched", [](Frmfind &) {}, {"MR0001", "MR0003", "MR0004"}},
+        {"number", [](Frmfind &d) { d.Text2->SetText(QStringLiteral("MR0003")); }, {"MR0003"}},
+        {"number part", [](Frmfind &d) { d.Text2->SetText(QStringLiteral("MR000")); }, {}},
+        {"name part", [](Frmfind &d) { d.Text3->SetText(QStringLiteral("雪")); }, {"MR0003"}},
+        {"days", [](Frmfind &d) { d.DT1->SetValue(kToday.addDays(-1)); }, {"MR0001", "MR0003", "MR0004", "MR0099"}},
+        {"start after end", [](Frmfind &d) { d.DT1->SetValue(kToday.addDays(1)); }, {}},
+        {"department chosen",
+         [](Frmfind &d) {
+             for (int i = 0; i < d.Text6->ListCount(); ++i)
+                 if (d.Text6->List(i) == QStringLiteral("骨科"))
+                     d.Text6->SetListIndex(i);
+         },
+         {"MR0003"}},
+        {"done", [](Frmfind &d) { d.Text7->SetListIndex(1); }, {"MR0001"}},
+        {"open", [](Frmfind &d) { d.Text7->SetListIndex(0); }, {"MR0003", "MR0004"}},
+        {"typed status", [](Frmfind &d) { d.Text7->SetText(QStringLiteral("是")); }, {"MR0001", "MR0003", "MR0004"}},
+        {"other type", [](Frmfind &d) { d.Text1->SetListIndex(0); }, {"CT0101", "CT0102"}},
+    };
+    Frmyy &w = open();
+    w.DTPicker1->SetValue(kToday.addDays(-3));
+    w.DayChanged();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        find(w, [&](Frmfind &d) {
+            c.set(d);
+            d.buttonYes_Click();
+        });
+        EXPECT_EQ(bridsShown(w), c.brids);
+        EXPECT_EQ(w.Combolx->ListIndex(), 2);
+        EXPECT_EQ(w.DTPicker1->Value(), kToday.addDays(-3));
+        EXPECT_TRUE(w.EditMode.isEmpty());
+    }
+    EXPECT_TRUE(answers.requests().isEmpty());
+}
+
+TEST_F(FindTest, BackAndCloseBoxLeaveTheList)
+{
+    Frmyy &w = open();
+    find(w, [](Frmfind &d) {
+        d.Text3->SetText(QStringLiteral("雪"));
+        d.buttonYes_Click();
+    });
+    ASSERT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
+    ASSERT_FALSE(Frmfind::Sql.isEmpty());
+    find(w, [](Frmfind &d) {
+        d.Text3->SetText(QStringLiteral("国"));
+        d.buttonNo_Click();
+    });
+    EXPECT_TRUE(Frmfind::Sql.isEmpty());
+    EXPECT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
+    find(w, [](Frmfind &d) {
+        d.Text3->SetText(QStringLiteral("国"));
+        d.close();   // the close box
+    });
+    EXPECT_TRUE(Frmfind::Sql.isEmpty());
+    EXPECT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
+}
+
+TEST_F(FindTest, TypedValuesNeverEnterTheStatement)
+{
+    Frmyy &w = open();
+    QStringList statements;
+    SetFailureInjector([&](DbStep step, const QString &statement, InjectedFailure *) {
+        if (step == DbStep::Statement)
+            statements << statement;
+        return false;
+    });
+    find(w, [](Frmfind &d) {
+        d.Text2->SetText(QStringLiteral("x' or '1'='1"));
+        d.Text3->SetText(QStringLiteral("O'Neil"));
+        d.Text6->SetText(QStringLiteral("dept'"));
+        d.buttonYes_Click();
+    });
+    SetFailureInjector(nullptr);
+    ASSERT_FALSE(statements.isEmpty());
+    for (const QString &s : statements)
+        EXPECT_FALSE(s.contains(u'\'')) << s.toStdString();
+    EXPECT_TRUE(bridsShown(w).isEmpty());
+    EXPECT_TRUE(answers.requests().isEmpty());
+}
+
+TEST_F(FindTest, DepartmentQueryFailureStillOpens)
+{
+    Frmyy &w = open();
+    SetFailureInjector([](DbStep step, const QString &statement, InjectedFailure *out) {
+        if (step != DbStep::Statement || statement != QStringLiteral("select * from section"))
+            return false;
+        out->sqlState = QStringLiteral("42S02");
+        out->nativeError = 208;
+        out->message = QStringLiteral("no section");
+        return true;
+    });
+    find(w, [](Frmfind &d) {
+        EXPECT_EQ(d.Text6->ListCount(), 0);
+        d.Text6->SetText(QStringLiteral("骨科"));
+        d.buttonYes_Click();
+    });
+    SetFailureInjector(nullptr);
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
+}

@@ -1,0 +1,113 @@
+// Tavolo's list print and its settings dialog: the list as shown, printed
+// through a test printer that writes PDF files, with the [gridprint] settings
+// laid out for Tavolo; failing settings and a missing printer print nothing.
+#include "demodb.h"
+#include "fonts.h"
+#include "frmyyfixture.h"
+#include "pdfprobe.h"
+#include "reportprinter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class ListPrintTest : public FrmyyTest {
+protected:
+    void SetUp() override
+    {
+        FrmyyTest::SetUp();
+        QString error;
+        ASSERT_TRUE(LayOutProgramFolder(db.folder(), db.databaseFile(), ProgramSettings::Tavolo, &error))
+            << error.toStdString();
+        setType(QStringLiteral("3"));
+        ASSERT_TRUE(out.isValid());
+        TestPrinter pdf;
+        pdf.name = QStringLiteral("PDF");
+        pdf.papers = {StandardPaper(QPageSize::A4, 5)};
+        pdf.outputFolder = out.path();
+        SetTestPrinters({pdf});
+        InstallFontSubstitutions();
+    }
+    void TearDown() override
+    {
+        ClearTestPrinters();
+        FrmyyTest::TearDown();
+    }
+    QStringList printed() const { return QDir(out.path()).entryList(QDir::Files); }
+    QString text(const QString &file) const
+    {
+        return FoldPdfRadicals(RunTool(QStringLiteral("pdftotext"), {QDir(out.path()).filePath(file), QStringLiteral("-")}));
+    }
+    QTemporaryDir out;
+};
+
+} // namespace
+
+TEST_F(ListPrintTest, TheListAsShownOnOnePageWidth)
+{
+    EXPECT_EQ(ReadIniString(QStringLiteral("gridprint"), QStringLiteral("mDirection"), QString(), options()),
+              QStringLiteral("2"));
+    Frmyy &w = open();
+    w.Action(QStringLiteral("列表打印"))->trigger();
+    EXPECT_TRUE(answers.requests().isEmpty());
+    const QStringList files = printed();
+    ASSERT_EQ(files.size(), 1);
+    const QString t = text(files[0]);
+    for (const char *shown : {"预约时间", "预约编号", "检查号", "病人姓名", "性别", "年龄", "科别", "床号", "住院号",
+                              "门诊号", "收费金额", "登记人", "申请医师", "状态", "韩雪", "杨帆", "骨科", "完成"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(shown))) << shown;
+    // Hidden columns: neither their captions nor their cells.
+    for (const char *hidden : {"检查日期", "联系方式", "预约医师", "临床诊断", "腰痛伴右下肢麻木", "头晕待查"})
+        EXPECT_FALSE(t.contains(QString::fromUtf8(hidden))) << hidden;
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {QDir(out.path()).filePath(files[0])});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    // The list and its selection are as they were.
+    EXPECT_EQ(w.MSHFlexGrid1->RowSel(), 1);
+}
+
+TEST_F(ListPrintTest, AnEmptyListPrintsItsHeader)
+{
+    clearAppointments();
+    Frmyy &w = open();
+    w.PrintList();
+    const QStringList files = printed();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(text(files[0]).contains(QStringLiteral("病人姓名")));
+}
+
+TEST_F(ListPrintTest, FailingSettingsAndNoPrinterPrintNothing)
+{
+    Frmyy &w = open();
+    WriteIniString(QStringLiteral("gridprint"), QStringLiteral("bTop"), QStringLiteral("abc"), options());
+    w.PrintList();
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text, QStringLiteral("13：类型不匹配"));
+    EXPECT_TRUE(printed().isEmpty());
+
+    WriteIniString(QStringLiteral("gridprint"), QStringLiteral("bTop"), QStringLiteral("10"), options());
+    SetTestPrinters(QList<TestPrinter>());
+    answers.clear();
+    w.PrintList();
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text, QStringLiteral("没有安装打印机，请安装后再进行此操作"));
+    EXPECT_TRUE(printed().isEmpty());
+}
+
+TEST_F(ListPrintTest, PrintSettingsOpensTheDialog)
+{
+    Frmyy &w = open();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            seen = m->objectName() + QLatin1Char('/') + m->windowTitle();
+            m->close();
+        }
+    });
+    w.Action(QStringLiteral("打印设置"))->trigger();
+    EXPECT_EQ(seen, QStringLiteral("FrmfindGrid/打印设置"));
+}
