@@ -161,6 +161,8 @@ QueryResult FillReportEditor(const QString &ctid, std::int32_t *patientUid)
     return read;
 }
 
+QString SelectedWorklistCell(int col) { return Cell(col); }
+
 void EditorEditSetup()
 {
     DataRecord *e = DataRecordForm();

@@ -25,11 +25,7 @@ MSHFlexGrid *Grid()
     return main ? main->MSHFlexGrid1 : nullptr;
 }
 
-QString Cell(int col)
-{
-    MSHFlexGrid *grid = Grid();
-    return grid ? grid->TextMatrix(grid->RowSel(), col) : QString();
-}
+QString Cell(int col) { return SelectedWorklistCell(col); }
 
 // The selected study's PatientUID (column 0); false when it is no number.
 bool SelectedStudy(std::int32_t *uid)
@@ -167,9 +163,9 @@ void ReportFromStudy()
     if (!StudySelected())
         return;
     const QString state = Cell(8);
-    if (state == QLatin1String("新"))
+    if (state == QStringLiteral("新"))
         NewReportFromImage();
-    else if (state == QLatin1String("完成"))
+    else if (state == QStringLiteral("完成"))
         OpenReportFromImage();
 }
 
