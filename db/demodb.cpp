@@ -155,9 +155,11 @@ bool CopyTemplate(const QString &target, bool withDemoData, QString *error)
     return true;
 }
 
+} // namespace
+
 // INI text from the repository (UTF-8, LF) to what the programs read: code
 // page 936 with CR LF line ends.
-bool WriteIni(const QString &path, QString text, QString *error)
+bool WriteDemoIni(const QString &path, QString text, QString *error)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!text.endsWith(QLatin1Char('\n')))
@@ -169,8 +171,6 @@ bool WriteIni(const QString &path, QString text, QString *error)
         return Fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     return true;
 }
-
-} // namespace
 
 QByteArray EmbeddedDbFileContent(const QString &name)
 {
@@ -211,7 +211,7 @@ bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, Pro
 
     QString fwqxx = EmbeddedText(QStringLiteral("fwqxx.ini"));
     fwqxx.replace(QStringLiteral("@DSN@"), QString::fromLatin1(kDemoDsn));
-    if (!WriteIni(dir.filePath(QStringLiteral("fwqxx.ini")), fwqxx, error))
+    if (!WriteDemoIni(dir.filePath(QStringLiteral("fwqxx.ini")), fwqxx, error))
         return false;
 
     // options.ini: every fragment of the program, in name order. The grid
@@ -237,5 +237,5 @@ bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, Pro
     }
     options.replace(QStringLiteral("@DCMDIR@"), QDir::toNativeSeparators(dir.filePath(QStringLiteral("dcm"))));
     options.replace(QStringLiteral("@SERIDANPORT@"), QString::number(kDemoSeridanPort));
-    return WriteIni(dir.filePath(QStringLiteral("options.ini")), options, error);
+    return WriteDemoIni(dir.filePath(QStringLiteral("options.ini")), options, error);
 }

@@ -28,6 +28,10 @@ enum class ProgramSettings { Radmira, Tavolo };
 bool LayOutProgramFolder(const QString &folder, const QString &databaseFile, ProgramSettings settings,
                          QString *error = nullptr);
 
+// Writes INI text (line ends of either kind) as the programs read it: code
+// page 936 with CR LF line ends, replacing the file whole.
+bool WriteDemoIni(const QString &path, QString text, QString *error = nullptr);
+
 // A file of db/ as built into the program ("sqlite/schema.sql", "base.sql",
 // "demo.sql", "fwqxx.ini", "options.ini", ...); empty when there is none.
 QByteArray EmbeddedDbFileContent(const QString &name);

@@ -1,10 +1,9 @@
 #include "demodicom.h"
 
-#include "codepage.h"
+#include "demodb.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -180,17 +179,6 @@ bool WriteImage(const QString &path, const ImageRow &r)
     return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
 }
 
-bool WriteIniFile(const QString &path, const QString &text, QString *error)
-{
-    QString crlf = text;
-    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    const QByteArray bytes = ToCodePage936(crlf);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return true;
-}
-
 } // namespace
 
 bool LayOutSeridanFolder(const QString &folder, const QString &databaseFile, QString *error)
@@ -202,7 +190,7 @@ bool LayOutSeridanFolder(const QString &folder, const QString &databaseFile, QSt
     const QString options = QStringLiteral("[input]\ndir=%1\nport=%2\nallow=127.0.0.1\n")
                                 .arg(QDir::toNativeSeparators(store))
                                 .arg(kDemoSeridanPort);
-    if (!WriteIniFile(root.filePath(QStringLiteral("options.ini")), options, error))
+    if (!WriteDemoIni(root.filePath(QStringLiteral("options.ini")), options, error))
         return false;
     std::vector<ImageRow> rows;
     if (!ReadRows(databaseFile, &rows, error))

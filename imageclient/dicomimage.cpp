@@ -16,8 +16,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -105,7 +108,9 @@ std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, QString *e
     DcmDataset *ds = pic->file_->getDataset();
     const E_TransferSyntax xferId = ds->getOriginalXfer();
     const DcmXfer xfer(xferId);
-    if (xferId == EXS_Unknown && !uid.isEmpty()) {
+    // A transfer syntax this library does not know (the data set may still
+    // parse, but its pixel data cannot be decoded).
+    if (!uid.isEmpty() && DcmXfer(uid.toLatin1().constData()).getXfer() == EXS_Unknown) {
         why = Unsupported(uid);
         return nullptr;
     }
@@ -249,15 +254,21 @@ QImage DicomPicture::Frame(int frame, int palette) const
         return QImage();
     if (!image_)
         return ApplyPalette(picture_, palette);
-    const void *data = image_->getOutputData(8, unsigned(frame), 0);
-    if (!data)
+    // Rendered straight into the image's own rows when they are packed.
+    const int bpp = monochrome_ ? 1 : 3;
+    QImage out(width_, height_, monochrome_ ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (out.isNull())
         return QImage();
-    const auto *bytes = static_cast<const uchar *>(data);
-    QImage out;
-    if (monochrome_) {
-        out = QImage(bytes, width_, height_, width_, QImage::Format_Grayscale8).copy();
+    const unsigned long size = static_cast<unsigned long>(width_) * height_ * bpp;
+    if (out.bytesPerLine() == qsizetype(width_) * bpp) {
+        if (!image_->getOutputData(out.bits(), size, 8, unsigned(frame), 0))
+            return QImage();
     } else {
-        out = QImage(bytes, width_, height_, width_ * 3, QImage::Format_RGB888).copy();
+        std::vector<uchar> rows(size);
+        if (!image_->getOutputData(rows.data(), size, 8, unsigned(frame), 0))
+            return QImage();
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(out.scanLine(y), rows.data() + size_t(y) * width_ * bpp, size_t(width_) * bpp);
     }
     return ApplyPalette(std::move(out), palette);
 }
@@ -342,4 +353,116 @@ QList<DicomAttribute> DicomPicture::Attributes() const
     add(file_->getMetaInfo());
     add(file_->getDataset());
     return rows;
+}
+
+void ScaleForDisplay(const QImage &source, const QRectF &imageRect, const QRect &visible, bool smooth, QImage *out)
+{
+    if (source.isNull() || visible.isEmpty() || imageRect.width() <= 0 || imageRect.height() <= 0) {
+        *out = QImage();
+        return;
+    }
+    const int sw = source.width(), sh = source.height();
+    const int ow = visible.width(), oh = visible.height();
+    const bool rgb = source.format() == QImage::Format_RGB888;
+    if (out->size() != visible.size() || out->format() != QImage::Format_RGB32)
+        *out = QImage(ow, oh, QImage::Format_RGB32);
+    const double kx = sw / imageRect.width(), ky = sh / imageRect.height();
+    // Source position of each output column and row, 8 fractional bits.
+    std::vector<int> x0(ow), x1(ow), y0(oh), y1(oh);
+    std::vector<uint> fx(ow), fy(oh);
+    auto axis = [smooth](int n, double start, double k, int size, std::vector<int> &a, std::vector<int> &b,
+                         std::vector<uint> &f) {
+        for (int i = 0; i < n; ++i) {
+            double s = (start + i + 0.5) * k;
+            int i0 = 0;
+            uint frac = 0;
+            if (smooth) {
+                s -= 0.5;
+                const double fl = std::floor(s);
+                i0 = int(fl);
+                frac = uint((s - fl) * 256);
+                if (i0 < 0 || i0 >= size - 1) {
+                    i0 = std::clamp(i0, 0, size - 1);
+                    frac = 0;
+                }
+            } else {
+                i0 = std::clamp(int(std::floor(s)), 0, size - 1);
+            }
+            a[i] = i0;
+            b[i] = std::min(i0 + 1, size - 1);
+            f[i] = frac;
+        }
+    };
+    axis(ow, visible.left() - imageRect.left(), kx, sw, x0, x1, fx);
+    axis(oh, visible.top() - imageRect.top(), ky, sh, y0, y1, fy);
+
+    if (!rgb && !smooth) {
+        // Pick the row's bytes, then widen them (a loop the compiler
+        // vectorises); an output row from the same source row is a copy.
+        std::vector<uchar> picked(ow);
+        for (int y = 0; y < oh; ++y) {
+            auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
+            if (y > 0 && y0[y] == y0[y - 1]) {
+                std::memcpy(dst, out->constScanLine(y - 1), size_t(ow) * 4);
+                continue;
+            }
+            const uchar *row = source.constScanLine(y0[y]);
+            for (int x = 0; x < ow; ++x)
+                picked[x] = row[x0[x]];
+            const uchar *p = picked.data();
+            for (int x = 0; x < ow; ++x)
+                dst[x] = 0xFF000000u | (uint(p[x]) * 0x010101u);
+        }
+        return;
+    }
+    // Bilinear: each source row is interpolated across once (values x 256),
+    // then output rows blend two of them.
+    const int channels = rgb ? 3 : 1;
+    const int n = ow * channels;
+    std::vector<uint> rowA(n), rowB(n);
+    int rowAIndex = -1, rowBIndex = -1;
+    auto across = [&](int srcRow, std::vector<uint> &dst) {
+        const uchar *r = source.constScanLine(srcRow);
+        if (channels == 1) {
+            for (int x = 0; x < ow; ++x)
+                dst[x] = r[x0[x]] * (256 - fx[x]) + r[x1[x]] * fx[x];
+        } else {
+            for (int x = 0; x < ow; ++x) {
+                const uchar *a = r + x0[x] * 3, *b = r + x1[x] * 3;
+                const uint w = fx[x];
+                dst[x * 3] = a[0] * (256 - w) + b[0] * w;
+                dst[x * 3 + 1] = a[1] * (256 - w) + b[1] * w;
+                dst[x * 3 + 2] = a[2] * (256 - w) + b[2] * w;
+            }
+        }
+    };
+    std::vector<uint> blended(n);
+    for (int y = 0; y < oh; ++y) {
+        if (rowAIndex != y0[y]) {
+            if (rowBIndex == y0[y]) {
+                std::swap(rowA, rowB);
+                std::swap(rowAIndex, rowBIndex);
+            } else {
+                across(y0[y], rowA);
+                rowAIndex = y0[y];
+            }
+        }
+        if (rowBIndex != y1[y]) {
+            across(y1[y], rowB);
+            rowBIndex = y1[y];
+        }
+        const uint wy = fy[y], wa = 256 - wy;
+        const uint *a = rowA.data(), *b = rowB.data();
+        uint *v = blended.data();
+        for (int i = 0; i < n; ++i)
+            v[i] = (a[i] * wa + b[i] * wy + 32768) >> 16;
+        auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
+        if (channels == 1) {
+            for (int x = 0; x < ow; ++x)
+                dst[x] = 0xFF000000u | (v[x] * 0x010101u);
+        } else {
+            for (int x = 0; x < ow; ++x)
+                dst[x] = 0xFF000000u | (v[x * 3] << 16) | (v[x * 3 + 1] << 8) | v[x * 3 + 2];
+        }
+    }
 }

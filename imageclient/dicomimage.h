@@ -71,3 +71,9 @@ private:
 
 // `image` (Grayscale8 or RGB888) with a palette applied (see Frame).
 QImage ApplyPalette(QImage image, int palette);
+
+// The part of `source` (Grayscale8 or RGB888) that shows in `visible` when the
+// whole image is drawn over `imageRect` (both in widget pixels), as an RGB32
+// image of visible's size in `out` (reused when it has that size already):
+// nearest neighbour, or bilinear when `smooth`.
+void ScaleForDisplay(const QImage &source, const QRectF &imageRect, const QRect &visible, bool smooth, QImage *out);

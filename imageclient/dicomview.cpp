@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTableWidget>
 #include <cmath>
 
@@ -38,6 +39,7 @@ void DicomView::SetDicomFileName(const QString &path)
     // Whatever happens, the previous image is gone first.
     picture_.reset();
     cache_.clear();
+    ++version_;
     fileName_.clear();
     frame_ = 1;
     pan_ = QPointF();
@@ -174,17 +176,56 @@ QImage DicomView::FrameImage(int frame) const
     auto it = cache_.constFind(frame);
     if (it != cache_.constEnd())
         return *it;
-    // Keep no more frames than one screen of tiles shows.
-    if (cache_.size() >= tileRows_ * tileColumns_ + 1)
+    // Frames of a multi-frame file stay rendered for stepping, within 64 MB;
+    // at least one screen of tiles.
+    const qsizetype frameBytes = std::max<qsizetype>(1, qsizetype(picture_->Width()) * picture_->Height()
+                                                            * (picture_->IsMonochrome() ? 1 : 3));
+    const qsizetype keep = std::max<qsizetype>(tileRows_ * tileColumns_ + 1, (64 << 20) / frameBytes);
+    if (cache_.size() >= keep)
         cache_.clear();
     const QImage image = picture_->Frame(frame, palette_);
     cache_.insert(frame, image);
     return image;
 }
 
+const QImage &DicomView::ScaledFrame(int frame, const QImage &source, const QRectF &imageRect,
+                                    const QRect &visible) const
+{
+    if (scaledKey_.imageRect != imageRect || scaledKey_.visible != visible || scaledKey_.smooth != smooth_
+        || scaledKey_.version != version_) {
+        if (!scaled_.isEmpty())
+            spare_ = std::move(scaled_.begin().value());
+        scaled_.clear();
+        scaledKey_.imageRect = imageRect;
+        scaledKey_.visible = visible;
+        scaledKey_.smooth = smooth_;
+        scaledKey_.version = version_;
+    }
+    auto it = scaled_.find(frame);
+    if (it != scaled_.end())
+        return *it;
+    const qsizetype frameBytes = std::max<qsizetype>(1, qsizetype(visible.width()) * visible.height() * 4);
+    const qsizetype keep = std::max<qsizetype>(1, (64 << 20) / frameBytes);
+    if (scaled_.size() >= keep) {
+        // Full: the frames cached stay (stepping round a long file keeps
+        // hitting them); this one is scaled into the spare buffer.
+        ScaleForDisplay(source, imageRect, visible, smooth_, &spare_);
+        return spare_;
+    }
+    QImage &out = scaled_[frame];
+    if (spare_.size() == visible.size() && !spare_.isDetached())
+        spare_ = QImage();
+    if (spare_.size() == visible.size())
+        out = std::move(spare_);
+    spare_ = QImage();
+    ScaleForDisplay(source, imageRect, visible, smooth_, &out);
+    return out;
+}
+
 void DicomView::Invalidate()
 {
     cache_.clear();
+    ++version_;
     update();
 }
 
@@ -222,9 +263,14 @@ int DicomView::TileAt(const QPointF &p) const
 void DicomView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
     if (tableView_)
         return;
+    // Black around the image only: the image covers the rest.
+    QRegion ground(rect());
+    if (picture_ && tileRows_ * tileColumns_ == 1)
+        ground -= ImageRect(0).toAlignedRect().adjusted(1, 1, -1, -1);
+    for (const QRect &r : ground)
+        p.fillRect(r, Qt::black);
     if (!picture_) {
         if (!message_.isEmpty()) {
             p.setPen(QColor(255, 255, 0));
@@ -240,10 +286,28 @@ void DicomView::paintEvent(QPaintEvent *)
         if (image.isNull())
             continue;   // tiles past the last frame stay empty
         const QRectF cell((t % tileColumns_) * tw, (t / tileColumns_) * th, tw, th);
-        p.save();
-        p.setClipRect(cell);
-        p.drawImage(ImageRect(t), image);
-        p.restore();
+        const QRectF r = ImageRect(t);
+        const QRect visible = r.toAlignedRect() & cell.toAlignedRect() & rect();
+        if (tiles == 1) {
+            const QImage &scaled = ScaledFrame(frame_ - 1, image, r, visible);
+            if (!scaled.isNull())
+                p.drawImage(visible.topLeft(), scaled);
+            continue;
+        }
+        if (shown_.size() < tiles)
+            shown_.resize(tiles);
+        Shown &s = shown_[t];
+        if (s.frame != frame_ - 1 + t || s.imageRect != r || s.visible != visible || s.smooth != smooth_
+            || s.version != version_) {
+            s.frame = frame_ - 1 + t;
+            s.imageRect = r;
+            s.visible = visible;
+            s.smooth = smooth_;
+            s.version = version_;
+            ScaleForDisplay(image, r, visible, smooth_, &s.image);
+        }
+        if (!s.image.isNull())
+            p.drawImage(visible.topLeft(), s.image);
         if (tiles > 1) {
             p.setPen(QColor(80, 80, 80));
             p.drawRect(cell.adjusted(0, 0, -1, -1));
@@ -361,6 +425,7 @@ void DicomView::mouseReleaseEvent(QMouseEvent *event)
         if (r.width() > 0 && r.height() > 0) {
             picture_->SetRegionWindow(r, frame_ - 1 + pressTile_);
             cache_.clear();
+            ++version_;
         }
     }
     region_ = QRectF();

@@ -4,6 +4,7 @@
 #include "dicomviewer.h"
 
 #include <QHash>
+#include <QVector>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -81,11 +82,30 @@ private:
     int mouseMode_ = 1;
     int tileRows_ = 1;
     int tileColumns_ = 1;
-    bool smooth_ = true;
+    bool smooth_ = false;   // nearest neighbour at start: the file's own pixels
     bool tableView_ = false;
     QPointF pan_;
     QTableWidget *table_ = nullptr;
+    // Rendered frames at the image's size (palette and window applied), and
+    // what each tile last painted, scaled; `version_` changes with either.
     mutable QHash<int, QImage> cache_;
+    struct Shown {
+        int frame = -1;
+        QRectF imageRect;
+        QRect visible;
+        bool smooth = false;
+        quint64 version = 0;
+        QImage image;
+    };
+    mutable QVector<Shown> shown_;
+    // One tile: the scaled frames already shown at the current geometry, so
+    // stepping back and forth through a multi-frame file paints at once;
+    // within 64 MB (frames beyond it are scaled each time).
+    mutable QHash<int, QImage> scaled_;
+    mutable Shown scaledKey_;
+    mutable QImage spare_;   // a scaled frame's buffer, reused for the next one
+    const QImage &ScaledFrame(int frame, const QImage &source, const QRectF &imageRect, const QRect &visible) const;
+    quint64 version_ = 0;
 
     // Mouse drag state.
     bool pressed_ = false;

@@ -8,7 +8,6 @@
 #include "datepicker.h"
 #include "dicomtree.h"
 #include "flexgrid.h"
-#include "frmreport.h"
 #include "frmmain.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
@@ -303,12 +302,4 @@ void InstallReportEditorCommands()
     SetMainCommandHandler(MainCommand::PrintReport, PrintReport);
     InstallStudyReportCommands();
     SetWindowOpener(QStringLiteral("DataRecord"), [](QWidget *owner, const WindowArgs &) { ShowDataRecord(owner); });
-    // The preview takes its report from the editor or from the list's selection.
-    SetWindowOpener(QStringLiteral("Frmreport"), [](QWidget *owner, const WindowArgs &args) {
-        const QString status = args.value(QStringLiteral("OpenStatus")).toString();
-        if (status == QLatin1String("datarecord"))
-            ShowFrmreport(owner, status, [] { return DataRecordState::UpdateIdout(); });
-        else
-            ShowFrmreport(owner, status, [] { return Cell(10); });
-    });
 }

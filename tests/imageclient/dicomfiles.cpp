@@ -249,6 +249,9 @@ bool WriteDicom(const QString &path, const TestImage &im, Syntax syntax)
             c = ds->chooseRepresentation(xfer, &p);
             break;
         }
+        case Syntax::Deflate:
+            xfer = EXS_DeflatedLittleEndianExplicit;
+            break;
         case Syntax::Rle:
             xfer = EXS_RLELossless;
             c = ds->chooseRepresentation(xfer, nullptr);

@@ -26,7 +26,7 @@ TestImage Frames8(int frames, int rows = 64, int columns = 64);
 TestImage Rgb8(int rows = 64, int columns = 64);
 
 // Transfer syntaxes the tests write.
-enum class Syntax { Native, JpegLossless, JpegBaseline, JpegLs, Rle, J2kLossless, J2kLossy, Mpeg2 };
+enum class Syntax { Native, Deflate, JpegLossless, JpegBaseline, JpegLs, Rle, J2kLossless, J2kLossy, Mpeg2 };
 
 // Writes the image as a DICOM file; false when the encoder refused.
 bool WriteDicom(const QString &path, const TestImage &image, Syntax syntax = Syntax::Native);

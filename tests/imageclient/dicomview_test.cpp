@@ -50,6 +50,7 @@ TEST(DicomViewTest, LosslessSyntaxesDecodeToTheOriginalSamples)
     };
     const Case cases[] = {
         {"ramp16-native", Ramp16(), Syntax::Native},
+        {"ramp16-deflate", Ramp16(), Syntax::Deflate},
         {"ramp16-jpeg-lossless", Ramp16(), Syntax::JpegLossless},
         {"ramp16-jpeg-ls", Ramp16(), Syntax::JpegLs},
         {"ramp16-rle", Ramp16(), Syntax::Rle},
@@ -220,6 +221,15 @@ TEST(DicomViewTest, FilesThatCannotBeShownSayWhy)
     WriteFileBytes(empty, QByteArray());
     const QString video = TempFile(folder, QStringLiteral("video.dcm"));
     ASSERT_TRUE(WriteDicom(video, Frames8(1, 16, 16), Syntax::Mpeg2));
+    // High-throughput JPEG 2000: a syntax this DICOM library does not know.
+    const QString htj2k = TempFile(folder, QStringLiteral("htj2k.dcm"));
+    {
+        QByteArray b = ReadFileBytes(video);
+        const QByteArray mpeg2("1.2.840.10008.1.2.4.100"), ht("1.2.840.10008.1.2.4.201");
+        ASSERT_GE(b.indexOf(mpeg2), 0);
+        b.replace(mpeg2, ht);
+        WriteFileBytes(htj2k, b);
+    }
 
     const struct {
         QString path;
@@ -232,6 +242,7 @@ TEST(DicomViewTest, FilesThatCannotBeShownSayWhy)
         {text, QStringLiteral("无法读取DICOM文件：")},
         {empty, QStringLiteral("无法读取DICOM文件：")},
         {video, QStringLiteral("不支持的图像压缩格式：MPEG2")},
+        {htj2k, QStringLiteral("不支持的图像压缩格式：1.2.840.10008.1.2.4.201")},
     };
     DicomView view;
     view.resize(300, 300);
@@ -299,4 +310,58 @@ TEST(DicomViewTest, PicturesAndTableView)
     EXPECT_TRUE(sawRows);
     view.SetTableViewFlag(false);
     EXPECT_FALSE(table->isVisibleTo(&view));
+}
+
+TEST(DicomViewTest, DisplayScaling)
+{
+    // Two pixels, 0 and 200, drawn 1:1 and four times as wide.
+    QImage two(2, 1, QImage::Format_Grayscale8);
+    two.scanLine(0)[0] = 0;
+    two.scanLine(0)[1] = 200;
+    const struct {
+        QRectF imageRect;
+        bool smooth;
+        QList<int> row;   // grey values of the output row
+    } cases[] = {
+        {QRectF(0, 0, 2, 1), false, {0, 200}},
+        {QRectF(0, 0, 2, 1), true, {0, 200}},
+        {QRectF(0, 0, 8, 1), false, {0, 0, 0, 0, 200, 200, 200, 200}},
+        {QRectF(0, 0, 8, 1), true, {0, 0, 25, 75, 125, 175, 200, 200}},
+        {QRectF(-2, 0, 8, 1), false, {0, 0, 200, 200, 200, 200}},   // only what shows in the 6 visible pixels
+    };
+    for (const auto &c : cases) {
+        const int w = int(c.row.size());
+        QImage out;
+        ScaleForDisplay(two, c.imageRect, QRect(0, 0, w, 1), c.smooth, &out);
+        ASSERT_EQ(out.size(), QSize(w, 1));
+        QList<int> got;
+        for (int x = 0; x < w; ++x)
+            got << qGray(out.pixel(x, 0));
+        EXPECT_EQ(got, c.row) << c.smooth << " " << c.imageRect.width();
+    }
+}
+
+TEST(DicomViewTest, PanMovesTheImageWhenNotFitting)
+{
+    TempProgramFolder folder;
+    const QString ramp = folder.file(QStringLiteral("ramp.dcm"));
+    ASSERT_TRUE(WriteDicom(ramp, Ramp16(64, 64)));
+    auto view = LoadedView(ramp);
+    view->show();
+    view->SetFitToWindow(false);
+    view->SetZoomPercent(200);
+    const QRectF before = view->ImageRect();
+    EXPECT_EQ(before.size(), QSizeF(128, 128));
+    view->SetMouseMode(4);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(view.get(), QPoint(230, 190));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(230, 190));
+    EXPECT_EQ(view->ImageRect().topLeft(), before.topLeft() + QPointF(30, -10));
+    // The magnifier draws while pressed and leaves the picture as it was.
+    view->SetMouseMode(3);
+    const QImage plain = view->grab().toImage();
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_NE(view->grab().toImage(), plain);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(view->grab().toImage(), plain);
 }

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -70,6 +72,7 @@ public:
         int pauseMs = 0;      // before this step
         QByteArray bytes;     // sent as one write
         bool close = false;   // then the connection is closed
+        std::function<void()> check = {};   // run after the send
     };
     using Script = std::function<QList<Step>(int request)>;
 
@@ -108,6 +111,8 @@ private:
                 s->write(steps[i].bytes);
                 s->flush();
             }
+            if (steps[i].check)
+                steps[i].check();
             if (steps[i].close) {
                 s->disconnectFromHost();
                 return;
@@ -341,6 +346,42 @@ TEST_F(DownloadTest, FaultsOfTheServerLeaveNoCutFile)
         EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
         EXPECT_EQ(server.connections, 1);
     }
+}
+
+TEST_F(DownloadTest, TheWindowAndItsProgressBar)
+{
+    for (int i = 0; i < 5; ++i)
+        putLocal(i);
+    QStringList seen;
+    const auto look = [&seen] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("FrmDcmdownload") || !w->isVisible())
+                continue;
+            auto *bar = w->findChild<QProgressBar *>(QStringLiteral("ProgressBar"));
+            auto *status = w->findChild<QLabel *>(QStringLiteral("lblStatus"));
+            seen << QStringLiteral("%1 %2 %3").arg(bar->value()).arg(bar->maximum()).arg(status->text());
+        }
+    };
+    using Step = ScriptedServer::Step;
+    const QByteArray a = Bytes(250000, 1), b = Bytes(100000, 2), c = Bytes(5, 3);
+    ScriptedServer server([&](int) {
+        return QList<Step>{{0, a}, {300, {}, false, look}, {0, b}, {300, {}, false, look},
+                           {0, c}, {300, {}, false, look}, {0, kMarker}};
+    });
+    setPort(server.port());
+    download();
+    // Up to its maximum, then from 0 again with the next arrival.
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("250000 300000 Connected"), QStringLiteral("300000 300000 Connected"),
+                                 QStringLiteral("5 300000 Connected")}));
+    EXPECT_EQ(ReadFileBytes(local(5)), a + b + c);
+
+    FrmDcmdownload window;
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window.size(), QSize(4815 / 15, 780 / 15));
+    EXPECT_EQ(window.Label4->text(), QStringLiteral("状态："));
+    EXPECT_EQ(window.lblStatus->text(), QStringLiteral("No Connection"));
+    EXPECT_EQ(window.Label4->palette().color(QPalette::WindowText), QColor(0, 0x40, 0));
+    EXPECT_EQ(window.lblStatus->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
 }
 
 TEST_F(DownloadTest, AFailedWriteEndsTheDownloadAndKeepsFinishedFiles)
