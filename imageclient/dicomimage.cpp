@@ -8,6 +8,7 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcstack.h>
 #include <dcmtk/dcmdata/dcxfer.h>
@@ -147,6 +148,21 @@ std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, QString *e
         if (pd->getEncapsulatedRepresentation(xferId, nullptr, seq).bad() || !seq || seq->card() < 2
             || Sint32(seq->card() - 1) < frames) {
             why = ReadFailure(QStringLiteral("压缩图像数据不完整"));
+            return nullptr;
+        }
+        // Decoders allocate the whole decoded image from the header's sizes:
+        // a size far beyond anything the compressed bytes can hold is refused
+        // (no codec here packs more than about 4096 samples' bytes into one).
+        quint64 compressed = 0;
+        for (unsigned long i = 1; i < seq->card(); ++i) {
+            DcmPixelItem *item = nullptr;
+            if (seq->getItem(item, i).good() && item)
+                compressed += item->getLength();
+        }
+        const quint64 decoded = (quint64(rows) * cols * samples * quint64(frames) * bitsAllocated + 7) / 8;
+        if (decoded > 0xFFFFFFF0ull || decoded > (16ull << 20) + compressed * 4096) {
+            why = ReadFailure(QStringLiteral("图像尺寸与压缩数据不符（%1 × %2，%3 帧，压缩数据 %4 字节）")
+                                  .arg(cols).arg(rows).arg(frames).arg(compressed));
             return nullptr;
         }
         cond = ds->chooseRepresentation(EXS_LittleEndianExplicit, nullptr);

@@ -263,6 +263,28 @@ TEST(DicomViewTest, FilesThatCannotBeShownSayWhy)
     EXPECT_EQ(view.Message(), QString());
 }
 
+TEST(DicomViewTest, CompressedHeaderClaimingAHugeImageIsRefusedBeforeDecoding)
+{
+    TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("huge.dcm"));
+    ASSERT_TRUE(WriteDicom(path, Frames8(1, 32, 32), Syntax::Rle));
+    // Rows and Columns 32 become 65535: 4 GB announced for a few bytes.
+    QByteArray b = ReadFileBytes(path);
+    for (const char element : {'\x10', '\x11'}) {
+        const QByteArray tag = QByteArray("\x28\x00", 2) + element + QByteArray("\x00US\x02\x00\x20\x00", 7);
+        const int at = int(b.indexOf(tag));
+        ASSERT_GE(at, 0);
+        b[at + 8] = '\xFF';
+        b[at + 9] = '\xFF';
+    }
+    WriteFileBytes(path, b);
+    DicomView view;
+    view.SetDicomFileName(path);
+    EXPECT_EQ(view.DicomFileName(), QString());
+    EXPECT_TRUE(view.Message().startsWith(QStringLiteral("无法读取DICOM文件：图像尺寸与压缩数据不符")))
+        << qPrintable(view.Message());
+}
+
 TEST(DicomViewTest, EncapsulatedHeaderClaimingMoreFramesThanFragmentsIsRefused)
 {
     TempProgramFolder folder;
