@@ -19,13 +19,9 @@ namespace {
 namespace S = DataRecordState;
 using F = EditorField;
 
-MSHFlexGrid *Grid()
-{
-    frmMain *main = MainForm();
-    return main ? main->MSHFlexGrid1 : nullptr;
-}
-
 QString Cell(int col) { return SelectedWorklistCell(col); }
+
+MSHFlexGrid *Grid() { return MainForm() ? MainForm()->MSHFlexGrid1 : nullptr; }
 
 // The selected study's PatientUID (column 0); false when it is no number.
 bool SelectedStudy(std::int32_t *uid)
