@@ -500,6 +500,13 @@ TEST_F(DownloadTest, StudiesThatNeverConnect)
              ASSERT_TRUE(QFile::link(outside.path(), dcm + QStringLiteral("/P5")));
          },
          QStringLiteral("50000"), QString()},
+        {QStringLiteral("image file linked out"),
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(dcm + QStringLiteral("/P5")));
+             ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("gone.dcm")),
+                                     dcm + QStringLiteral("/P5/MR.h.1.1.dcm")));
+         },
+         QStringLiteral("50000"), QString()},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(qPrintable(row.name));
