@@ -8,6 +8,7 @@
 #include "frmabout.h"
 #include "frmfind.h"
 #include "frmfindgrid.h"
+#include "frmuser.h"
 #include "hvbutton.h"
 #include "hvimagelist.h"
 #include "hvtextbox.h"
@@ -689,7 +690,10 @@ void Frmyy::FindAppointments()
         return;
     LoadAppointmentList(FindStatement(condition), condition.params);
 }
-void Frmyy::OpenUserManagement() {}
+void Frmyy::OpenUserManagement()
+{
+    ShowFrmUser(this);
+}
 void Frmyy::OpenGridPrintSettings()
 {
     ShowFrmfindGrid(this, GridPrintStyle::Tavolo);

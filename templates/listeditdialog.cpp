@@ -4,7 +4,6 @@
 #include "combobox.h"
 #include "flexgrid.h"
 #include "formskin.h"
-#include "frmmain.h"
 #include "hvbutton.h"
 #include "icons.h"
 #include "loginstate.h"
@@ -412,10 +411,17 @@ void ListEditDialog::FillLists()
     for (BoxParts *b : boxes_) {
         if (!b->combo)
             continue;
-        const QueryResult r = FillListWithIds(b->combo, &b->ids, b->desc.listQuery, b->desc.int32Ids);
-        if (!r.ok() && r.errorNumber != kErrNoRows) {
-            ShowMessage(r.errorText, CriticalError());
-            continue;
+        if (!b->desc.entries.isEmpty()) {
+            for (const auto &entry : b->desc.entries) {
+                b->combo->AddItem(entry.second);
+                b->ids.append(entry.first);
+            }
+        } else {
+            const QueryResult r = FillListWithIds(b->combo, &b->ids, b->desc.listQuery, b->desc.int32Ids);
+            if (!r.ok() && r.errorNumber != kErrNoRows) {
+                ShowMessage(r.errorText, CriticalError());
+                continue;
+            }
         }
         // The shown row's entry, so that it can be saved without choosing again.
         bool ok = false;
@@ -664,8 +670,10 @@ void ListEditDialog::ButtnSave_Click()
         WriteGridRow(row);
         if (desc_.family == KeyFamily::Identity)
             g->SetTextMatrix(row, 0, QString::number(newId));
-        SelectRowWhole(row);
-        g->scrollTo(g->model()->index(row - 1, 0));
+        if (desc_.selectInserted) {
+            SelectRowWhole(row);
+            g->scrollTo(g->model()->index(row - 1, 0));
+        }
     } else {
         WriteGridRow(g->RowSel());
     }

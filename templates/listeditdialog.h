@@ -25,6 +25,7 @@
 #include "msgbox.h"
 
 #include <QDialog>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -93,6 +94,8 @@ struct EditBoxDescription {
     // Save writes the chosen entry's id (as decimal text when idAsText) and
     // refuses a text that no chosen entry backs with notChosenMessage.
     QString listQuery;
+    // Fixed entries (id, text) in place of listQuery.
+    QVector<QPair<qlonglong, QString>> entries;
     int idGridColumn = -1;
     bool idAsText = false;
     bool int32Ids = false;            // only ids written as plain 32-bit decimals enter the list
@@ -120,6 +123,9 @@ struct ListEditDescription {
 
     // Tool bar: a button is left out when its left edge is negative.
     int newLeft = 120, updateLeft = 1005, deleteLeft = 1890, saveLeft = 2775, quitLeft = 7200;
+
+    // A saved new row becomes the selection; false: the selection stays.
+    bool selectInserted = true;
 
     MessageStyle savedStyle = CriticalError();      // "数据已经保存"
     MessageStyle noRecordStyle = CriticalError();   // "没有符合条件的数据记录"
