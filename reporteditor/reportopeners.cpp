@@ -52,15 +52,6 @@ void FreshEditor()
         delete DataRecordForm();
 }
 
-QString FeeText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    return ok ? QString::number(v, 'f', 2) : value.toString();
-}
-
 void SetMembers(const QString &page, const QString &savebj, const QString &updateId)
 {
     S::SetViewSytle(page);
