@@ -16,6 +16,7 @@
 #include "dicomviewer.h"
 #include "editortesthelpers.h"
 #include "hvbutton.h"
+#include "hvtextbox.h"
 #include "ini.h"
 #include "keyimageslots.h"
 #include "loginstate.h"
@@ -24,6 +25,7 @@
 #include "picturebox.h"
 #include "reportopeners.h"
 #include "theme.h"
+#include "treeview.h"
 #include "viewerpanel.h"
 
 namespace {
@@ -323,4 +325,17 @@ TEST_F(SlotsTest, DcmReopensFilesInsideAndOutsideTheFolderAtTheirFrame)
     answers_.clear();
     k_->ButtnPicDcm_Click();
     ExpectMessage(QStringLiteral("没有相关的DICOM图象，文件丢失或移动"), Msg::Information, QStringLiteral("提示"));
+}
+
+TEST_F(SlotsTest, F9CapturesOnTheImagePageOnly)
+{
+    e_->show();
+    ShowFile(inside_);
+    QTest::keyClick(e_->Text1, Qt::Key_F9);   // report information page
+    EXPECT_EQ(Tag(0), QString());
+    e_->Buttnpic_Click();
+    QTest::keyClick(e_->TreeView1, Qt::Key_F9);
+    EXPECT_EQ(Tag(0), ImageWorkingFile(1));
+    EXPECT_EQ(Tag(1), QString());
+    EXPECT_TRUE(answers_.requests().isEmpty());
 }
