@@ -188,6 +188,15 @@ TEST_F(PhraseTest, InsertionAtTheStartAndOverASelection)
     EXPECT_EQ(e_->Text15->SelStart(), 4);
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("未见异常")});   // no new look-up
 
+    // An emptied label and a locked field take no click.
+    S::PhraseTarget = QStringLiteral("Text15");
+    Click(1);
+    EXPECT_EQ(e_->Text15->Text(), QStringLiteral("未见异常所见"));
+    e_->Text15->setEnabled(false);
+    Click(0);
+    EXPECT_EQ(e_->Text15->Text(), QStringLiteral("未见异常所见"));
+    e_->Text15->setEnabled(true);
+
     // Typing puts the phrase in place of the typed character and any selection.
     e_->Text16->SetText(QStringLiteral("abcdef"));
     Type(e_->Text16, QString());
@@ -200,6 +209,16 @@ TEST_F(PhraseTest, InsertionAtTheStartAndOverASelection)
     Click(0);
     EXPECT_EQ(e_->Text16->Text(), QStringLiteral("ab未见异常ef"));
     EXPECT_EQ(e_->Text16->SelStart(), 6);
+}
+
+TEST_F(PhraseTest, ANewEditorWindowStartsWithoutAPhraseTarget)
+{
+    e_->Text16->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(S::PhraseTarget, QStringLiteral("Text16"));
+    delete DataRecordForm();
+    DataRecordForm();
+    EXPECT_EQ(S::PhraseTarget, QString());
 }
 
 TEST_F(PhraseTest, TwoClicksInARowKeepBothPhrasesWhole)
