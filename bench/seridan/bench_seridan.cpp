@@ -4,9 +4,10 @@
 // "program": the built seridan executable, copied into a program folder of its
 // own with an options.ini naming the store and a free port, started in its own
 // process with its window (offscreen), a private TMPDIR and XDG_RUNTIME_DIR.
-// "bare": a single-threaded epoll server on a thread of this process, speaking
-// the same protocol with sendfile, non-blocking, one reply per connection at a
-// time, pieces of 65535 bytes and the marker, no log and no checks.
+// "bare": a single-threaded epoll server in a process of its own (as the
+// program is), speaking the same protocol with sendfile, non-blocking, one
+// reply per connection at a time, pieces of 65535 bytes and the marker, no log
+// and no checks.
 // "FileServer": the headless server core on a thread of this process.
 //
 // Clients: one thread per connection, each asking for every file of the study
@@ -35,6 +36,7 @@
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,7 +187,8 @@ double RoundTripMicros(quint16 port, int requests)
     return micros;
 }
 
-// The bare server: one thread, epoll, non-blocking sockets, sendfile.
+// The bare server: one process with one thread, epoll, non-blocking sockets,
+// sendfile. Forked before this process starts any thread.
 class BareServer {
 public:
     explicit BareServer(const QString &store) : store_(QFile::encodeName(store).toStdString())
@@ -202,13 +205,18 @@ public:
         ::getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &len);
         port_ = ntohs(addr.sin_port);
         stop_ = ::eventfd(0, EFD_NONBLOCK);
-        thread_ = std::thread([this] { run(); });
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            run();
+            ::_exit(0);
+        }
     }
     ~BareServer()
     {
         const uint64_t one = 1;
         (void)!::write(stop_, &one, sizeof one);
-        thread_.join();
+        ::waitpid(pid_, nullptr, 0);
         ::close(stop_);
         ::close(listener_);
     }
@@ -325,7 +333,7 @@ private:
     int listener_ = -1;
     int stop_ = -1;
     quint16 port_ = 0;
-    std::thread thread_;
+    pid_t pid_ = -1;
 };
 
 // The headless server core on a thread of its own.
