@@ -340,6 +340,11 @@ QList<DicomAttribute> DicomPicture::Attributes() const
     QList<DicomAttribute> rows;
     if (!file_)
         return rows;
+    // Texts in the file's own character set (GB18030 and the like) are shown
+    // as UTF-8; pixel data is not touched.
+    if (!utf8_ && file_->getDataset()->tagExists(DCM_SpecificCharacterSet))
+        file_->convertToUTF8();
+    utf8_ = true;
     auto add = [&rows](DcmItem *item) {
         for (unsigned long i = 0; i < item->card(); ++i) {
             DcmElement *e = item->getElement(i);

@@ -67,6 +67,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int frames_ = 0;
+    mutable bool utf8_ = false;   // texts converted for the table view
 };
 
 // `image` (Grayscale8 or RGB888) with a palette applied (see Frame).

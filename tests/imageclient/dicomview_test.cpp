@@ -332,6 +332,28 @@ TEST(DicomViewTest, PicturesAndTableView)
     EXPECT_TRUE(sawRows);
     view.SetTableViewFlag(false);
     EXPECT_FALSE(table->isVisibleTo(&view));
+
+    // A name stored in GB18030 reads in Chinese.
+    QByteArray b = ReadFileBytes(ramp);
+    const QByteArray latin("Test^Patient");
+    ASSERT_GE(b.indexOf(latin), 0);
+    QByteArray name("\xd5\xc5\xc8\xfd", 4);   // 张三 in GB18030
+    name += QByteArray(latin.size() - name.size(), ' ');
+    b.replace(latin, name);
+    const QByteArray sop("\x08\x00\x16\x00", 4);   // SOP Class UID: the charset goes before it
+    const int at = int(b.indexOf(sop, 132));
+    ASSERT_GE(at, 0);
+    b.insert(at, QByteArray("\x08\x00\x05\x00" "CS" "\x08\x00" "GB18030 ", 16));
+    const QString gb = folder.file(QStringLiteral("gb.dcm"));
+    WriteFileBytes(gb, b);
+    view.SetDicomFileName(gb);
+    ASSERT_EQ(view.DicomFileName(), gb) << qPrintable(view.Message());
+    view.SetTableViewFlag(true);
+    QString patient;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 1)->text() == QStringLiteral("PatientName"))
+            patient = table->item(r, 3)->text();
+    EXPECT_EQ(patient, QStringLiteral("张三"));
 }
 
 TEST(DicomViewTest, DisplayScaling)
