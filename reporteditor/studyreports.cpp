@@ -23,28 +23,9 @@ QString Cell(int col) { return SelectedWorklistCell(col); }
 
 MSHFlexGrid *Grid() { return MainForm() ? MainForm()->MSHFlexGrid1 : nullptr; }
 
-// The selected study's PatientUID (column 0); false when it is no number.
-bool SelectedStudy(std::int32_t *uid)
-{
-    bool ok = false;
-    *uid = Cell(0).trimmed().toInt(&ok);
-    return ok;
-}
+bool SelectedStudy(std::int32_t *uid) { return SelectedPatientUid(uid); }
 
-// The list and selection checks every action on a received study makes.
-bool StudySelected()
-{
-    MSHFlexGrid *grid = Grid();
-    if (!grid || Worklist::IsEmptyList(*grid)) {
-        MsgBox(QStringLiteral("当前图像接收列表为空，操作取消"), Msg::OKOnly | Msg::Critical, QStringLiteral("提示"));
-        return false;
-    }
-    if (grid->Row() == 0) {
-        MsgBox(QStringLiteral("请选择相关图像记录再进行此操作"), Msg::OKOnly | Msg::Critical, QStringLiteral("提示"));
-        return false;
-    }
-    return true;
-}
+bool StudySelected() { return ReceivedStudySelected(QStringLiteral("提示")); }
 
 void SystemError(const QueryResult &r)
 {
