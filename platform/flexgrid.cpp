@@ -202,7 +202,11 @@ public:
         }
         bool fixed = r < g->fixedRows_ || c < g->fixedCols_;
         bool highlight = false;
-        if (!fixed && g->IsCellSelected(r, c)) {
+        // A merged run is one cell: selected when any of its parts is.
+        bool selected = false;
+        for (int k = first; k <= last && !selected; ++k)
+            selected = g->IsCellSelected(r, k);
+        if (!fixed && selected) {
             if (g->highLight_ == MSHFlexGrid::flexHighlightAlways)
                 highlight = true;
             else if (g->highLight_ == MSHFlexGrid::flexHighlightWithFocus)
@@ -210,7 +214,7 @@ public:
         }
         std::uint32_t back = fixed ? g->backColorFixed_ : highlight ? g->backColorSel_ : g->backColor_;
         std::uint32_t fore = fixed ? g->foreColorFixed_ : highlight ? g->foreColorSel_ : g->foreColor_;
-        if (const MSHFlexGrid::CellFormat *f = g->FormatAt(r, c); f && !highlight) {
+        if (const MSHFlexGrid::CellFormat *f = g->FormatAt(r, first); f && !highlight) {
             if (f->hasBack)
                 back = f->back;
             if (f->hasFore)

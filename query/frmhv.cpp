@@ -243,7 +243,6 @@ void FrmHv::ShowResult(const StatisticResult &result, const QDate &first, const 
         MGrid->SetTextMatrix(i + 3, 2, CentsText(row.cents));
     }
     banner(n + 3, StatisticTotalText(result.feeCents, result.countTotal));
-    MGrid->SetRow(std::min(1, MGrid->Rows() - 1));
     MGrid->SetRedraw(true);
 }
 
