@@ -21,19 +21,6 @@ const QVector<ListColumn> &AppointmentColumns()
     return columns;
 }
 
-QString FeeText(const QVariant &sfje)
-{
-    if (sfje.isNull())
-        return QString();
-    double v = 0;
-    if (sfje.typeId() == QMetaType::Double || sfje.typeId() == QMetaType::LongLong
-        || sfje.typeId() == QMetaType::Int)
-        v = sfje.toDouble();
-    else if (!IsNumeric(sfje.toString(), &v))
-        return sfje.toString();
-    return QString::number(v, 'f', 2);
-}
-
 QString StatusText(const QVariant &zt)
 {
     double v = 0;

@@ -25,7 +25,6 @@ inline constexpr int kLastSelectedColumn = 16;
 
 // The 18 cell texts of the row set's current yyxx row.
 QStringList AppointmentCells(const Recordset &row);
-QString FeeText(const QVariant &sfje);    // "0.00": 12.5 gives 12.50, Null empty
 QString StatusText(const QVariant &zt);   // 0 "--", 1 "完成", anything else empty
 
 // Age cell → count and unit: the count is the number at the start of the

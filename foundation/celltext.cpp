@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "numeric.h"
+
 namespace {
 // Date-time texts as the layer may hand them over (typed values, or text from
 // a driver that reports the column as text).
@@ -125,4 +127,25 @@ QString CellText(const QVariant &value)
 QString AgeText(const QVariant &age, const QVariant &unit)
 {
     return NumberText(age) + CellText(unit);
+}
+
+QString FeeText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    double v = 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        v = value.toDouble();
+        break;
+    default:
+        if (!IsNumeric(value.toString(), &v))
+            return value.toString();
+    }
+    return QString::number(v, 'f', 2);
 }

@@ -10,4 +10,7 @@ QString NumberText(const QVariant &value);            // plain digits, "." decim
 QString DateText(const QVariant &value);              // yyyy-MM-dd
 QString DateTimeText(const QVariant &value);          // yyyy-MM-dd HH:mm:ss, date alone at 00:00:00
 QString AgeText(const QVariant &age, const QVariant &unit);   // 45 and 岁 give 45岁
+// An amount as "0.00": 12.5 gives 12.50; Null and empty text stay empty, a
+// text that is no number stays as it is.
+QString FeeText(const QVariant &value);
 bool IsNullOrEmpty(const QVariant &value);

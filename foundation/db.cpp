@@ -701,6 +701,20 @@ QString ContainsPattern(const QString &typed, SqlDialect dialect)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
+QString SqlYearOf(const QString &dateColumn)
+{
+    if (M().dialect == Dialect::Sqlite)
+        return QStringLiteral("cast(strftime('%Y', %1) as integer)").arg(dateColumn);
+    return QStringLiteral("year(%1)").arg(dateColumn);
+}
+
+QString SqlMonthOf(const QString &dateColumn)
+{
+    if (M().dialect == Dialect::Sqlite)
+        return QStringLiteral("cast(strftime('%m', %1) as integer)").arg(dateColumn);
+    return QStringLiteral("month(%1)").arg(dateColumn);
+}
+
 namespace dbodbc {
 
 Dialect CurrentDialect() { return M().dialect; }

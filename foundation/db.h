@@ -103,6 +103,11 @@ SqlDialect CurrentSqlDialect();
 QString ContainsPattern(const QString &typed);
 QString ContainsPattern(const QString &typed, SqlDialect dialect);
 
+// The year and the month of a date column (a column name, never user text)
+// as whole-number expressions in the open connection's dialect.
+QString SqlYearOf(const QString &dateColumn);
+QString SqlMonthOf(const QString &dateColumn);
+
 // Opens the connection from fwqxx.ini [system] dns/user/pwd, handed to the
 // driver as data source, user and password (no connection string is built
 // from them). The private ODBC configuration of the

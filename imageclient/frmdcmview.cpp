@@ -110,18 +110,8 @@ void ShowFrmDcmview(QWidget *owner)
 void BrowseImages()
 {
     frmMain *main = MainForm();
-    MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
-    if (!grid || Worklist::IsEmptyList(*grid)) {
-        MsgBox(QStringLiteral("当前图像接收列表为空，操作取消"), Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), main);
-        return;
-    }
-    if (grid->Row() == 0) {
-        MsgBox(QStringLiteral("请选择相关图像记录再进行此操作"), Msg::OKOnly | Msg::Critical, QStringLiteral("提示"), main);
-        return;
-    }
-    bool ok = false;
-    const std::int32_t patientUid = grid->TextMatrix(grid->RowSel(), 0).trimmed().toInt(&ok);
-    if (!ok)
+    std::int32_t patientUid = 0;
+    if (!ReceivedStudySelected(QStringLiteral("错误")) || !SelectedPatientUid(&patientUid))
         return;
     LoadDicomTree(FrmDcmviewTree(), patientUid);
     // Without the download window the viewer opens at once and names what is missing.

@@ -266,14 +266,17 @@ void FileServer::onReadyRead(Connection *c)
     }
     if (c->replying)
         return; // served when the reply in progress has ended
-    if (newRequest && !c->pending.isEmpty())
-        armRequestDeadline(c);
-    c->idleTimer->start(idleTimeoutMs_);
     c->quietTimer->stop();
-    if (RequestLooksComplete(c->pending))
+    if (RequestLooksComplete(c->pending)) {
         takeRequest(c);
-    else if (!c->pending.isEmpty())
-        c->quietTimer->start(requestQuietMs_);
+        return;
+    }
+    c->idleTimer->start(idleTimeoutMs_);
+    if (c->pending.isEmpty())
+        return;
+    if (newRequest)
+        armRequestDeadline(c);
+    c->quietTimer->start(requestQuietMs_);
 }
 
 void FileServer::onQuietTimeout(Connection *c)
@@ -490,14 +493,15 @@ void FileServer::finishReply(Connection *c)
     if (!c->doneLine.isEmpty())
         log(c->doneLine);
     c->deadline->stop();
+    if (RequestLooksComplete(c->pending)) {
+        takeRequest(c);
+        return;
+    }
     c->idleTimer->start(idleTimeoutMs_);
     if (c->pending.isEmpty())
         return;
     armRequestDeadline(c);
-    if (RequestLooksComplete(c->pending))
-        takeRequest(c);
-    else
-        c->quietTimer->start(requestQuietMs_);
+    c->quietTimer->start(requestQuietMs_);
 }
 
 void FileServer::closeConnection(Connection *c, bool logClose)

@@ -65,6 +65,30 @@ enum Command {
 
 frmMain *MainForm() { return g_mainForm.data(); }
 
+bool ReceivedStudySelected(const QString &emptyListTitle)
+{
+    frmMain *main = MainForm();
+    MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
+    if (!grid || Worklist::IsEmptyList(*grid)) {
+        MsgBox(QStringLiteral("当前图像接收列表为空，操作取消"), Msg::OKOnly | Msg::Critical, emptyListTitle, main);
+        return false;
+    }
+    if (grid->Row() == 0) {
+        MsgBox(QStringLiteral("请选择相关图像记录再进行此操作"), Msg::OKOnly | Msg::Critical, QStringLiteral("提示"), main);
+        return false;
+    }
+    return true;
+}
+
+bool SelectedPatientUid(std::int32_t *uid)
+{
+    frmMain *main = MainForm();
+    MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
+    bool ok = false;
+    *uid = grid ? grid->TextMatrix(grid->RowSel(), 0).trimmed().toInt(&ok) : 0;
+    return ok;
+}
+
 void OpenMainWindow()
 {
     auto *form = new frmMain();

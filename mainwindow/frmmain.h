@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QVector>
+#include <cstdint>
 
 #include "worklist.h"
 
@@ -115,6 +116,15 @@ private:
 
 // The loaded main window, or null.
 frmMain *MainForm();
+
+// The checks every action on a received study makes: an empty list
+// ("当前图像接收列表为空，操作取消", error icon, `emptyListTitle`: browsing says
+// "错误", the other actions "提示") or no selected row ("请选择相关图像记录再进行此操作",
+// error icon, "提示") is reported and gives false.
+bool ReceivedStudySelected(const QString &emptyListTitle);
+// The selected received study's PatientUID (column 0 of the selected row);
+// false when it is no 32-bit whole number.
+bool SelectedPatientUid(std::int32_t *uid);
 
 // Creates, loads and shows the main window (after a successful log-in).
 void OpenMainWindow();

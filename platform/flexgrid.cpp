@@ -165,14 +165,48 @@ public:
     {
         int r = index.row() + grid_->HeaderRows();
         int c = index.column();
-        PaintCell(grid_, p, option.rect, r, c);
+        PaintCell(grid_, p, option.rect, r, c,
+                  [this](int col) { return grid_->columnViewportPosition(col); });
     }
 
-    static void PaintCell(const MSHFlexGrid *g, QPainter *p, const QRect &rect, int r, int c)
+    // The run of equal non-empty neighbouring cells around (r, c) in a merge
+    // row; a single cell elsewhere.
+    static void MergeRun(const MSHFlexGrid *g, int r, int c, int *first, int *last)
     {
+        *first = *last = c;
+        if (!g->MergeRow(r))
+            return;
+        const QString &text = g->model_->cell(r, c);
+        if (text.isEmpty())
+            return;
+        const int cols = g->model_->cols_;
+        while (*first > 0 && g->model_->cell(r, *first - 1) == text)
+            --*first;
+        while (*last + 1 < cols && g->model_->cell(r, *last + 1) == text)
+            ++*last;
+    }
+
+    // `columnX` gives a column's left edge in the coordinates of `rect`, so
+    // that every part of a merged run draws its text in the run's whole box
+    // and the parts join up seamlessly.
+    template <typename ColumnX>
+    static void PaintCell(const MSHFlexGrid *g, QPainter *p, const QRect &rect, int r, int c, ColumnX columnX)
+    {
+        int first = c, last = c;
+        MergeRun(g, r, c, &first, &last);
+        QRect textBox = rect;
+        if (first != last) {
+            const int left = columnX(first);
+            const int right = columnX(last) + g->columnWidth(last);
+            textBox = QRect(left, rect.top(), right - left, rect.height());
+        }
         bool fixed = r < g->fixedRows_ || c < g->fixedCols_;
         bool highlight = false;
-        if (!fixed && g->IsCellSelected(r, c)) {
+        // A merged run is one cell: selected when any of its parts is.
+        bool selected = false;
+        for (int k = first; k <= last && !selected; ++k)
+            selected = g->IsCellSelected(r, k);
+        if (!fixed && selected) {
             if (g->highLight_ == MSHFlexGrid::flexHighlightAlways)
                 highlight = true;
             else if (g->highLight_ == MSHFlexGrid::flexHighlightWithFocus)
@@ -180,7 +214,7 @@ public:
         }
         std::uint32_t back = fixed ? g->backColorFixed_ : highlight ? g->backColorSel_ : g->backColor_;
         std::uint32_t fore = fixed ? g->foreColorFixed_ : highlight ? g->foreColorSel_ : g->foreColor_;
-        if (const MSHFlexGrid::CellFormat *f = g->FormatAt(r, c); f && !highlight) {
+        if (const MSHFlexGrid::CellFormat *f = g->FormatAt(r, first); f && !highlight) {
             if (f->hasBack)
                 back = f->back;
             if (f->hasFore)
@@ -190,16 +224,26 @@ public:
         p->fillRect(rect, VbColor(back));
         const QString &text = g->model_->cell(r, c);
         if (!text.isEmpty()) {
+            // A merged run is drawn in the format of its first cell.
             p->setPen(VbColor(fore));
-            p->setFont(g->CellFontAt(r, c));
-            QRect tr = rect.adjusted(2, 0, -2, 0);
+            p->setFont(g->CellFontAt(r, first));
+            QRect tr = textBox.adjusted(2, 0, -2, 0);
             p->setClipRect(rect);
-            p->drawText(tr, static_cast<int>(ToQtAlignment(g->EffectiveAlignment(r, c))) | Qt::TextSingleLine, text);
+            p->drawText(tr, static_cast<int>(ToQtAlignment(g->EffectiveAlignment(r, first))) | Qt::TextSingleLine,
+                        text);
         }
         p->setClipping(false);
         p->setPen(VbColor(fixed ? g->gridColorFixed_ : g->gridColor_));
-        p->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+        if (c == last)
+            p->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
         p->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+        if (g->focusRect_ != MSHFlexGrid::flexFocusNone && !fixed && r == g->row_ && c == g->col_ && g->hasFocus()) {
+            p->setPen(QPen(VbColor(fore), 1, g->focusRect_ == MSHFlexGrid::flexFocusHeavy ? Qt::SolidLine : Qt::DotLine));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(rect.adjusted(0, 0, -2, -2));
+            if (g->focusRect_ == MSHFlexGrid::flexFocusHeavy)
+                p->drawRect(rect.adjusted(1, 1, -3, -3));
+        }
         p->restore();
     }
 
@@ -218,7 +262,8 @@ protected:
     {
         if (!rect.isValid())
             return;
-        FlexGridDelegate::PaintCell(grid_, p, rect, 0, logicalIndex);
+        FlexGridDelegate::PaintCell(grid_, p, rect, 0, logicalIndex,
+                                    [this](int col) { return sectionViewportPosition(col); });
     }
 
 private:
@@ -705,8 +750,23 @@ bool MSHFlexGrid::MergeRow(int row) const
 }
 void MSHFlexGrid::SetMergeRow(int row, bool merge)
 {
-    if (row >= 0 && row < static_cast<int>(mergeRow_.size()))
+    if (row >= 0 && row < static_cast<int>(mergeRow_.size())) {
         mergeRow_[static_cast<size_t>(row)] = merge;
+        CellsChanged();
+    }
+}
+void MSHFlexGrid::SetFocusRect(int style)
+{
+    focusRect_ = style;
+    CellsChanged();
+}
+bool MSHFlexGrid::MergedWithNext(int row, int col) const
+{
+    if (col < 0 || col + 1 >= Cols())
+        return false;
+    int first = col, last = col;
+    FlexGridDelegate::MergeRun(this, row, col, &first, &last);
+    return last > col;
 }
 bool MSHFlexGrid::MergeCol(int col) const
 {

@@ -30,6 +30,7 @@ public:
         flexAlignGeneral = 9
     };
     enum HighLightSettings { flexHighlightNever = 0, flexHighlightAlways = 1, flexHighlightWithFocus = 2 };
+    enum FocusRectSettings { flexFocusNone = 0, flexFocusLight = 1, flexFocusHeavy = 2 };
     enum SelectionModeSettings { flexSelectionFree = 0, flexSelectionByRow = 1, flexSelectionByColumn = 2 };
 
     explicit MSHFlexGrid(QWidget *parent = nullptr);
@@ -128,6 +129,9 @@ public:
     // Looks (colour values &HBBGGRR, system colours allowed).
     int HighLight() const { return highLight_; }
     void SetHighLight(int mode);
+    // The frame around the current cell while the grid has the focus.
+    int FocusRect() const { return focusRect_; }
+    void SetFocusRect(int style);
     std::uint32_t GridColor() const { return gridColor_; }
     void SetGridColor(std::uint32_t color);
     std::uint32_t GridColorFixed() const { return gridColorFixed_; }
@@ -151,9 +155,13 @@ public:
     QFont FontFixed() const { return fontFixed_; }
     void SetFontFixed(const QFont &f);
 
-    // Merge flags (kept for grid printing; the screen does not merge).
+    // Merge flags. On screen a merge row shows each run of equal non-empty
+    // neighbouring cells as one cell, drawn in the format of its first cell;
+    // grid printing judges merges by its own rules.
     bool MergeRow(int row) const;
     void SetMergeRow(int row, bool merge);
+    // Whether the screen shows (row, col) and (row, col + 1) as one cell.
+    bool MergedWithNext(int row, int col) const;
     bool MergeCol(int col) const;
     void SetMergeCol(int col, bool merge);
 
@@ -204,6 +212,7 @@ private:
     int row_ = 1, col_ = 0, rowSel_ = 1, colSel_ = 0;
     int selectionMode_ = flexSelectionFree;
     int highLight_ = flexHighlightAlways;
+    int focusRect_ = flexFocusLight;
     int mouseRow_ = -1, mouseCol_ = -1;
     bool dragging_ = false;
     bool redraw_ = true;

@@ -20,12 +20,14 @@
 #include "hvbutton.h"
 #include "hvtextbox.h"
 #include "icons.h"
+#include "keyimageslots.h"
 #include "ini.h"
 #include "linecontrol.h"
 #include "loginstate.h"
 #include "maincommands.h"
 #include "msgbox.h"
 #include "multilinetextbox.h"
+#include "phraselookup.h"
 #include "picturebox.h"
 #include "reportprinter.h"
 #include "theme.h"
@@ -155,6 +157,8 @@ DataRecord::DataRecord(QWidget *parent) : QDialog(parent)
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    new PhraseLookup(this);
+    new KeyImageSlots(this);
     qApp->installEventFilter(this);
 }
 

@@ -15,6 +15,7 @@
 #include "maincommands.h"
 #include "msgbox.h"
 #include "reportprinter.h"
+#include "studyreports.h"
 #include "treeview.h"
 #include "worklist.h"
 
@@ -49,15 +50,6 @@ void FreshEditor()
 {
     if (DataRecordLoaded())
         delete DataRecordForm();
-}
-
-QString FeeText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    return ok ? QString::number(v, 'f', 2) : value.toString();
 }
 
 void SetMembers(const QString &page, const QString &savebj, const QString &updateId)
@@ -158,6 +150,8 @@ QueryResult FillReportEditor(const QString &ctid, std::int32_t *patientUid)
     S::SourceAppointmentId.clear();
     return read;
 }
+
+QString SelectedWorklistCell(int col) { return Cell(col); }
 
 void EditorEditSetup()
 {
@@ -297,5 +291,6 @@ void InstallReportEditorCommands()
     SetMainCommandHandler(MainCommand::NewReportFromAppointment, NewReportFromAppointment);
     SetMainCommandHandler(MainCommand::DeleteReport, DeleteReport);
     SetMainCommandHandler(MainCommand::PrintReport, PrintReport);
+    InstallStudyReportCommands();
     SetWindowOpener(QStringLiteral("DataRecord"), [](QWidget *owner, const WindowArgs &) { ShowDataRecord(owner); });
 }

@@ -22,6 +22,10 @@ void EditorEditSetup();
 // study are missing, else at once; both through the window hand-off.
 void ShowPreparedEditor(bool downloadNeeded, std::int32_t studyId);
 
+// The text of column `col` in the selected row of the main window's list
+// ("" without a main window).
+QString SelectedWorklistCell(int col);
+
 void ViewReport();
 void ModifyReport();
 void NewReport();

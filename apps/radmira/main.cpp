@@ -30,6 +30,9 @@
 #ifdef RADMIRA_HAS_BASEDATA
 #include "basedatadialogs.h"
 #endif
+#ifdef RADMIRA_HAS_QUERY
+#include "querywindow.h"
+#endif
 #ifdef RADMIRA_HAS_IMAGECLIENT
 #include "frmdcmdownload.h"
 #include "frmdcmview.h"
@@ -84,6 +87,9 @@ int main(int argc, char **argv)
 #if defined(RADMIRA_HAS_MAINWINDOW) && defined(MAINWINDOW_HAVE_REPORTPRINT)
     // The main window has counted the printers; its command ignores Bset.
     SetMainCommandHandler(MainCommand::PrintSettings, [] { ShowFrmprintset(MainForm()); });
+#endif
+#ifdef RADMIRA_HAS_QUERY
+    InstallQueryCommands();
 #endif
 #ifdef RADMIRA_HAS_MAINWINDOW
     SetMainWindowOpener([] { OpenMainWindow(); });

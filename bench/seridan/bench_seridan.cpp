@@ -13,8 +13,8 @@
 // Clients: one thread per connection, each asking for every file of the study
 // in turn on one open connection and reading each reply to its marker.
 // Figures: MB/s and files/s at 1 and 16 connections (best of several rounds),
-// then 100,000 files served by the program on one connection: throughput of
-// the first and the last 1,000 and the program's resident memory.
+// then 100,000 files served by the program: its throughput at the start and at
+// the end, each beside the bare server's at that moment, and its resident memory.
 
 #include "fileserver.h"
 
@@ -530,50 +530,71 @@ int main(int argc, char **argv)
         }
     }
 
-    // Growth: a fresh program serves 100,000 files on one connection. Its
-    // speed at the start and at the end is the best of three windows of 1,000
-    // files each, so a moment's load elsewhere on the machine does not decide it.
+    // Growth: a fresh program serves 100,000 files. Its first and its last
+    // 3,000 go 1,000 at a time, each block beside 1,000 from the bare server,
+    // so the comparison holds however the load of the machine changes in
+    // between; the 94,000 between go on one connection.
     {
         Program program(executable, store, root.path() + QStringLiteral("/growth"));
         const double startMb = program.residentMb();
-        std::vector<qint64> at; // nanoseconds at the end of each window of 1,000 files
         std::vector<double> rss; // MB after every 10,000 files
-        at.reserve(kGrowthFiles / kWindow + 1);
+        std::vector<double> speed; // MB/s of each 1,000 files between
         int served = 0;
         QElapsedTimer clock;
         clock.start();
-        at.push_back(0);
-        const bool ok = Download(program.port(), 0, kGrowthFiles, [&] {
-            if (++served % kWindow == 0)
-                at.push_back(clock.nsecsElapsed());
-            if (served % 10000 == 0)
+        qint64 windowStart = 0;
+        const auto counted = [&] {
+            if (++served % 10000 == 0)
                 rss.push_back(program.residentMb());
+        };
+        const auto timed = [&](quint16 port, bool isProgram) {
+            QElapsedTimer t;
+            t.start();
+            if (!Download(port, 0, kWindow, isProgram ? std::function<void()>(counted) : std::function<void()>())) {
+                std::fprintf(stderr, "a growth block failed after %d files\n", served);
+                std::exit(1);
+            }
+            return kWindow * kFileSize / (t.nsecsElapsed() / 1e9) / 1e6;
+        };
+        const auto paired = [&](double *programBest, double *bareBest) {
+            for (int i = 0; i < 3; ++i) {
+                *bareBest = std::max(*bareBest, timed(bare.port(), false));
+                *programBest = std::max(*programBest, timed(program.port(), true));
+            }
+        };
+        double firstProgram = 0, firstBare = 0, lastProgram = 0, lastBare = 0;
+        paired(&firstProgram, &firstBare);
+        const int between = kGrowthFiles - 6 * kWindow;
+        windowStart = clock.nsecsElapsed();
+        const bool ok = Download(program.port(), 3 * kWindow, between, [&] {
+            counted();
+            if (served % kWindow == 0) {
+                const qint64 now = clock.nsecsElapsed();
+                speed.push_back(kWindow * kFileSize / ((now - windowStart) / 1e9) / 1e6);
+                windowStart = now;
+            }
         });
-        if (!ok || served != kGrowthFiles) {
+        if (!ok) {
             std::fprintf(stderr, "the growth run failed after %d files\n", served);
             return 1;
         }
-        const size_t windows = at.size() - 1;
-        std::vector<double> speed;
-        for (size_t w = 0; w < windows; ++w)
-            speed.push_back(kWindow * kFileSize / ((at[w + 1] - at[w]) / 1e9) / 1e6);
-        const double first = *std::max_element(speed.begin(), speed.begin() + 3);
-        const double last = *std::max_element(speed.end() - 3, speed.end());
-        std::vector<double> sorted = speed;
-        std::sort(sorted.begin(), sorted.end());
-        const double change = last / first - 1;
+        paired(&lastProgram, &lastBare);
+        std::sort(speed.begin(), speed.end());
+        const double change = (lastProgram / lastBare) / (firstProgram / firstBare) - 1;
         const bool flat = change >= -0.10;
         const double endMb = rss.back();
         const bool bounded = endMb - startMb <= 20;
-        allMet = allMet && flat && bounded;
-        std::printf("program, %d files of %lld KB on one connection (%.1f GB) in %.1f s:\n"
-                    "  files 1-3,000: %.1f MB/s   files 97,001-100,000: %.1f MB/s (best window of 1,000 each)\n"
-                    "  change %+.1f %% (target: no slower than 10 %%: %s)\n"
-                    "  all windows of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
+        allMet = allMet && flat && bounded && served == kGrowthFiles;
+        std::printf("program, %d files of %lld KB (%.1f GB) in %.1f s:\n"
+                    "  files 1-3,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f)\n"
+                    "  files 97,001-100,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f)   (best block of 1,000 each)\n"
+                    "  program/bare at the end against the start: %+.1f %% (target: no slower than 10 %%: %s)\n"
+                    "  files 3,001-97,000 on one connection, blocks of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
                     "  resident memory: %.1f MB at start; after every 10,000 files:",
-                    kGrowthFiles, kFileSize / 1024, kGrowthFiles * double(kFileSize) / 1e9, at.back() / 1e9,
-                    first, last, change * 100, flat ? "met" : "NOT MET", sorted.front(),
-                    sorted[sorted.size() / 2], sorted.back(), startMb);
+                    served, kFileSize / 1024, served * double(kFileSize) / 1e9, clock.nsecsElapsed() / 1e9,
+                    firstProgram, firstBare, firstProgram / firstBare, lastProgram, lastBare, lastProgram / lastBare,
+                    change * 100, flat ? "met" : "NOT MET", speed.front(), speed[speed.size() / 2], speed.back(),
+                    startMb);
         for (double mb : rss)
             std::printf(" %.1f", mb);
         std::printf("\n  growth %.1f MB (target <= 20 MB: %s)\n", endMb - startMb, bounded ? "met" : "NOT MET");

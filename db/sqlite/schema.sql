@@ -55,6 +55,9 @@ create table MR_reports (
   obligate6       integer          -- PatientUID of the source study, 0 none
 );
 create index MR_reports_rpdate on MR_reports(rpdate);
+-- Every report query has an examination-date range; the number is looked up alone.
+create index MR_reports_pgdate on MR_reports(pgdate);
+create index MR_reports_obligate5 on MR_reports(obligate5);
 
 -- Report workstation users; rows are inserted by position (11 columns).
 -- userpassword: Null, plain text of old rows, or a PBKDF2 password record.

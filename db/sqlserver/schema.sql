@@ -46,6 +46,9 @@ create table MR_reports (
   obligate6       int null
 );
 create index MR_reports_rpdate on MR_reports(rpdate);
+-- Every report query has an examination-date range; the number is looked up alone.
+create index MR_reports_pgdate on MR_reports(pgdate);
+create index MR_reports_obligate5 on MR_reports(obligate5);
 
 create table MR_users (
   userid       nvarchar(20) not null primary key,

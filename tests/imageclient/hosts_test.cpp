@@ -97,6 +97,14 @@ protected:
 
 TEST_F(HostsTest, BrowseGoesThroughTheDownloadWindowOnlyWhenFilesAreMissing)
 {
+    // Nothing listed: browsing says so under "错误" (the other study actions say "提示").
+    RunMainCommand(MainCommand::BrowseImages);
+    ASSERT_EQ(answers_.requests().size(), 1);
+    EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("当前图像接收列表为空，操作取消"));
+    EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("错误"));
+    EXPECT_FALSE(FrmDcmviewLoaded());
+    answers_.clear();
+
     Open(2);
     ASSERT_TRUE(Select(0, QStringLiteral("1001")));
     RunMainCommand(MainCommand::BrowseImages);

@@ -165,3 +165,42 @@ TEST(FlexGrid, CellAttributesFollowFillStyle)
     g.SetRows(4);
     EXPECT_FALSE(g.CellFontAt(1, 0).italic());
 }
+
+TEST(FlexGrid, MergeRowsShowEqualNeighboursAsOneCell)
+{
+    MSHFlexGrid g;
+    g.SetCols(4);
+    g.SetRows(3);
+    for (int c = 0; c < 4; ++c)
+        g.SetColWidth(c, 900);
+    const QStringList texts = {"a", "a", "b", ""};
+    for (int c = 0; c < 4; ++c) {
+        g.SetTextMatrix(1, c, texts[c]);
+        g.SetTextMatrix(2, c, texts[c]);
+    }
+    g.SetTextMatrix(1, 3, QString());
+    g.SetMergeRow(1, true);
+    EXPECT_TRUE(g.MergedWithNext(1, 0));
+    EXPECT_FALSE(g.MergedWithNext(1, 1));   // "a" and "b"
+    EXPECT_FALSE(g.MergedWithNext(1, 3));   // the last column
+    EXPECT_FALSE(g.MergedWithNext(2, 0));   // not a merge row
+    g.SetTextMatrix(1, 2, QString());
+    EXPECT_FALSE(g.MergedWithNext(1, 2));   // empty cells stay apart
+
+    // The run is painted as one: one selection colour across both parts and
+    // no grid line between them; the line after the run stays.
+    g.SetGridColor(0x000000);
+    g.SetRow(1);
+    g.SetCol(1);
+    g.SetFocusRect(MSHFlexGrid::flexFocusNone);
+    g.resize(400, 200);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QCoreApplication::processEvents();
+    const QImage shot = g.grab().toImage();
+    const QRect first = g.CellRect(1, 0), second = g.CellRect(1, 1);
+    EXPECT_EQ(shot.pixelColor(first.left() + 1, first.bottom() - 2), VbColor(g.BackColorSel()));
+    EXPECT_EQ(shot.pixelColor(first.right(), first.bottom() - 2), VbColor(g.BackColorSel()));
+    EXPECT_EQ(shot.pixelColor(second.right(), second.bottom() - 2), QColor(Qt::black));
+    EXPECT_EQ(g.FocusRect(), MSHFlexGrid::flexFocusNone);
+}

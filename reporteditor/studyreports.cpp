@@ -1,0 +1,183 @@
+#include "studyreports.h"
+
+#include <cmath>
+
+#include "celltext.h"
+#include "combobox.h"
+#include "datarecord.h"
+#include "db.h"
+#include "dicomtree.h"
+#include "flexgrid.h"
+#include "frmmain.h"
+#include "hvbutton.h"
+#include "maincommands.h"
+#include "msgbox.h"
+#include "reportopeners.h"
+#include "worklist.h"
+
+namespace {
+namespace S = DataRecordState;
+using F = EditorField;
+
+QString Cell(int col) { return SelectedWorklistCell(col); }
+
+MSHFlexGrid *Grid() { return MainForm() ? MainForm()->MSHFlexGrid1 : nullptr; }
+
+bool SelectedStudy(std::int32_t *uid) { return SelectedPatientUid(uid); }
+
+bool StudySelected() { return ReceivedStudySelected(QStringLiteral("提示")); }
+
+void SystemError(const QueryResult &r)
+{
+    MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
+}
+
+// Each opener starts from the editor's design state.
+DataRecord *FreshEditor()
+{
+    if (DataRecordLoaded())
+        delete DataRecordForm();
+    return DataRecordForm();
+}
+
+void SetMembers(const QString &savebj, const QString &updateId)
+{
+    S::SetViewSytle(QStringLiteral("1"));
+    S::UpdateTable = true;
+    S::Savebj = savebj;
+    S::UpdateId = updateId;
+}
+}  // namespace
+
+QString StudySexText(const QString &code)
+{
+    const QString c = code.trimmed();
+    if (c == QLatin1String("M"))
+        return QStringLiteral("男");
+    if (c == QLatin1String("F"))
+        return QStringLiteral("女");
+    if (c == QLatin1String("O"))
+        return QString();
+    return code;
+}
+
+void StudyAgeText(const QString &age, QString *number, QString *unit)
+{
+    *number = age;
+    if (age.isEmpty())
+        return;
+    const QChar letter = age.back();
+    if (letter == QLatin1Char('Y'))
+        *unit = QStringLiteral("岁");
+    else if (letter == QLatin1Char('M'))
+        *unit = QStringLiteral("月");
+    else if (letter == QLatin1Char('D'))
+        *unit = QStringLiteral("天");
+    bool ok = false;
+    const double value = age.left(age.size() - 1).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) >= 1e15) {
+        number->clear();
+        return;
+    }
+    *number = QString::number(static_cast<qlonglong>(std::trunc(value)));
+}
+
+void NewReportFromImage()
+{
+    std::int32_t uid = 0;
+    if (!SelectedStudy(&uid))
+        return;
+    const QueryResult r = QueryRecordset(
+        QStringLiteral("select a.PatientID, a.PatientsSex, a.PatientsName, b.PatientsAge, b.StudyDate "
+                       "from Patient a,Study b where a.PatientUID=b.PatientUID and a.PatientUID=?"),
+        {QVariant(uid)});
+    if (!r.ok()) {
+        SystemError(r);
+        return;
+    }
+    r.data->MoveFirst();
+    auto text = [&r](int position) { return r.data->IsNull(position) ? QString() : r.data->Fields(position).toString(); };
+
+    DataRecord *e = FreshEditor();
+    e->SetFieldText(F::Text1, text(0));
+    e->SetFieldText(F::Text2, text(2));
+    e->SetFieldText(F::Text3, StudySexText(text(1)));
+    QString age, unit = e->ComboAge->Text();
+    StudyAgeText(text(3), &age, &unit);
+    e->SetFieldText(F::ComboAge, unit);
+    e->SetFieldText(F::Text4, age);
+    e->SetFieldText(F::Text9, DateText(r.data->Fields(4)));
+
+    // The tree ties the new report to the study: the save reads its top key.
+    LoadDicomTree(e->TreeView1, uid);
+    EditorEditSetup();
+    ClearImageCache();
+    S::KeepStoredImage.fill(false);
+    S::ForgetSource();
+    SetMembers(QStringLiteral("insert"), QString());
+    ShowPreparedEditor(FrmMainState::DownloadNeeded, uid);
+}
+
+void OpenReportFromImage()
+{
+    std::int32_t uid = 0;
+    SelectedStudy(&uid);
+    FreshEditor();
+    const QueryResult r = FillReportEditor(Cell(9));
+    if (!r.ok()) {
+        SystemError(r);
+        return;
+    }
+    DataRecord *e = DataRecordForm();
+    for (HvButton *b : {e->ButtnNew, e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
+        b->setEnabled(false);
+    SetMembers(QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
+    ShowPreparedEditor(FrmMainState::DownloadNeeded, uid);
+}
+
+void ReportFromStudy()
+{
+    if (!StudySelected())
+        return;
+    const QString state = Cell(8);
+    if (state == QStringLiteral("新"))
+        NewReportFromImage();
+    else if (state == QStringLiteral("完成"))
+        OpenReportFromImage();
+}
+
+void DeleteImage()
+{
+    if (!StudySelected())
+        return;
+    if (MsgBox(QStringLiteral("你将删除编号为") + Cell(0) + QStringLiteral("的DICOM图像,请确认是否删除?"),
+               Msg::YesNo | Msg::Information, QStringLiteral("提示"))
+        != Msg::Yes)
+        return;
+    std::int32_t uid = 0;
+    if (!SelectedStudy(&uid))
+        return;
+    // Both rows go, or neither.
+    QueryResult r = BeginTransaction();
+    if (r.ok()) {
+        r = ExecuteSql(QStringLiteral("delete from Study where PatientUID=?"), {QVariant(uid)});
+        if (r.ok())
+            r = ExecuteSql(QStringLiteral("delete from Patient where PatientUID=?"), {QVariant(uid)});
+        if (r.ok())
+            r = CommitTransaction();
+        if (!r.ok())
+            RollbackTransaction();
+    }
+    if (!r.ok()) {
+        SystemError(r);
+        return;
+    }
+    MSHFlexGrid *grid = Grid();
+    Worklist::RemoveListRow(*grid, grid->RowSel());
+}
+
+void InstallStudyReportCommands()
+{
+    SetMainCommandHandler(MainCommand::ReportFromStudy, ReportFromStudy);
+    SetMainCommandHandler(MainCommand::DeleteImage, DeleteImage);
+}
