@@ -32,12 +32,12 @@ void SystemError(const QueryResult &r)
     MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
 }
 
-// Each opener starts from the editor's design state.
-DataRecord *FreshEditor()
+// Each opener starts from the editor's design state; a failed read leaves
+// no editor behind.
+void DropEditor()
 {
     if (DataRecordLoaded())
         delete DataRecordForm();
-    return DataRecordForm();
 }
 
 void SetMembers(const QString &savebj, const QString &updateId)
@@ -98,7 +98,8 @@ void NewReportFromImage()
     r.data->MoveFirst();
     auto text = [&r](int position) { return r.data->IsNull(position) ? QString() : r.data->Fields(position).toString(); };
 
-    DataRecord *e = FreshEditor();
+    DropEditor();
+    DataRecord *e = DataRecordForm();
     e->SetFieldText(F::Text1, text(0));
     e->SetFieldText(F::Text2, text(2));
     e->SetFieldText(F::Text3, StudySexText(text(1)));
@@ -122,7 +123,7 @@ void OpenReportFromImage()
 {
     std::int32_t uid = 0;
     SelectedStudy(&uid);
-    FreshEditor();
+    DropEditor();
     const QueryResult r = FillReportEditor(Cell(9));
     if (!r.ok()) {
         SystemError(r);

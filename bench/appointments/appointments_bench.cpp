@@ -7,11 +7,18 @@
 //             (QStandardItemModel in a QTableView) with the same strings;
 //   fill:     the list's fill on rows already fetched against the bare fill.
 // Each figure is the median of several runs; both ratios must stay within 2.
+// A third figure, save: Save of a new appointment with the 10 000 rows in the
+// list (checks, insert, read-back by identity, the row appended and shown)
+// against a bare ODBC insert, last_insert_rowid() and select of that row on
+// one connection; within 1.5. The save followed by the window's repaint is
+// printed beside it.
 #include "appointmentlist.h"
 #include "db.h"
 #include "demodb.h"
 #include "flexgrid.h"
 #include "frmyy.h"
+#include "combobox.h"
+#include "hvtextbox.h"
 #include "ini.h"
 #include "loginstate.h"
 #include "msgbox.h"
@@ -34,6 +41,7 @@
 namespace {
 constexpr int kRows = 10000;
 constexpr int kRuns = 5;
+constexpr int kSaveRuns = 15;
 const QDate kDay(2031, 3, 15);
 
 double Median(QVector<double> v)
@@ -139,6 +147,55 @@ public:
         }
         SQLFreeHandle(SQL_HANDLE_STMT, h);
         return texts;
+    }
+
+    // One bare save: the insert with its values as text, the identity, the
+    // row read back as text. Returns the row's yyid, or -1.
+    qlonglong Save(const QString &name)
+    {
+        static const QByteArray insert =
+            "insert into yyxx (brid,brname,sex,age,ageunit,bedid,sectionoffice,utpatientid,inpatientid,pgdate,lxfs,"
+            "rpdr,sfje,yydate,djz,sqdoctor,lczd,yylx) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        const QList<QByteArray> values = {
+            "B1", name.toUtf8(), QStringLiteral("男").toUtf8(), "30", QStringLiteral("岁").toUtf8(),
+            QStringLiteral("骨科").toUtf8(), "5", "Z1", "M1", "", "", "", "12.50",
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(),
+            QStringLiteral("管理员").toUtf8(), "", "", "3"};
+        SQLHSTMT h;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+        SQLPrepare(h, (SQLCHAR *)insert.constData(), SQL_NTS);
+        QVector<SQLLEN> lengths(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            lengths[i] = values[i].isEmpty() ? SQL_NULL_DATA : values[i].size();
+            SQLBindParameter(h, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 255, 0,
+                             (SQLPOINTER)values[i].constData(), 0, &lengths[i]);
+        }
+        bool done = SQL_SUCCEEDED(SQLExecute(h));
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
+        SQLBIGINT id = -1;
+        SQLLEN ind = 0;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+        done = done && SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR *)"select last_insert_rowid()", SQL_NTS))
+               && SQL_SUCCEEDED(SQLFetch(h)) && SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_SBIGINT, &id, sizeof id, &ind));
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+        SQLPrepare(h, (SQLCHAR *)"select * from yyxx where yyid=?", SQL_NTS);
+        SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, 0, nullptr);
+        QStringList row;
+        if (done && SQL_SUCCEEDED(SQLExecute(h)) && SQL_SUCCEEDED(SQLFetch(h))) {
+            SQLSMALLINT cols = 0;
+            SQLNumResultCols(h, &cols);
+            char buf[1024];
+            for (int c = 0; c < cols; ++c) {
+                SQLLEN len = 0;
+                row << (SQL_SUCCEEDED(SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, buf, sizeof buf, &len))
+                                && len != SQL_NULL_DATA
+                            ? QString::fromUtf8(buf)
+                            : QString());
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
+        return row.isEmpty() ? -1 : id;
     }
 
 private:
@@ -252,10 +309,67 @@ int main(int argc, char **argv)
         std::printf("fill:     list on fetched rows %8.1f ms  bare table %8.1f ms  ratio %.2f %s\n", Median(ours),
                     Median(base), ratio, ratio <= 2.0 ? "(within 2)" : "(ABOVE 2)");
     }
+    {
+        // Saves in blocks, ours and bare in turn, the list of 10 000 rows
+        // shown. The bound is on the save itself; the repaint that follows
+        // each save in the window is measured on its own blocks, for the record.
+        constexpr int kBlock = 200;
+        window.LoadAppointmentList(statement, params);
+        auto saveOne = [&](int i) {
+            window.EditMode = QStringLiteral("insert");
+            window.SetPanelEnabled(true);
+            window.Text1->SetText(QStringLiteral("B1"));
+            window.Text2->SetText(QStringLiteral("保存") + QString::number(i));
+            window.Text4->SetText(QStringLiteral("30"));
+            window.Text6->SetText(QStringLiteral("骨科"));
+            window.Text7->SetText(QStringLiteral("5"));
+            window.Text8->SetText(QStringLiteral("Z1"));
+            window.Text9->SetText(QStringLiteral("M1"));
+            window.Text13->SetText(QStringLiteral("12.5"));
+            window.SaveAppointment();
+            return window.EditMode.isEmpty() ? 1 : 0;
+        };
+        QVector<double> ours, painted, base;
+        int saved = 0;
+        for (int run = 0; run < kSaveRuns; ++run) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < kBlock; ++i)
+                saved += saveOne(i);
+            ours << t.nsecsElapsed() / 1e6 / kBlock;
+            QCoreApplication::processEvents();
+            t.restart();
+            for (int i = 0; i < kBlock; ++i)
+                if (bare.Save(QStringLiteral("保存") + QString::number(i)) < 0) {
+                    std::printf("the bare save failed\n");
+                    return 1;
+                }
+            base << t.nsecsElapsed() / 1e6 / kBlock;
+            if (run % 3 == 0) {
+                t.restart();
+                for (int i = 0; i < kBlock; ++i) {
+                    saved += saveOne(i);
+                    QCoreApplication::processEvents();
+                }
+                painted << t.nsecsElapsed() / 1e6 / kBlock;
+            }
+        }
+        if (grid.Rows() - 1 != kRows + saved) {
+            std::printf("wrong saves: %d saved, %d rows\n", saved, grid.Rows() - 1);
+            return 1;
+        }
+        const double ratio = Median(ours) / Median(base);
+        ok = ok && ratio <= 1.5;
+        std::printf("save:     SaveAppointment %8.3f ms  bare insert + identity + select %8.3f ms  ratio %.2f %s\n"
+                    "          with the window's repaint after each save %8.3f ms (ratio %.2f, not bounded)\n"
+                    "          %d saves in the window, list from %d to %d rows\n",
+                    Median(ours), Median(base), ratio, ratio <= 1.5 ? "(within 1.5)" : "(ABOVE 1.5)", Median(painted),
+                    Median(painted) / Median(base), saved, kRows, grid.Rows() - 1);
+    }
     if (!answers.requests().isEmpty())
         std::printf("unexpected message: %s\n", qPrintable(answers.requests().first().text));
     delete view.model();
     CloseDatabase();
-    std::printf("%s\n", ok ? "ratios within 2" : "a ratio is above 2");
+    std::printf("%s\n", ok ? "ratios within their bounds" : "a ratio is above its bound");
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "frmyyfixture.h"
 #include "hvtextbox.h"
 #include "loginstate.h"
+#include "worklist.h"
 #include "yyxx.h"
 
 #include <QDateTime>
@@ -624,4 +625,33 @@ TEST_F(EntryTest, ReportFiledWhileTheConfirmationIsOpenIsRefused)
     EXPECT_TRUE(stored(id));
     EXPECT_EQ(w.MSHFlexGrid1->Rows(), rows);
     EXPECT_EQ(w.SelectedYyid, id);
+}
+
+// --- the report workstation ----------------------------------------------------------
+
+TEST_F(EntryTest, SavedMrBookingAppearsInRadmirasAppointmentList)
+{
+    Frmyy &w = open();
+    w.NewAppointment();
+    w.Text1->SetText(QStringLiteral("MR8001"));
+    w.Text2->SetText(QStringLiteral("郑十"));
+    w.Text4->SetText(QStringLiteral("41"));
+    w.Text6->SetText(QStringLiteral("骨科"));
+    w.Text7->SetText(QStringLiteral("5"));
+    w.Text13->SetText(QStringLiteral("600"));
+    w.SaveAppointment();
+    ASSERT_TRUE(answers.requests().isEmpty());
+    const QString id = QString::number(w.SelectedYyid);
+    MSHFlexGrid list;
+    Worklist::FillWorklist(list, 3, Worklist::ListStatement(3, kToday));
+    int at = -1;
+    for (int r = 1; r < list.Rows(); ++r)
+        if (list.TextMatrix(r, 1) == id)
+            at = r;
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(list.TextMatrix(at, 2), QStringLiteral("MR8001"));
+    EXPECT_EQ(list.TextMatrix(at, 3), QStringLiteral("郑十"));
+    EXPECT_EQ(list.TextMatrix(at, 5), QStringLiteral("41岁"));
+    EXPECT_EQ(list.TextMatrix(at, 6), QStringLiteral("骨科"));   // the department, not the bed
+    EXPECT_EQ(list.TextMatrix(at, 14), QStringLiteral("登记员"));
 }

@@ -197,6 +197,7 @@ TEST_F(StudyTest, OpenReportFromImageIsReadOnlyOnTheImagePage)
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("系统错误"));
     EXPECT_EQ(shown_ + downloads_.size(), 1);
+    EXPECT_FALSE(DataRecordLoaded());
 }
 
 TEST_F(StudyTest, OtherStatesNoSelectionAndAnEmptyList)
@@ -208,6 +209,16 @@ TEST_F(StudyTest, OtherStatesNoSelectionAndAnEmptyList)
     EXPECT_TRUE(answers_.requests().isEmpty());
     EXPECT_FALSE(DataRecordLoaded());
     EXPECT_EQ(shown_ + downloads_.size(), 0);
+
+    // A study deleted elsewhere meanwhile: its message, and no editor.
+    Grid()->SetTextMatrix(row, 8, QStringLiteral("新"));
+    ExecuteSql(QStringLiteral("delete from Patient where PatientUID=1001"));
+    RunMainCommand(MainCommand::ReportFromStudy);
+    ASSERT_EQ(answers_.requests().size(), 1);
+    EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("没有符合条件的数据返回"));
+    EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("系统错误"));
+    EXPECT_FALSE(DataRecordLoaded());
+    answers_.clear();
 
     Grid()->SetRow(0);
     for (MainCommand c : {MainCommand::ReportFromStudy, MainCommand::DeleteImage})
