@@ -6,7 +6,7 @@
 #include "datepicker.h"
 #include "flexgrid.h"
 #include "frmabout.h"
-#include "frmfind.h"
+#include "tavolofind.h"
 #include "frmfindgrid.h"
 #include "frmuser.h"
 #include "hvbutton.h"

@@ -1,7 +1,7 @@
 // Tavolo's appointment query: the condition built from the dialog's fields,
 // the dialog's loading, and the find command listing what it matches.
 #include "datepicker.h"
-#include "frmfind.h"
+#include "tavolofind.h"
 #include "frmyyfixture.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"

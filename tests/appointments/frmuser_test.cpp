@@ -6,9 +6,14 @@
 #include "frmuser.h"
 #include "hvbutton.h"
 #include "tavolofixture.h"
+#include "frmyy.h"
+#include "ini.h"
 #include "tavolologin.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -253,4 +258,26 @@ TEST_F(FrmUserTest, DuplicateIdIsRefusedByTheDatabase)
     EXPECT_EQ(last().title, QStringLiteral("错误"));
     EXPECT_EQ(d.EditMode(), QStringLiteral("insert"));
     EXPECT_EQ(d.MSHFlexGrid1->Rows(), rows);
+}
+
+TEST_F(FrmUserTest, TheMenuEntryOpensTheDialogModal)
+{
+    WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3"),
+                   db.file(QStringLiteral("options.ini")));
+    Tavolo::LoadAppointmentType();
+    Tavolo::Frmyy w;
+    w.Form_Load();
+    w.show();
+    QString seen;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            seen = m->objectName() + QLatin1Char('/') + m->windowTitle();
+            modal = m->isModal();
+            m->close();
+        }
+    });
+    w.Action(QStringLiteral("用户设置"))->trigger();
+    EXPECT_EQ(seen, QStringLiteral("FrmUser/用户设置"));
+    EXPECT_TRUE(modal);
 }

@@ -1,4 +1,4 @@
-#include "frmfind.h"
+#include "tavolofind.h"
 
 #include "celltext.h"
 #include "combobox.h"
