@@ -167,6 +167,8 @@ TEST_F(LoginDialogTest, LayoutAndTabOrder)
     EXPECT_EQ(dlg.Label1->text(), QStringLiteral("代  号："));
     EXPECT_EQ(dlg.Label2->text(), QStringLiteral("密  码："));
     EXPECT_EQ(dlg.Label4->text(), QStringLiteral("网络版  V3.9"));
+    // Its text stays whole inside the window, whatever the font measures.
+    EXPECT_LE(dlg.Label4->x() + dlg.Label4->fontMetrics().horizontalAdvance(dlg.Label4->text()), dlg.width());
     EXPECT_EQ(dlg.Text2->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dlg.Text2->PasswordChar(), QStringLiteral("*"));
     EXPECT_EQ(dlg.Text1->nextInFocusChain(), dlg.Text2);

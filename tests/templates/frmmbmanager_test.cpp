@@ -9,6 +9,7 @@
 #include "maincommands.h"
 #include "multilinetextbox.h"
 #include "treeview.h"
+#include "windowfit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -113,7 +114,10 @@ TEST_F(ManagerTest, LoadsWindowTreeCaptionsAndEmptyGrid)
     Mmain::FormSkin = nullptr;
     m->show();
     EXPECT_EQ(m->windowTitle(), QStringLiteral("模板管理"));
-    EXPECT_EQ(m->size(), QSize(790 - 6, 570 - 25));
+    // Grown from the classic client area (784 x 545) to hold the tree, the
+    // grid and the edit panel whole.
+    EXPECT_EQ(m->size(), QSize(789, 569));
+    EXPECT_EQ(ControlsCutOff(m), "");
     EXPECT_TRUE(answers_.requests().isEmpty());
     EXPECT_FALSE(m->ButtnLoad->isVisible());
     EXPECT_EQ(m->ButtnQuit->TipText(), QStringLiteral("退 出(Q)"));

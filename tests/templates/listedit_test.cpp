@@ -10,6 +10,7 @@
 #include "failstatements.h"
 #include "picturebox.h"
 #include "vbcolor.h"
+#include "windowfit.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -101,6 +102,18 @@ TEST_F(PatternTest, EmptyTableShowsTheEmptyLook)
             }
         }
         answers_.clear();
+    }
+}
+
+// The grid and the edit panel reach past the classic client area of the
+// window's outer size; with a full grid its scroll bars, and the user
+// dialog's last right, were cut off.
+TEST_F(PatternTest, EveryControlLiesWholeInsideTheWindow)
+{
+    for (const Instance &in : Instances()) {
+        SCOPED_TRACE(in.name);
+        ListEditDialog *d = OpenInstance(in);
+        EXPECT_EQ(ControlsCutOff(d), "");
     }
 }
 
