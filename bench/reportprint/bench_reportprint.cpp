@@ -31,7 +31,7 @@ constexpr int kRuns = 100;
 RecordingSurface record(ReportRenderer &r, const QString &file)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpBenchPdf(printer, file);
+    SetUpA4Pdf(printer, file);
     ReadPrintableArea(r.settings, printer);
     const double dpmm = printer.resolution() / 25.4;
     RecordingSurface rec(dpmm);
@@ -50,7 +50,7 @@ RecordingSurface record(ReportRenderer &r, const QString &file)
 void replay(const RecordingSurface &rec, const QList<QImage> &images, const QString &file)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpBenchPdf(printer, file);
+    SetUpA4Pdf(printer, file);
     const double k = printer.resolution() / 25.4;
     QPainter p(&printer);
     ReplayPrimitives(p, &printer, k, rec, images, [&] { printer.newPage(); });

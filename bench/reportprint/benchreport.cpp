@@ -23,20 +23,10 @@ bool OpenBenchDatabase(const QString &folder)
     return true;
 }
 
-void SetUpBenchPdf(QPrinter &printer, const QString &file)
-{
-    printer.setResolution(600);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
 int RenderBenchPdf(ReportRenderer &r, const QString &file)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpBenchPdf(printer, file);
+    SetUpA4Pdf(printer, file);
     ReadPrintableArea(r.settings, printer);
     PrinterSurface surface(&printer);
     r.printerSurface = &surface;
