@@ -7,11 +7,8 @@
 #include <QPrinter>
 #include <cstdio>
 
-#include "db.h"
-#include "demodb.h"
-#include "ini.h"
+#include "../common/benchsupport.h"
 #include "loginstate.h"
-#include "odbcconfig.h"
 #include "printsettings.h"
 #include "reportjob.h"
 #include "reportrenderer.h"
@@ -20,14 +17,7 @@
 
 bool OpenBenchDatabase(const QString &folder)
 {
-    QString error;
-    if (!CreateDemoDatabase(folder, &error)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-        return false;
-    }
-    SetProgramFolder(folder);
-    UsePrivateOdbcConfig(folder);
-    if (!ConnectDatabase())
+    if (!OpenBenchDatabase(folder, true))
         return false;
     LoadHospitalName();
     return true;

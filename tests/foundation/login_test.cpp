@@ -2,6 +2,7 @@
 // database through the real ODBC driver, offscreen.
 #include "db.h"
 #include "demofixture.h"
+#include "failstatements.h"
 #include "frmabout.h"
 #include "frmjcpz.h"
 #include "frmpassword.h"
@@ -224,14 +225,8 @@ TEST_F(LoginDialogTest, EnterMovesOnThenLogsIn)
 
 TEST_F(LoginDialogTest, DatabaseErrorShownAsSystemError)
 {
-    SetFailureInjector([](DbStep step, const QString &, InjectedFailure *out) {
-        if (step != DbStep::Statement)
-            return false;
-        out->sqlState = QStringLiteral("42S02");
-        out->nativeError = 208;
-        out->message = QStringLiteral("Invalid object name 'MR_users'.");
-        return true;
-    });
+    FailStatements([](const QString &) { return true; }, QStringLiteral("42S02"), 208,
+                   QStringLiteral("Invalid object name 'MR_users'."));
     ScopedMsgBoxAnswers answers;
     login dlg;
     dlg.Text1->SetText(QStringLiteral("adm'in"));

@@ -2,6 +2,7 @@
 // checks, Delete, the right-6 matrix and the hand-off to a recording editor.
 #include "listedit_fixture.h"
 
+#include "failstatements.h"
 #include "formskin.h"
 #include "frmmain.h"
 #include "frmmbmanager.h"
@@ -426,14 +427,8 @@ TEST_F(ManagerTest, FailingStatementsShowTheirTextAndKeepTheState)
     FrmMBmanager *m = Open();
     Click(m, QStringLiteral("ro1"));
     auto failOn = [](const char *start) {
-        SetFailureInjector([start](DbStep step, const QString &sql, InjectedFailure *out) {
-            if (step != DbStep::Statement || !sql.startsWith(QLatin1String(start)))
-                return false;
-            out->sqlState = QStringLiteral("42S02");
-            out->nativeError = 208;
-            out->message = QStringLiteral("no such table");
-            return true;
-        });
+        FailStatements([start](const QString &sql) { return sql.startsWith(QLatin1String(start)); },
+                       QStringLiteral("42S02"), 208, QStringLiteral("no such table"));
     };
     // The class listing: grid emptied, panel and buttons untouched.
     failOn("select * from MR_templet where");

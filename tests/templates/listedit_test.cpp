@@ -7,6 +7,7 @@
 
 #include "bareconnection.h"
 #include "demodb.h"
+#include "failstatements.h"
 #include "picturebox.h"
 #include "vbcolor.h"
 #include "windowfit.h"
@@ -152,14 +153,8 @@ TEST_F(PatternTest, FailingQueryShowsItsTextAndTheEmptyLook)
         SCOPED_TRACE(in.name);
         ListEditDialog *d = in.make();
         const QString query = d->Description().query;
-        SetFailureInjector([query](DbStep step, const QString &sql, InjectedFailure *out) {
-            if (step != DbStep::Statement || sql != query)
-                return false;
-            out->sqlState = QStringLiteral("42S02");
-            out->nativeError = 208;
-            out->message = QStringLiteral("no such table");
-            return true;
-        });
+        FailStatements([query](const QString &sql) { return sql == query; }, QStringLiteral("42S02"), 208,
+                       QStringLiteral("no such table"));
         Open(d);
         SetFailureInjector(nullptr);
         ASSERT_EQ(answers_.requests().size(), 1);
