@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../common/devicemetrics.h"
 #include "benchreport.h"
 #include "db.h"
 #include "demodb.h"
@@ -35,11 +36,7 @@ RecordingSurface record(ReportRenderer &r, const QString &file)
     ReadPrintableArea(r.settings, printer);
     const double dpmm = printer.resolution() / 25.4;
     RecordingSurface rec(dpmm);
-    rec.setMetrics(
-        [&](const SurfaceFont &f, const QString &t) {
-            return QFontMetricsF(ToQFont(f), &printer).horizontalAdvance(t) / dpmm;
-        },
-        [&](const SurfaceFont &f, const QString &) { return QFontMetricsF(ToQFont(f), &printer).height() / dpmm; });
+    MeasureOnDevice(rec, &printer, dpmm);
     r.printerSurface = &rec;
     r.RenderReport(RenderTarget::Print, 1);
     r.printerSurface = nullptr;
