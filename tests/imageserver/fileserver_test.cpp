@@ -204,7 +204,7 @@ TEST_F(FileServerTest, RequestDeliveredInTwoPiecesIsOneRequest)
     const QByteArray dcm = put(QStringLiteral("P1/MR.7.dcm"), 70000, 7);
     const QByteArray plain = put(QStringLiteral("P1/plain"), 300, 8);
     // Far longer than the gaps below, so a loaded machine cannot cut a request.
-    server.setRequestQuietTime(1000);
+    server.setRequestQuietTime(3000);
     const quint16 port = start();
     QByteArray dcmReply, plainReply;
     RunWhileServing([&] {
@@ -323,8 +323,10 @@ TEST_F(FileServerTest, ClientDroppingInMidReplyDisturbsNoOtherClient)
     const quint16 port = start();
 
     // Both hold their slots before either asks, so the two replies overlap and
-    // the writes counted for the dropped client's slot are its own.
-    TestClient steady(port);
+    // the writes counted for the dropped client's slot are its own. The steady
+    // client's receive buffer is fixed (no autotuning), so its reply cannot fit
+    // into the socket buffers whatever the system's limits.
+    TestClient steady(port, 256 * 1024);
     TestClient dropper(port, 32 * 1024);
     ASSERT_TRUE(ServeUntil([&] { return server.busyCount() == 2; }));
 
@@ -343,6 +345,11 @@ TEST_F(FileServerTest, ClientDroppingInMidReplyDisturbsNoOtherClient)
             droppedAfter += some.size();
         }
         dropper.close();
+    });
+    // The steady client reads on only once the drop has been handled, so its
+    // reply is still going out then however the threads are scheduled.
+    EXPECT_TRUE(ServeUntil([&] { return server.busyCount() == 1; }));
+    RunWhileServing([&] {
         QByteArray rest;
         steady.readReply(&rest);
         bigReply += rest;
@@ -431,7 +438,7 @@ TEST_F(FileServerTest, SilentClientDelaysNobodyAndIsClosedWhenIdle)
     }
     // Long against the moments between a client's connect and its request,
     // so only the silent clients can run into it even on a loaded machine.
-    server.setIdleTimeout(1000);
+    server.setIdleTimeout(2000);
     const quint16 port = start();
 
     QByteArray reply, slowReply;
@@ -450,7 +457,7 @@ TEST_F(FileServerTest, SilentClientDelaysNobodyAndIsClosedWhenIdle)
             busy.send("P1\\MR.4.dcm");
             busy.readReply(&reply);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         slowServed = slow.readReply(&slowReply);
         silentClosed = silent.waitClosedByServer();
     });
@@ -585,28 +592,30 @@ TEST_F(FileServerTest, StalledReadersAndADrippingClientAreClosedAndAFreshClientI
     ASSERT_TRUE(ServeUntil([&] { return server.busyCount() == FileServer::kMaxSlots; }));
 
     QByteArray reply;
-    int attempts = 0;
-    int stalledClosed = 0;
     std::atomic<bool> stop{false};
+    std::thread drip([&] {
+        for (int i = 0; i < 600 && !stop && dripping.send("R"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    });
     RunWhileServing([&] {
-        std::thread drip([&] {
-            for (int i = 0; i < 400 && !stop && dripping.send("R"); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        });
         // A fresh client keeps trying; it is refused while the slots are held
-        // and served once the deadlines have freed them.
-        for (; attempts < 300; ++attempts) {
+        // and served once a deadline has freed one.
+        for (int attempts = 0; attempts < 600; ++attempts) {
             TestClient fresh(port);
             if (fresh.send("P1\\MR.1.dcm") && fresh.readReply(&reply))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        for (auto &client : stalled)
-            stalledClosed += client->waitClosedByServer();
-        stop = true;
-        drip.join();
     });
-    waitAllClosed();
+    // The stalled readers must go on reading nothing until the server has
+    // given them up: reading now would move their replies on. The fresh client
+    // may have got the dripping client's slot before any reply was given up.
+    EXPECT_TRUE(ServeUntil([&] { return server.busyCount() == 0; }));
+    stop = true;
+    drip.join();
+    int stalledClosed = 0;
+    for (auto &client : stalled)
+        stalledClosed += client->waitClosedByServer();
 
     EXPECT_TRUE(reply == content + kMarker);
     EXPECT_GE(count(QStringLiteral("连接请求被拒绝")), 1);

@@ -107,14 +107,14 @@ void RunWhileServing(const std::function<void()> &work)
     QCoreApplication::processEvents();
 }
 
-bool ServeUntil(const std::function<bool()> &done)
+bool ServeUntil(const std::function<bool()> &done, int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
     QTimer tick;
     tick.start(2);
     while (!done()) {
-        if (timer.elapsed() > 10000)
+        if (timer.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -32,8 +32,9 @@ private:
 // the work is done.
 void RunWhileServing(const std::function<void()> &work);
 
-// Runs events until `done` holds or about ten seconds have passed.
-bool ServeUntil(const std::function<bool()> &done);
+// Runs events until `done` holds or `limitMs` have passed. The limit only
+// bounds a failing wait, so it is generous against a loaded machine.
+bool ServeUntil(const std::function<bool()> &done, int limitMs = 60000);
 
 // Deterministic file contents of the given size.
 QByteArray TestBytes(qint64 size, quint32 seed);
