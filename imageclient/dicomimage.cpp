@@ -22,6 +22,10 @@
 #include <vector>
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MRI_PICK_SSSE3 1
+#endif
 
 namespace {
 
@@ -47,6 +51,90 @@ QString SyntaxText(const DcmXfer &xfer, const QString &uid)
 bool IsPicture(const QByteArray &head)
 {
     return head.startsWith("\xFF\xD8\xFF") || head.startsWith("BM");
+}
+
+// Nearest neighbour from a grey image to RGB32: output pixel (x, y) is source
+// pixel (xs[x], ys[y]) widened to grey. An output row from the same source
+// row as the one before is a copy. With SSSE3, blocks of 16 output pixels
+// whose sources lie within 16 bytes (any enlargement) are picked and widened
+// with byte shuffles.
+void PickRowsScalar(const uchar *row, const int *xs, int from, int to, QRgb *dst)
+{
+    for (int x = from; x < to; ++x)
+        dst[x] = 0xFF000000u | (uint(row[xs[x]]) * 0x010101u);
+}
+
+#ifdef MRI_PICK_SSSE3
+__attribute__((target("ssse3"))) void PickRowsSsse3(const QImage &source, const std::vector<int> &xs,
+                                                      const std::vector<int> &ys, QImage *out)
+{
+    const int ow = out->width(), oh = out->height(), sw = source.width();
+    const int blocks = ow / 16;
+    // Per block: the first source byte and the shuffle picking the 16, or -1
+    // where the block's sources are too far apart or run past the row.
+    std::vector<int> base(blocks);
+    std::vector<std::array<char, 16>> pick(blocks);
+    for (int b = 0; b < blocks; ++b) {
+        const int *x = xs.data() + b * 16;
+        if (x[15] - x[0] >= 16 || x[0] + 16 > sw) {
+            base[b] = -1;
+            continue;
+        }
+        for (int i = 0; i < 16; ++i)
+            pick[b][i] = char(x[i] - x[0]);
+        base[b] = x[0];
+    }
+    // Byte 4q+i of the picked bytes to the three colour bytes of pixel i.
+    __m128i widen[4];
+    for (int q = 0; q < 4; ++q) {
+        alignas(16) char m[16];
+        for (int i = 0; i < 4; ++i) {
+            m[i * 4] = m[i * 4 + 1] = m[i * 4 + 2] = char(q * 4 + i);
+            m[i * 4 + 3] = char(0x80);
+        }
+        widen[q] = _mm_load_si128(reinterpret_cast<const __m128i *>(m));
+    }
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (int y = 0; y < oh; ++y) {
+        auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
+        if (y > 0 && ys[y] == ys[y - 1]) {
+            std::memcpy(dst, out->constScanLine(y - 1), size_t(ow) * 4);
+            continue;
+        }
+        const uchar *row = source.constScanLine(ys[y]);
+        for (int b = 0; b < blocks; ++b) {
+            if (base[b] < 0) {
+                PickRowsScalar(row, xs.data(), b * 16, b * 16 + 16, dst);
+                continue;
+            }
+            const __m128i g = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + base[b])),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i *>(pick[b].data())));
+            auto *d = reinterpret_cast<__m128i *>(dst + b * 16);
+            for (int q = 0; q < 4; ++q)
+                _mm_storeu_si128(d + q, _mm_or_si128(_mm_shuffle_epi8(g, widen[q]), alpha));
+        }
+        PickRowsScalar(row, xs.data(), blocks * 16, ow, dst);
+    }
+}
+#endif
+
+void PickRows(const QImage &source, const std::vector<int> &xs, const std::vector<int> &ys, QImage *out)
+{
+#ifdef MRI_PICK_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        PickRowsSsse3(source, xs, ys, out);
+        return;
+    }
+#endif
+    const int ow = out->width();
+    for (int y = 0; y < out->height(); ++y) {
+        auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
+        if (y > 0 && ys[y] == ys[y - 1])
+            std::memcpy(dst, out->constScanLine(y - 1), size_t(ow) * 4);
+        else
+            PickRowsScalar(source.constScanLine(ys[y]), xs.data(), 0, ow, dst);
+    }
 }
 
 } // namespace
@@ -418,22 +506,7 @@ void ScaleForDisplay(const QImage &source, const QRectF &imageRect, const QRect 
     axis(oh, visible.top() - imageRect.top(), ky, sh, y0, y1, fy);
 
     if (!rgb && !smooth) {
-        // Pick the row's bytes, then widen them (a loop the compiler
-        // vectorises); an output row from the same source row is a copy.
-        std::vector<uchar> picked(ow);
-        for (int y = 0; y < oh; ++y) {
-            auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
-            if (y > 0 && y0[y] == y0[y - 1]) {
-                std::memcpy(dst, out->constScanLine(y - 1), size_t(ow) * 4);
-                continue;
-            }
-            const uchar *row = source.constScanLine(y0[y]);
-            for (int x = 0; x < ow; ++x)
-                picked[x] = row[x0[x]];
-            const uchar *p = picked.data();
-            for (int x = 0; x < ow; ++x)
-                dst[x] = 0xFF000000u | (uint(p[x]) * 0x010101u);
-        }
+        PickRows(source, x0, y0, out);
         return;
     }
     // Bilinear: each source row is interpolated across once (values x 256),
