@@ -24,7 +24,7 @@
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define MRI_PICK_SSSE3 1
+#define MRI_PICK_SIMD 1
 #endif
 
 namespace {
@@ -55,85 +55,124 @@ bool IsPicture(const QByteArray &head)
 
 // Nearest neighbour from a grey image to RGB32: output pixel (x, y) is source
 // pixel (xs[x], ys[y]) widened to grey. An output row from the same source
-// row as the one before is a copy. With SSSE3, blocks of 16 output pixels
-// whose sources lie within 16 bytes (any enlargement) are picked and widened
-// with byte shuffles.
-void PickRowsScalar(const uchar *row, const int *xs, int from, int to, QRgb *dst)
+// row as the one before is a copy. With SSSE3 or AVX2, blocks of 16 output
+// pixels whose sources lie within 16 bytes (any enlargement) are picked and
+// widened with byte shuffles.
+struct PickBlocks {
+    const int *xs = nullptr;
+    int width = 0;                  // output pixels
+    std::vector<int> base;          // a block's first source byte, -1: picked one by one
+    std::vector<std::array<char, 16>> pick;   // the block's bytes from there
+};
+
+void PickScalar(const uchar *row, const int *xs, int from, int to, QRgb *dst)
 {
     for (int x = from; x < to; ++x)
         dst[x] = 0xFF000000u | (uint(row[xs[x]]) * 0x010101u);
 }
 
-#ifdef MRI_PICK_SSSE3
-__attribute__((target("ssse3"))) void PickRowsSsse3(const QImage &source, const std::vector<int> &xs,
-                                                      const std::vector<int> &ys, QImage *out)
+void PickRowScalar(const uchar *row, const PickBlocks &b, QRgb *dst)
 {
-    const int ow = out->width(), oh = out->height(), sw = source.width();
-    const int blocks = ow / 16;
-    // Per block: the first source byte and the shuffle picking the 16, or -1
-    // where the block's sources are too far apart or run past the row.
-    std::vector<int> base(blocks);
-    std::vector<std::array<char, 16>> pick(blocks);
-    for (int b = 0; b < blocks; ++b) {
-        const int *x = xs.data() + b * 16;
-        if (x[15] - x[0] >= 16 || x[0] + 16 > sw) {
-            base[b] = -1;
-            continue;
-        }
-        for (int i = 0; i < 16; ++i)
-            pick[b][i] = char(x[i] - x[0]);
-        base[b] = x[0];
-    }
-    // Byte 4q+i of the picked bytes to the three colour bytes of pixel i.
-    __m128i widen[4];
-    for (int q = 0; q < 4; ++q) {
-        alignas(16) char m[16];
-        for (int i = 0; i < 4; ++i) {
-            m[i * 4] = m[i * 4 + 1] = m[i * 4 + 2] = char(q * 4 + i);
-            m[i * 4 + 3] = char(0x80);
-        }
-        widen[q] = _mm_load_si128(reinterpret_cast<const __m128i *>(m));
-    }
-    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-    for (int y = 0; y < oh; ++y) {
-        auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
-        if (y > 0 && ys[y] == ys[y - 1]) {
-            std::memcpy(dst, out->constScanLine(y - 1), size_t(ow) * 4);
-            continue;
-        }
-        const uchar *row = source.constScanLine(ys[y]);
-        for (int b = 0; b < blocks; ++b) {
-            if (base[b] < 0) {
-                PickRowsScalar(row, xs.data(), b * 16, b * 16 + 16, dst);
-                continue;
+    PickScalar(row, b.xs, 0, b.width, dst);
+}
+
+#ifdef MRI_PICK_SIMD
+// Shuffles taking picked byte i to the three colour bytes of pixel i (alpha
+// bytes zero), four pixels to a 16-byte lane.
+const std::array<char, 16> *WidenMasks()
+{
+    static const auto masks = [] {
+        std::array<std::array<char, 16>, 4> m{};
+        for (int q = 0; q < 4; ++q)
+            for (int i = 0; i < 4; ++i) {
+                m[q][i * 4] = m[q][i * 4 + 1] = m[q][i * 4 + 2] = char(q * 4 + i);
+                m[q][i * 4 + 3] = char(0x80);
             }
-            const __m128i g = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + base[b])),
-                                               _mm_loadu_si128(reinterpret_cast<const __m128i *>(pick[b].data())));
-            auto *d = reinterpret_cast<__m128i *>(dst + b * 16);
-            for (int q = 0; q < 4; ++q)
-                _mm_storeu_si128(d + q, _mm_or_si128(_mm_shuffle_epi8(g, widen[q]), alpha));
+        return m;
+    }();
+    return masks.data();
+}
+
+__attribute__((target("ssse3"))) void PickRowSsse3(const uchar *row, const PickBlocks &b, QRgb *dst)
+{
+    const auto *masks = WidenMasks();
+    __m128i widen[4];
+    for (int q = 0; q < 4; ++q)
+        widen[q] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks[q].data()));
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    const int blocks = int(b.base.size());
+    for (int k = 0; k < blocks; ++k) {
+        if (b.base[k] < 0) {
+            PickScalar(row, b.xs, k * 16, k * 16 + 16, dst);
+            continue;
         }
-        PickRowsScalar(row, xs.data(), blocks * 16, ow, dst);
+        const __m128i g = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + b.base[k])),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(b.pick[k].data())));
+        auto *d = reinterpret_cast<__m128i *>(dst + k * 16);
+        for (int q = 0; q < 4; ++q)
+            _mm_storeu_si128(d + q, _mm_or_si128(_mm_shuffle_epi8(g, widen[q]), alpha));
     }
+    PickScalar(row, b.xs, blocks * 16, b.width, dst);
+}
+
+__attribute__((target("avx2"))) void PickRowAvx2(const uchar *row, const PickBlocks &b, QRgb *dst)
+{
+    // Low lanes widen pixels 8q..8q+3, high lanes 8q+4..8q+7.
+    const auto *masks = WidenMasks();
+    __m256i widen[2];
+    for (int q = 0; q < 2; ++q)
+        widen[q] = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i *>(masks[q * 2 + 1].data())),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks[q * 2].data())));
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const int blocks = int(b.base.size());
+    for (int k = 0; k < blocks; ++k) {
+        if (b.base[k] < 0) {
+            PickScalar(row, b.xs, k * 16, k * 16 + 16, dst);
+            continue;
+        }
+        const __m128i g = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + b.base[k])),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(b.pick[k].data())));
+        const __m256i gg = _mm256_broadcastsi128_si256(g);
+        auto *d = reinterpret_cast<__m256i *>(dst + k * 16);
+        for (int q = 0; q < 2; ++q)
+            _mm256_storeu_si256(d + q, _mm256_or_si256(_mm256_shuffle_epi8(gg, widen[q]), alpha));
+    }
+    PickScalar(row, b.xs, blocks * 16, b.width, dst);
 }
 #endif
 
 void PickRows(const QImage &source, const std::vector<int> &xs, const std::vector<int> &ys, QImage *out)
 {
-#ifdef MRI_PICK_SSSE3
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
-        PickRowsSsse3(source, xs, ys, out);
-        return;
+    const int ow = out->width(), sw = source.width();
+    PickBlocks b;
+    b.xs = xs.data();
+    b.width = ow;
+    void (*pickRow)(const uchar *, const PickBlocks &, QRgb *) = PickRowScalar;
+#ifdef MRI_PICK_SIMD
+    static const bool avx2 = __builtin_cpu_supports("avx2"), ssse3 = __builtin_cpu_supports("ssse3");
+    if (avx2 || ssse3) {
+        pickRow = avx2 ? PickRowAvx2 : PickRowSsse3;
+        const int blocks = ow / 16;
+        b.base.resize(blocks);
+        b.pick.resize(blocks);
+        for (int k = 0; k < blocks; ++k) {
+            const int *x = b.xs + k * 16;
+            if (x[15] - x[0] >= 16 || x[0] + 16 > sw) {
+                b.base[k] = -1;
+                continue;
+            }
+            for (int i = 0; i < 16; ++i)
+                b.pick[k][i] = char(x[i] - x[0]);
+            b.base[k] = x[0];
+        }
     }
 #endif
-    const int ow = out->width();
     for (int y = 0; y < out->height(); ++y) {
         auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
         if (y > 0 && ys[y] == ys[y - 1])
             std::memcpy(dst, out->constScanLine(y - 1), size_t(ow) * 4);
         else
-            PickRowsScalar(source.constScanLine(ys[y]), xs.data(), 0, ow, dst);
+            pickRow(source.constScanLine(ys[y]), b, dst);
     }
 }
 
@@ -352,7 +391,7 @@ bool DicomPicture::PixelSpacing(double *rowMm, double *columnMm) const
     return true;
 }
 
-QImage DicomPicture::Frame(int frame, int palette) const
+QImage DicomPicture::Frame(int frame, int palette, QImage reuse) const
 {
     if (frame < 0 || frame >= frames_)
         return QImage();
@@ -360,7 +399,12 @@ QImage DicomPicture::Frame(int frame, int palette) const
         return ApplyPalette(picture_, palette);
     // Rendered straight into the image's own rows when they are packed.
     const int bpp = monochrome_ ? 1 : 3;
-    QImage out(width_, height_, monochrome_ ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const QImage::Format format = monochrome_ ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+    QImage out;
+    if (reuse.size() == QSize(width_, height_) && reuse.format() == format && reuse.isDetached())
+        out = std::move(reuse);
+    else
+        out = QImage(width_, height_, format);
     if (out.isNull())
         return QImage();
     const unsigned long size = static_cast<unsigned long>(width_) * height_ * bpp;
