@@ -17,10 +17,13 @@ constexpr int kRowGap = 30;    // between rows, and above the first
 
 int ToPixels(int twips) { return twips >= 0 ? (twips + kTwipsPerPixel - 1) / kTwipsPerPixel : -((-twips) / kTwipsPerPixel); }
 
-// Length of the character ending at `pos` (a surrogate pair counts as one).
+// Length of the character ending at `pos`: a surrogate pair and a CR LF line
+// end count as one, so that replacing it never leaves half of it behind.
 int CharLengthBefore(const QString &text, int pos)
 {
-    if (pos >= 2 && pos <= text.size() && text.at(pos - 1).isLowSurrogate() && text.at(pos - 2).isHighSurrogate())
+    if (pos >= 2 && pos <= text.size()
+        && ((text.at(pos - 1).isLowSurrogate() && text.at(pos - 2).isHighSurrogate())
+            || (text.at(pos - 1) == QLatin1Char('\n') && text.at(pos - 2) == QLatin1Char('\r'))))
         return 2;
     return 1;
 }

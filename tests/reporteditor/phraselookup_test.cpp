@@ -209,6 +209,16 @@ TEST_F(PhraseTest, InsertionAtTheStartAndOverASelection)
     Click(0);
     EXPECT_EQ(e_->Text16->Text(), QStringLiteral("ab未见异常ef"));
     EXPECT_EQ(e_->Text16->SelStart(), 6);
+
+    // The caret moved past a line end: the phrase takes the whole line end.
+    e_->Text16->SetText(QStringLiteral("ab\r\ncd"));
+    e_->Text16->SetSelStart(4);
+    Keys(e_->Text16, QStringLiteral("未"));
+    ASSERT_FALSE(p_->JustInserted());
+    e_->Text16->SetSelStart(4);
+    p_->Insert(0);
+    EXPECT_EQ(e_->Text16->Text(), QStringLiteral("ab未见异常未cd"));
+    EXPECT_EQ(e_->Text16->SelStart(), 6);
 }
 
 TEST_F(PhraseTest, ANewEditorWindowStartsWithoutAPhraseTarget)
