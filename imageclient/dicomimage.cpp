@@ -55,9 +55,9 @@ bool IsPicture(const QByteArray &head)
 
 // Nearest neighbour from a grey image to RGB32: output pixel (x, y) is source
 // pixel (xs[x], ys[y]) widened to grey. An output row from the same source
-// row as the one before is a copy. With SSSE3 or AVX2, blocks of 16 output
-// pixels whose sources lie within 16 bytes (any enlargement) are picked and
-// widened with byte shuffles.
+// row as the one before is a copy. With AVX2, blocks of 16 output pixels
+// whose sources lie within 16 bytes (any enlargement) are picked and widened
+// with byte shuffles.
 struct PickBlocks {
     const int *xs = nullptr;
     int width = 0;                  // output pixels
@@ -77,52 +77,19 @@ void PickRowScalar(const uchar *row, const PickBlocks &b, QRgb *dst)
 }
 
 #ifdef MRI_PICK_SIMD
-// Shuffles taking picked byte i to the three colour bytes of pixel i (alpha
-// bytes zero), four pixels to a 16-byte lane.
-const std::array<char, 16> *WidenMasks()
-{
-    static const auto masks = [] {
-        std::array<std::array<char, 16>, 4> m{};
-        for (int q = 0; q < 4; ++q)
-            for (int i = 0; i < 4; ++i) {
-                m[q][i * 4] = m[q][i * 4 + 1] = m[q][i * 4 + 2] = char(q * 4 + i);
-                m[q][i * 4 + 3] = char(0x80);
-            }
-        return m;
-    }();
-    return masks.data();
-}
-
-__attribute__((target("ssse3"))) void PickRowSsse3(const uchar *row, const PickBlocks &b, QRgb *dst)
-{
-    const auto *masks = WidenMasks();
-    __m128i widen[4];
-    for (int q = 0; q < 4; ++q)
-        widen[q] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks[q].data()));
-    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-    const int blocks = int(b.base.size());
-    for (int k = 0; k < blocks; ++k) {
-        if (b.base[k] < 0) {
-            PickScalar(row, b.xs, k * 16, k * 16 + 16, dst);
-            continue;
-        }
-        const __m128i g = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + b.base[k])),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(b.pick[k].data())));
-        auto *d = reinterpret_cast<__m128i *>(dst + k * 16);
-        for (int q = 0; q < 4; ++q)
-            _mm_storeu_si128(d + q, _mm_or_si128(_mm_shuffle_epi8(g, widen[q]), alpha));
-    }
-    PickScalar(row, b.xs, blocks * 16, b.width, dst);
-}
-
 __attribute__((target("avx2"))) void PickRowAvx2(const uchar *row, const PickBlocks &b, QRgb *dst)
 {
-    // Low lanes widen pixels 8q..8q+3, high lanes 8q+4..8q+7.
-    const auto *masks = WidenMasks();
+    // Shuffles taking picked byte i to the three colour bytes of pixel i
+    // (alpha zero): pixels 8q..8q+3 in the low lanes, 8q+4..8q+7 in the high.
     __m256i widen[2];
-    for (int q = 0; q < 2; ++q)
-        widen[q] = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i *>(masks[q * 2 + 1].data())),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks[q * 2].data())));
+    for (int q = 0; q < 2; ++q) {
+        alignas(32) char m[32];
+        for (int i = 0; i < 8; ++i) {
+            m[i * 4] = m[i * 4 + 1] = m[i * 4 + 2] = char(q * 8 + i);
+            m[i * 4 + 3] = char(0x80);
+        }
+        widen[q] = _mm256_load_si256(reinterpret_cast<const __m256i *>(m));
+    }
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     const int blocks = int(b.base.size());
     for (int k = 0; k < blocks; ++k) {
@@ -149,9 +116,9 @@ void PickRows(const QImage &source, const std::vector<int> &xs, const std::vecto
     b.width = ow;
     void (*pickRow)(const uchar *, const PickBlocks &, QRgb *) = PickRowScalar;
 #ifdef MRI_PICK_SIMD
-    static const bool avx2 = __builtin_cpu_supports("avx2"), ssse3 = __builtin_cpu_supports("ssse3");
-    if (avx2 || ssse3) {
-        pickRow = avx2 ? PickRowAvx2 : PickRowSsse3;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        pickRow = PickRowAvx2;
         const int blocks = ow / 16;
         b.base.resize(blocks);
         b.pick.resize(blocks);
