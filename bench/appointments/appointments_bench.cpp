@@ -75,16 +75,10 @@ public:
         if (SQL_SUCCEEDED(SQLExecute(h))) {
             SQLSMALLINT cols = 0;
             SQLNumResultCols(h, &cols);
-            char buf[1024];
             QStringList v(cols);
             while (SQL_SUCCEEDED(SQLFetch(h))) {
-                for (int c = 0; c < cols; ++c) {
-                    SQLLEN ind = 0;
-                    v[c] = SQL_SUCCEEDED(SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, buf, sizeof buf, &ind))
-                               && ind != SQL_NULL_DATA
-                        ? QString::fromUtf8(buf)
-                        : QString();
-                }
+                for (int c = 0; c < cols; ++c)
+                    v[c] = FetchedText(h, SQLUSMALLINT(c + 1));
                 const QString zt = v[Yyxx::Zt];
                 texts << QStringList{v[Yyxx::Yydate], v[Yyxx::Yyid], v[Yyxx::Brid], v[Yyxx::Brname],
                                      v[Yyxx::Sex], v[Yyxx::Age] + v[Yyxx::Ageunit], v[Yyxx::Bedid],
@@ -138,14 +132,8 @@ public:
         if (done && SQL_SUCCEEDED(SQLExecute(h)) && SQL_SUCCEEDED(SQLFetch(h))) {
             SQLSMALLINT cols = 0;
             SQLNumResultCols(h, &cols);
-            char buf[1024];
-            for (int c = 0; c < cols; ++c) {
-                SQLLEN len = 0;
-                row << (SQL_SUCCEEDED(SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, buf, sizeof buf, &len))
-                                && len != SQL_NULL_DATA
-                            ? QString::fromUtf8(buf)
-                            : QString());
-            }
+            for (int c = 0; c < cols; ++c)
+                row << FetchedText(h, SQLUSMALLINT(c + 1));
         }
         SQLFreeHandle(SQL_HANDLE_STMT, h);
         return row.isEmpty() ? -1 : id;
