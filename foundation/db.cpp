@@ -701,16 +701,20 @@ QString ContainsPattern(const QString &typed, SqlDialect dialect)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
-QString SqlYearOf(const QString &dateColumn)
+QString SqlYearOf(const QString &dateColumn) { return SqlYearOf(dateColumn, M().dialect); }
+
+QString SqlMonthOf(const QString &dateColumn) { return SqlMonthOf(dateColumn, M().dialect); }
+
+QString SqlYearOf(const QString &dateColumn, SqlDialect dialect)
 {
-    if (M().dialect == Dialect::Sqlite)
+    if (dialect == SqlDialect::Sqlite)
         return QStringLiteral("cast(strftime('%Y', %1) as integer)").arg(dateColumn);
     return QStringLiteral("year(%1)").arg(dateColumn);
 }
 
-QString SqlMonthOf(const QString &dateColumn)
+QString SqlMonthOf(const QString &dateColumn, SqlDialect dialect)
 {
-    if (M().dialect == Dialect::Sqlite)
+    if (dialect == SqlDialect::Sqlite)
         return QStringLiteral("cast(strftime('%m', %1) as integer)").arg(dateColumn);
     return QStringLiteral("month(%1)").arg(dateColumn);
 }

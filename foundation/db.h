@@ -105,8 +105,11 @@ QString ContainsPattern(const QString &typed, SqlDialect dialect);
 
 // The year and the month of a date column (a column name, never user text)
 // as whole-number expressions in the open connection's dialect.
+// The first forms are for the open connection.
 QString SqlYearOf(const QString &dateColumn);
 QString SqlMonthOf(const QString &dateColumn);
+QString SqlYearOf(const QString &dateColumn, SqlDialect dialect);
+QString SqlMonthOf(const QString &dateColumn, SqlDialect dialect);
 
 // Opens the connection from fwqxx.ini [system] dns/user/pwd, handed to the
 // driver as data source, user and password (no connection string is built

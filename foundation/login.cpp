@@ -126,6 +126,12 @@ login::login(QWidget *parent) : QWidget(parent, Qt::Window)
     Label4 = makeLabel(Pictitle, "Label4", QStringLiteral("网络版  V3.9"), TwipsRect(3300, 405, 1215, 255));
     Label4->setFont(QFont(QStringLiteral("Arial"), 9));
     setTextColor(Label4, 0);
+    // The label reaches past the window's right edge, which the classic font
+    // left clear; with wider fonts its text would be cut off, so it moves left
+    // to end where "Radmira" begins from the other edge.
+    const int textRight = Label4->x() + Label4->fontMetrics().horizontalAdvance(Label4->text());
+    if (textRight > width() - Label3->x())
+        Label4->move(Label4->x() - (textRight - (width() - Label3->x())), Label4->y());
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("代  号："), TwipsRect(840, 1020, 975, 255));
     Label2 = makeLabel(this, "Label2", QStringLiteral("密  码："), TwipsRect(840, 1455, 1095, 255));

@@ -19,3 +19,12 @@ inline QSize ClientSizeOfOuterTwips(int widthTwips, int heightTwips)
 {
     return QSize(Twips(widthTwips) - 6, Twips(heightTwips) - 25);
 }
+// The client size of a window of the given outer size in twips, grown where
+// its controls reach further (right and bottom edges in twips) so that none
+// is cut off: such windows keep the 60-twip gap they leave at the left and
+// top on the right and at the bottom too.
+inline QSize ClientSizeHoldingTwips(int widthTwips, int heightTwips, int rightTwips, int bottomTwips)
+{
+    const QSize client = ClientSizeOfOuterTwips(widthTwips, heightTwips);
+    return QSize(qMax(client.width(), Twips(rightTwips + 60)), qMax(client.height(), Twips(bottomTwips + 60)));
+}

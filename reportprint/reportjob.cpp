@@ -1,6 +1,7 @@
 #include "reportjob.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <functional>
 
 #include "ini.h"
@@ -71,4 +72,14 @@ bool PrepareReportForPreview(ReportRenderer &r, const QString &ctid, QString *er
                              QStringList *imageErrors)
 {
     return prepare(r, ctid, error, imageErrors, [&] { LoadPreviewSettings(r); });
+}
+
+void SetUpA4Pdf(QPrinter &printer, const QString &file)
+{
+    printer.setResolution(600);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }

@@ -28,3 +28,7 @@ bool PrepareReportForPrinting(ReportRenderer &r, const QString &ctid, QString *e
 // message for it naming the file and the reason.
 bool PrepareReportForPreview(ReportRenderer &r, const QString &ctid, QString *error,
                              QStringList *imageErrors);
+
+// Makes `printer` write the PDF file `file`: A4 at 600 dpi, the whole sheet
+// printable (a PDF has no unprintable border).
+void SetUpA4Pdf(QPrinter &printer, const QString &file);

@@ -82,7 +82,9 @@ void FrmMBmanager::BuildWindow()
     setObjectName(QStringLiteral("FrmMBmanager"));
     setWindowTitle(QStringLiteral("模板管理"));
     setFont(SongFont(9));
-    const QSize client = ClientSizeOfOuterTwips(11850, 8550);
+    // The panels reach below and right of the classic client area (the tree
+    // ends at 8480 twips, the grid at 11775): the window holds them whole.
+    const QSize client = ClientSizeHoldingTwips(11850, 8550, 2895 + 8880, 1080 + 7400);
     setFixedSize(client);
 
     Pictool = new PictureBox(this);

@@ -125,7 +125,10 @@ void ListEditDialog::BuildWindow()
     setObjectName(desc_.formName);
     setWindowTitle(desc_.caption);
     setFont(SongFont(9));
-    const QSize client = ClientSizeOfOuterTwips(desc_.widthTwips, desc_.heightTwips);
+    // The grid and the edit panel reach below and right of the classic
+    // client area: the window holds them whole.
+    const QSize client = ClientSizeHoldingTwips(desc_.widthTwips, desc_.heightTwips, 4080 + 3975,
+                                                1080 + qMax(desc_.gridHeightTwips, 4060));
     setFixedSize(client);
 
     Pictool = new PictureBox(this);

@@ -62,14 +62,8 @@ int main(int argc, char **argv)
         return 1;
     LoadHospitalName();
 
-    // The PDF file is a printer without an unprintable border.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(600);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(outputPath);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    SetUpA4Pdf(printer, outputPath);
 
     ReportRenderer renderer;
     QString error;

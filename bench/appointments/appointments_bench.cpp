@@ -12,17 +12,15 @@
 // against a bare ODBC insert, last_insert_rowid() and select of that row on
 // one connection; within 1.5. The save followed by the window's repaint is
 // printed beside it.
+#include "../common/baretable.h"
+#include "../common/benchsupport.h"
 #include "appointmentlist.h"
-#include "db.h"
-#include "demodb.h"
 #include "flexgrid.h"
 #include "frmyy.h"
 #include "combobox.h"
 #include "hvtextbox.h"
-#include "ini.h"
 #include "loginstate.h"
 #include "msgbox.h"
-#include "odbcconfig.h"
 #include "tavolostate.h"
 #include "theme.h"
 #include "yyxx.h"
@@ -33,22 +31,13 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <sql.h>
-#include <sqlext.h>
 
 namespace {
 constexpr int kRows = 10000;
 constexpr int kRuns = 5;
 constexpr int kSaveRuns = 15;
 const QDate kDay(2031, 3, 15);
-
-double Median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 QVector<QStringList> Texts(Recordset &rs)
 {
@@ -58,59 +47,22 @@ QVector<QStringList> Texts(Recordset &rs)
     return texts;
 }
 
-// The bare fill, done the fast way: a new model filled before the view sees
-// it, then shown with the widths, the previous model dropped.
 double BareFill(QTableView &view, const QVector<QStringList> &texts)
 {
-    const auto &cols = Tavolo::AppointmentColumns();
-    QElapsedTimer t;
-    t.start();
-    auto *model = new QStandardItemModel(texts.size(), cols.size());
-    QStringList captions;
-    for (const auto &c : cols)
-        captions << c.caption;
-    model->setHorizontalHeaderLabels(captions);
-    for (int r = 0; r < texts.size(); ++r)
-        for (int c = 0; c < texts[r].size(); ++c)
-            model->setItem(r, c, new QStandardItem(texts[r][c]));
-    QAbstractItemModel *old = view.model();
-    view.setModel(model);
-    delete old;
-    for (int c = 0; c < cols.size(); ++c)
-        view.setColumnWidth(c, cols[c].width / 15);
-    QCoreApplication::processEvents();
-    view.viewport()->repaint();
-    return t.nsecsElapsed() / 1e6;
+    return BareTableFill(view, Tavolo::AppointmentColumns(), texts);
 }
 
 // The statement through plain unixODBC calls on a connection of its own:
 // bound parameters, every column fetched as text, the cells made the plain
 // way.
-class BareOdbc {
+class BareAppointments : public BareOdbc {
 public:
-    BareOdbc()
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
-        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
-        const QByteArray cs = QByteArray("DSN=") + kDemoDsn + ";";
-        ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0,
-                                             nullptr, SQL_DRIVER_NOPROMPT));
-    }
-    ~BareOdbc()
-    {
-        if (ok_)
-            SQLDisconnect(dbc_);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-        SQLFreeHandle(SQL_HANDLE_ENV, env_);
-    }
-    bool ok() const { return ok_; }
-
     QVector<QStringList> Run(int type, const QDate &day)
     {
+        const SQLHDBC conn = dbc();
         QVector<QStringList> texts;
         SQLHSTMT h;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+        SQLAllocHandle(SQL_HANDLE_STMT, conn, &h);
         const QByteArray sql = Yyxx::DayStatement().toUtf8();
         SQLPrepare(h, (SQLCHAR *)sql.constData(), SQL_NTS);
         SQLINTEGER typeValue = type;
@@ -123,16 +75,10 @@ public:
         if (SQL_SUCCEEDED(SQLExecute(h))) {
             SQLSMALLINT cols = 0;
             SQLNumResultCols(h, &cols);
-            char buf[1024];
             QStringList v(cols);
             while (SQL_SUCCEEDED(SQLFetch(h))) {
-                for (int c = 0; c < cols; ++c) {
-                    SQLLEN ind = 0;
-                    v[c] = SQL_SUCCEEDED(SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, buf, sizeof buf, &ind))
-                               && ind != SQL_NULL_DATA
-                        ? QString::fromUtf8(buf)
-                        : QString();
-                }
+                for (int c = 0; c < cols; ++c)
+                    v[c] = FetchedText(h, SQLUSMALLINT(c + 1));
                 const QString zt = v[Yyxx::Zt];
                 texts << QStringList{v[Yyxx::Yydate], v[Yyxx::Yyid], v[Yyxx::Brid], v[Yyxx::Brname],
                                      v[Yyxx::Sex], v[Yyxx::Age] + v[Yyxx::Ageunit], v[Yyxx::Bedid],
@@ -153,6 +99,7 @@ public:
     // row read back as text. Returns the row's yyid, or -1.
     qlonglong Save(const QString &name)
     {
+        const SQLHDBC conn = dbc();
         static const QByteArray insert =
             "insert into yyxx (brid,brname,sex,age,ageunit,bedid,sectionoffice,utpatientid,inpatientid,pgdate,lxfs,"
             "rpdr,sfje,yydate,djz,sqdoctor,lczd,yylx) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
@@ -162,7 +109,7 @@ public:
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(),
             QStringLiteral("管理员").toUtf8(), "", "", "3"};
         SQLHSTMT h;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+        SQLAllocHandle(SQL_HANDLE_STMT, conn, &h);
         SQLPrepare(h, (SQLCHAR *)insert.constData(), SQL_NTS);
         QVector<SQLLEN> lengths(values.size());
         for (int i = 0; i < values.size(); ++i) {
@@ -174,47 +121,28 @@ public:
         SQLFreeHandle(SQL_HANDLE_STMT, h);
         SQLBIGINT id = -1;
         SQLLEN ind = 0;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+        SQLAllocHandle(SQL_HANDLE_STMT, conn, &h);
         done = done && SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR *)"select last_insert_rowid()", SQL_NTS))
                && SQL_SUCCEEDED(SQLFetch(h)) && SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_SBIGINT, &id, sizeof id, &ind));
         SQLFreeHandle(SQL_HANDLE_STMT, h);
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &h);
+        SQLAllocHandle(SQL_HANDLE_STMT, conn, &h);
         SQLPrepare(h, (SQLCHAR *)"select * from yyxx where yyid=?", SQL_NTS);
         SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, 0, nullptr);
         QStringList row;
         if (done && SQL_SUCCEEDED(SQLExecute(h)) && SQL_SUCCEEDED(SQLFetch(h))) {
             SQLSMALLINT cols = 0;
             SQLNumResultCols(h, &cols);
-            char buf[1024];
-            for (int c = 0; c < cols; ++c) {
-                SQLLEN len = 0;
-                row << (SQL_SUCCEEDED(SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, buf, sizeof buf, &len))
-                                && len != SQL_NULL_DATA
-                            ? QString::fromUtf8(buf)
-                            : QString());
-            }
+            for (int c = 0; c < cols; ++c)
+                row << FetchedText(h, SQLUSMALLINT(c + 1));
         }
         SQLFreeHandle(SQL_HANDLE_STMT, h);
         return row.isEmpty() ? -1 : id;
     }
-
-private:
-    SQLHENV env_ = SQL_NULL_HENV;
-    SQLHDBC dbc_ = SQL_NULL_HDBC;
-    bool ok_ = false;
 };
 
 bool FillDatabase(const QString &folder)
 {
-    QString error;
-    if (!CreateDemoDatabase(folder, &error, true)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-        return false;
-    }
-    SetProgramFolder(folder);
-    UsePrivateOdbcConfig(folder);
-    SetConnectFailureHandler([](const QString &text) { std::fprintf(stderr, "connect: %s\n", qPrintable(text)); });
-    if (!ConnectDatabase())
+    if (!OpenBenchDatabase(folder, true))
         return false;
     BeginTransaction();
     for (int i = 0; i < kRows; ++i) {
@@ -245,7 +173,7 @@ int main(int argc, char **argv)
         std::printf("the benchmark database could not be filled\n");
         return 1;
     }
-    BareOdbc bare;
+    BareAppointments bare;
     if (!bare.ok()) {
         std::printf("the bare connection failed\n");
         return 1;

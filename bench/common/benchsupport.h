@@ -37,6 +37,17 @@ inline bool OpenBenchDatabase(const QString &folder, bool withDemoData)
     return ConnectDatabase();
 }
 
+// Column `column` (from 1) of the row just fetched on `st`, as text; empty for
+// Null or a failed read. Longer texts are cut at the buffer's 4 KiB.
+inline QString FetchedText(SQLHSTMT st, SQLUSMALLINT column)
+{
+    char buf[4096];
+    SQLLEN ind = 0;
+    if (!SQL_SUCCEEDED(SQLGetData(st, column, SQL_C_CHAR, buf, sizeof buf, &ind)) || ind == SQL_NULL_DATA)
+        return QString();
+    return QString::fromUtf8(buf);
+}
+
 // A connection of its own to the demo DSN, outside the data layer.
 class BareOdbc {
 public:

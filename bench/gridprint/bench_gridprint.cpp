@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../common/devicemetrics.h"
 #include "flexgrid.h"
 #include "fonts.h"
 #include "gridprint.h"
@@ -76,11 +77,7 @@ RecordingSurface record(const MSHFlexGrid &grid, const GridPrintSettings &s, con
     setUpPdf(printer, file);
     const double dpmm = printer.resolution() / 25.4;
     RecordingSurface rec(dpmm);
-    rec.setMetrics(
-        [&](const SurfaceFont &f, const QString &t) {
-            return QFontMetricsF(ToQFont(f), &printer).horizontalAdvance(t) / dpmm;
-        },
-        [&](const SurfaceFont &f, const QString &) { return QFontMetricsF(ToQFont(f), &printer).height() / dpmm; });
+    MeasureOnDevice(rec, &printer, dpmm);
     DrawGrid(rec, grid, s);
     return rec;
 }

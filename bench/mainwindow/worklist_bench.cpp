@@ -5,13 +5,11 @@
 //   database: the whole list load through the data layer (statement + fill),
 //             against the same statement plus the bare fill
 // Each figure is the median of several runs; the fill ratio must stay within 2.
-#include "db.h"
-#include "demodb.h"
+#include "../common/baretable.h"
+#include "../common/benchsupport.h"
 #include "flexgrid.h"
-#include "ini.h"
 #include "memoryrecordset.h"
 #include "msgbox.h"
-#include "odbcconfig.h"
 #include "theme.h"
 #include "worklist.h"
 
@@ -21,19 +19,12 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 constexpr int kRows = 10000;
 constexpr int kRuns = 5;
 const QDate kDay(2031, 3, 15);
-
-double Median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Rows as the data layer hands them over, for each list.
 std::shared_ptr<MemoryRecordset> MakeRows(int mode)
@@ -105,30 +96,10 @@ QVector<QStringList> Texts(int mode, Recordset &rs)
     return texts;
 }
 
-// The bare fill, done the fast way: a new model filled before the view sees
-// it (captions, one item per cell), then shown with the widths, the previous
-// model dropped.
+// The bare fill of list `mode`'s columns.
 double BareFill(QTableView &view, int mode, const QVector<QStringList> &texts)
 {
-    const auto &cols = Worklist::Columns(mode);
-    QElapsedTimer t;
-    t.start();
-    auto *model = new QStandardItemModel(texts.size(), cols.size());
-    QStringList captions;
-    for (const auto &c : cols)
-        captions << c.caption;
-    model->setHorizontalHeaderLabels(captions);
-    for (int r = 0; r < texts.size(); ++r)
-        for (int c = 0; c < texts[r].size(); ++c)
-            model->setItem(r, c, new QStandardItem(texts[r][c]));
-    QAbstractItemModel *old = view.model();
-    view.setModel(model);
-    delete old;
-    for (int c = 0; c < cols.size(); ++c)
-        view.setColumnWidth(c, cols[c].width / 15);
-    QCoreApplication::processEvents();
-    view.viewport()->repaint();
-    return t.nsecsElapsed() / 1e6;
+    return BareTableFill(view, Worklist::Columns(mode), texts);
 }
 
 double GridFill(MSHFlexGrid &grid, int mode, const QueryResult &result)
@@ -144,15 +115,7 @@ double GridFill(MSHFlexGrid &grid, int mode, const QueryResult &result)
 
 bool FillDatabase(const QString &folder)
 {
-    QString error;
-    if (!CreateDemoDatabase(folder, &error, false)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-        return false;
-    }
-    SetProgramFolder(folder);
-    UsePrivateOdbcConfig(folder);
-    SetConnectFailureHandler([](const QString &text) { std::fprintf(stderr, "connect: %s\n", qPrintable(text)); });
-    if (!ConnectDatabase())
+    if (!OpenBenchDatabase(folder, false))
         return false;
     BeginTransaction();
     for (int i = 0; i < kRows; ++i) {

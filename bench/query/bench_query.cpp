@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <vector>
 
 namespace {
 constexpr int kDays = 3 * 365;
@@ -79,15 +78,11 @@ int BareFetch(SQLHDBC dbc, const QString &sql, const QDate &first, const QDate &
     SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, a.data(), a.size(), &la);
     SQLBindParameter(h, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, b.data(), b.size(), &lb);
     SQLExecute(h);
-    std::vector<char> buffer(4096);
     QVector<QString> cells(columns);
     int rows = 0;
     while (SQL_SUCCEEDED(SQLFetch(h))) {
-        for (int c = 0; c < columns; ++c) {
-            SQLLEN ind = 0;
-            SQLGetData(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, buffer.data(), SQLLEN(buffer.size()), &ind);
-            cells[c] = ind == SQL_NULL_DATA ? QString() : QString::fromUtf8(buffer.data(), int(ind));
-        }
+        for (int c = 0; c < columns; ++c)
+            cells[c] = FetchedText(h, SQLUSMALLINT(c + 1));
         row(rows++, cells);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, h);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../common/devicemetrics.h"
 #include "benchreport.h"
 #include "db.h"
 #include "demodb.h"
@@ -31,15 +32,11 @@ constexpr int kRuns = 100;
 RecordingSurface record(ReportRenderer &r, const QString &file)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpBenchPdf(printer, file);
+    SetUpA4Pdf(printer, file);
     ReadPrintableArea(r.settings, printer);
     const double dpmm = printer.resolution() / 25.4;
     RecordingSurface rec(dpmm);
-    rec.setMetrics(
-        [&](const SurfaceFont &f, const QString &t) {
-            return QFontMetricsF(ToQFont(f), &printer).horizontalAdvance(t) / dpmm;
-        },
-        [&](const SurfaceFont &f, const QString &) { return QFontMetricsF(ToQFont(f), &printer).height() / dpmm; });
+    MeasureOnDevice(rec, &printer, dpmm);
     r.printerSurface = &rec;
     r.RenderReport(RenderTarget::Print, 1);
     r.printerSurface = nullptr;
@@ -50,7 +47,7 @@ RecordingSurface record(ReportRenderer &r, const QString &file)
 void replay(const RecordingSurface &rec, const QList<QImage> &images, const QString &file)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpBenchPdf(printer, file);
+    SetUpA4Pdf(printer, file);
     const double k = printer.resolution() / 25.4;
     QPainter p(&printer);
     ReplayPrimitives(p, &printer, k, rec, images, [&] { printer.newPage(); });

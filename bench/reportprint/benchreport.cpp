@@ -7,11 +7,8 @@
 #include <QPrinter>
 #include <cstdio>
 
-#include "db.h"
-#include "demodb.h"
-#include "ini.h"
+#include "../common/benchsupport.h"
 #include "loginstate.h"
-#include "odbcconfig.h"
 #include "printsettings.h"
 #include "reportjob.h"
 #include "reportrenderer.h"
@@ -20,33 +17,16 @@
 
 bool OpenBenchDatabase(const QString &folder)
 {
-    QString error;
-    if (!CreateDemoDatabase(folder, &error)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-        return false;
-    }
-    SetProgramFolder(folder);
-    UsePrivateOdbcConfig(folder);
-    if (!ConnectDatabase())
+    if (!OpenBenchDatabase(folder, true))
         return false;
     LoadHospitalName();
     return true;
 }
 
-void SetUpBenchPdf(QPrinter &printer, const QString &file)
-{
-    printer.setResolution(600);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
 int RenderBenchPdf(ReportRenderer &r, const QString &file)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpBenchPdf(printer, file);
+    SetUpA4Pdf(printer, file);
     ReadPrintableArea(r.settings, printer);
     PrinterSurface surface(&printer);
     r.printerSurface = &surface;

@@ -20,9 +20,8 @@ bool OpenBenchDatabase(const QString &folder);
 // decoded from the stored bytes go into `images`. False after a message.
 bool StoreFivePageReport(const QString &folder, QList<QImage> *images);
 
-// An A4 PDF without border at 600 dpi.
-void SetUpBenchPdf(QPrinter &printer, const QString &file);
-// One printed pass to `file`; the page count, -1 after an error.
+// One printed pass to `file` on an A4 PDF printer (SetUpA4Pdf); the page
+// count, -1 after an error.
 int RenderBenchPdf(ReportRenderer &r, const QString &file);
 
 // Draws recorded primitives with a bare painter on `device` (`k` device pixels

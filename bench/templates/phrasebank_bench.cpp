@@ -49,14 +49,10 @@ double BareOpen(SQLHDBC dbc)
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     SQLExecDirect(st, (SQLCHAR *)"select * from MR_zymc", SQL_NTS);
     QVector<QStringList> rows;
-    char buf[1024];
     while (SQL_SUCCEEDED(SQLFetch(st))) {
         QStringList row;
-        for (SQLUSMALLINT c = 1; c <= 3; ++c) {
-            SQLLEN ind = 0;
-            SQLGetData(st, c, SQL_C_CHAR, buf, sizeof buf, &ind);
-            row << (ind == SQL_NULL_DATA ? QString() : QString::fromUtf8(buf));
-        }
+        for (SQLUSMALLINT c = 1; c <= 3; ++c)
+            row << FetchedText(st, c);
         rows << row;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);

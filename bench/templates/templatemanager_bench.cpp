@@ -58,14 +58,6 @@ bool FillDatabase(const QString &folder)
     return CommitTransaction().ok();
 }
 
-QString Text(SQLHSTMT st, SQLUSMALLINT c)
-{
-    char buf[2048];
-    SQLLEN ind = 0;
-    SQLGetData(st, c, SQL_C_CHAR, buf, sizeof buf, &ind);
-    return ind == SQL_NULL_DATA ? QString() : QString::fromUtf8(buf);
-}
-
 // The bare listing: one statement, the two columns of every row into a
 // plain table that is then painted.
 double BareListing(SQLHDBC dbc)
@@ -79,7 +71,7 @@ double BareListing(SQLHDBC dbc)
     SQLExecDirect(st, (SQLCHAR *)sql.constData(), SQL_NTS);
     QVector<QPair<QString, QString>> rows;
     while (SQL_SUCCEEDED(SQLFetch(st)))
-        rows.append({Text(st, 1), Text(st, 2)});
+        rows.append({FetchedText(st, 1), FetchedText(st, 2)});
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     QTableWidget table(rows.size(), 2);
     table.setHorizontalHeaderLabels({QStringLiteral("模板编号"), QStringLiteral("模板的诊断意见")});
@@ -119,8 +111,8 @@ double BareTree(SQLHDBC dbc)
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     SQLExecDirect(st, (SQLCHAR *)"select * from MR_bodypart", SQL_NTS);
     while (SQL_SUCCEEDED(SQLFetch(st))) {
-        const QString id = Text(st, 1);
-        auto *item = new QTreeWidgetItem(&tree, {Text(st, 2)});
+        const QString id = FetchedText(st, 1);
+        auto *item = new QTreeWidgetItem(&tree, {FetchedText(st, 2)});
         parts.insert(id, item);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -129,9 +121,9 @@ double BareTree(SQLHDBC dbc)
                                  "where a.partid=b.partid",
                   SQL_NTS);
     while (SQL_SUCCEEDED(SQLFetch(st))) {
-        Text(st, 1);
-        const QString name = Text(st, 2);
-        if (QTreeWidgetItem *parent = parts.value(Text(st, 3)))
+        FetchedText(st, 1);
+        const QString name = FetchedText(st, 2);
+        if (QTreeWidgetItem *parent = parts.value(FetchedText(st, 3)))
             new QTreeWidgetItem(parent, {name});
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);

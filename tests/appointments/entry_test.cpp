@@ -5,6 +5,7 @@
 #include "appointmentlist.h"
 #include "bareconnection.h"
 #include "datepicker.h"
+#include "failstatements.h"
 #include "demodb.h"
 #include "frmyyfixture.h"
 #include "hvtextbox.h"
@@ -343,14 +344,9 @@ TEST_F(EntryTest, ReadBackFailureCountsAsSavedAndReloads)
     w.NewAppointment();
     w.Text2->SetText(QStringLiteral("吴九"));
     const qlonglong before = count();
-    SetFailureInjector([](DbStep step, const QString &statement, InjectedFailure *out) {
-        if (step != DbStep::Statement || !statement.startsWith(QStringLiteral("select * from yyxx where yyid")))
-            return false;
-        out->sqlState = QStringLiteral("42000");
-        out->nativeError = 1;
-        out->message = QStringLiteral("read failed");
-        return true;
-    });
+    FailStatements(
+        [](const QString &statement) { return statement.startsWith(QStringLiteral("select * from yyxx where yyid")); },
+        QStringLiteral("42000"), 1, QStringLiteral("read failed"));
     w.SaveAppointment();
     SetFailureInjector(nullptr);
     EXPECT_EQ(count(), before + 1);

@@ -1,6 +1,7 @@
 // Tavolo's appointment query: the condition built from the dialog's fields,
 // the dialog's loading, and the find command listing what it matches.
 #include "datepicker.h"
+#include "failstatements.h"
 #include "tavolofind.h"
 #include "frmyyfixture.h"
 #include "hvbutton.h"
@@ -206,14 +207,8 @@ TEST_F(FindTest, TypedValuesNeverEnterTheStatement)
 TEST_F(FindTest, DepartmentQueryFailureStillOpens)
 {
     Frmyy &w = open();
-    SetFailureInjector([](DbStep step, const QString &statement, InjectedFailure *out) {
-        if (step != DbStep::Statement || statement != QStringLiteral("select * from section"))
-            return false;
-        out->sqlState = QStringLiteral("42S02");
-        out->nativeError = 208;
-        out->message = QStringLiteral("no section");
-        return true;
-    });
+    FailStatements([](const QString &statement) { return statement == QStringLiteral("select * from section"); },
+                   QStringLiteral("42S02"), 208, QStringLiteral("no section"));
     find(w, [](Frmfind &d) {
         EXPECT_EQ(d.Text6->ListCount(), 0);
         d.Text6->SetText(QStringLiteral("骨科"));

@@ -3,6 +3,7 @@
 // message boxes answered; windows left open are closed afterwards.
 #include "db.h"
 #include "demofixture.h"
+#include "failstatements.h"
 #include "loginstate.h"
 #include "msgbox.h"
 #include "startup.h"
@@ -48,14 +49,8 @@ protected:
     // Every statement fails as a missing table would.
     static void failStatements()
     {
-        SetFailureInjector([](DbStep step, const QString &, InjectedFailure *out) {
-            if (step != DbStep::Statement)
-                return false;
-            out->sqlState = QStringLiteral("42S02");
-            out->nativeError = 208;
-            out->message = QStringLiteral("Invalid object name.");
-            return true;
-        });
+        FailStatements([](const QString &) { return true; }, QStringLiteral("42S02"), 208,
+                       QStringLiteral("Invalid object name."));
     }
 
     DemoDatabase db;

@@ -3,6 +3,7 @@
 // protected administrator, and the report item captions.
 #include "listedit_fixture.h"
 
+#include "failstatements.h"
 #include "picturebox.h"
 #include "printsettings.h"
 
@@ -304,14 +305,8 @@ TEST_F(BaseDataTest, TheAdministratorIsNeitherChangedNorDeleted)
     // A stale panel: the row read fails, the panel still shows "li" while
     // SelectedKey names "admin".
     Select(d, QStringLiteral("li"));
-    SetFailureInjector([](DbStep step, const QString &sql, InjectedFailure *out) {
-        if (step != DbStep::Statement || !sql.contains(QStringLiteral("where userid = ?")))
-            return false;
-        out->sqlState = QStringLiteral("HY000");
-        out->nativeError = 5;
-        out->message = QStringLiteral("read failed");
-        return true;
-    });
+    FailStatements([](const QString &sql) { return sql.contains(QStringLiteral("where userid = ?")); },
+                   QStringLiteral("HY000"), 5, QStringLiteral("read failed"));
     Select(d, QStringLiteral("admin"));
     SetFailureInjector(nullptr);
     EXPECT_EQ(answers_.requests().last().title, QStringLiteral("错误"));

@@ -2,6 +2,7 @@
 // database through the real ODBC driver, offscreen.
 #include "db.h"
 #include "demofixture.h"
+#include "failstatements.h"
 #include "frmabout.h"
 #include "frmjcpz.h"
 #include "frmpassword.h"
@@ -166,6 +167,8 @@ TEST_F(LoginDialogTest, LayoutAndTabOrder)
     EXPECT_EQ(dlg.Label1->text(), QStringLiteral("代  号："));
     EXPECT_EQ(dlg.Label2->text(), QStringLiteral("密  码："));
     EXPECT_EQ(dlg.Label4->text(), QStringLiteral("网络版  V3.9"));
+    // Its text stays whole inside the window, whatever the font measures.
+    EXPECT_LE(dlg.Label4->x() + dlg.Label4->fontMetrics().horizontalAdvance(dlg.Label4->text()), dlg.width());
     EXPECT_EQ(dlg.Text2->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dlg.Text2->PasswordChar(), QStringLiteral("*"));
     EXPECT_EQ(dlg.Text1->nextInFocusChain(), dlg.Text2);
@@ -222,14 +225,8 @@ TEST_F(LoginDialogTest, EnterMovesOnThenLogsIn)
 
 TEST_F(LoginDialogTest, DatabaseErrorShownAsSystemError)
 {
-    SetFailureInjector([](DbStep step, const QString &, InjectedFailure *out) {
-        if (step != DbStep::Statement)
-            return false;
-        out->sqlState = QStringLiteral("42S02");
-        out->nativeError = 208;
-        out->message = QStringLiteral("Invalid object name 'MR_users'.");
-        return true;
-    });
+    FailStatements([](const QString &) { return true; }, QStringLiteral("42S02"), 208,
+                   QStringLiteral("Invalid object name 'MR_users'."));
     ScopedMsgBoxAnswers answers;
     login dlg;
     dlg.Text1->SetText(QStringLiteral("adm'in"));

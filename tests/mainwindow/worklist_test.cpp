@@ -2,6 +2,7 @@
 // empty-list look and the failing-statement message, on the demo database.
 #include "db.h"
 #include "demofixture.h"
+#include "failstatements.h"
 #include "flexgrid.h"
 #include "memoryrecordset.h"
 #include "msgbox.h"
@@ -339,14 +340,8 @@ TEST(WorklistFill, InjectedDriverErrorGivesTheMessage)
     // A driver error from the layer's failure injector, on a real connection.
     DemoDatabase db;
     ASSERT_TRUE(db.connected());
-    SetFailureInjector([](DbStep step, const QString &statement, InjectedFailure *out) {
-        if (step != DbStep::Statement || !statement.contains(QLatin1String("MR_reports")))
-            return false;
-        out->sqlState = QStringLiteral("42000");
-        out->nativeError = 208;
-        out->message = QStringLiteral("injected failure");
-        return true;
-    });
+    FailStatements([](const QString &statement) { return statement.contains(QLatin1String("MR_reports")); },
+                   QStringLiteral("42000"), 208, QStringLiteral("injected failure"));
     MSHFlexGrid grid;
     ScopedMsgBoxAnswers answers;
     Worklist::FillWorklist(grid, 1, Worklist::ListStatement(1, kDay));

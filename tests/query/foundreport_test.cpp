@@ -16,19 +16,14 @@
 #include "queryfixture.h"
 #include "reportquery.h"
 #include "reportrecord.h"
+#include "testimages.h"
 #include "treeview.h"
 
 namespace {
 
 QByteArray Jpeg(QRgb colour)
 {
-    QImage img(16, 12, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "JPG");
-    return bytes;
+    return SolidJpeg(16, 12, QColor::fromRgb(colour));
 }
 
 QByteArray FileBytes(const QString &path)

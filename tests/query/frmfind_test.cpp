@@ -7,6 +7,7 @@
 
 #include "combobox.h"
 #include "datepicker.h"
+#include "failstatements.h"
 #include "flexgrid.h"
 #include "frmfind.h"
 #include "hvbutton.h"
@@ -97,14 +98,8 @@ TEST_F(FrmfindTest, AListThatFailsEndsLoadingWithItsMessage)
 {
     Frmfind other;
     ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from section")).ok());
-    SetFailureInjector([](DbStep s, const QString &statement, InjectedFailure *out) {
-        if (s != DbStep::Statement || statement != QStringLiteral("select * from MR_bodypart"))
-            return false;
-        out->sqlState = QStringLiteral("42000");
-        out->nativeError = 7;
-        out->message = QStringLiteral("injected");
-        return true;
-    });
+    FailStatements([](const QString &statement) { return statement == QStringLiteral("select * from MR_bodypart"); },
+                   QStringLiteral("42000"), 7, QStringLiteral("injected"));
     answers_.clear();
     other.Form_Load();
     ASSERT_EQ(answers_.requests().size(), 1);   // no rows in section is no error

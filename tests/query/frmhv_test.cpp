@@ -344,3 +344,13 @@ TEST_F(FrmHvTest, MainCommandsOpenBothWindowsModalAndMaximised)
     SetMainCommandHandler(MainCommand::ReportQuery, nullptr);
     SetMainCommandHandler(MainCommand::Statistics, nullptr);
 }
+
+TEST(WorkStats, YearAndMonthInBothDialects)
+{
+    EXPECT_EQ(SqlYearOf(QStringLiteral("rpdate"), SqlDialect::SqlServer), QStringLiteral("year(rpdate)"));
+    EXPECT_EQ(SqlMonthOf(QStringLiteral("rpdate"), SqlDialect::SqlServer), QStringLiteral("month(rpdate)"));
+    EXPECT_EQ(SqlYearOf(QStringLiteral("rpdate"), SqlDialect::Sqlite),
+              QStringLiteral("cast(strftime('%Y', rpdate) as integer)"));
+    EXPECT_EQ(SqlMonthOf(QStringLiteral("rpdate"), SqlDialect::Sqlite),
+              QStringLiteral("cast(strftime('%m', rpdate) as integer)"));
+}

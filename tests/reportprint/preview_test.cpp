@@ -28,19 +28,14 @@
 #include "renderfixture.h"
 #include "reportprinter.h"
 #include "reportrecord.h"
+#include "testimages.h"
 #include "theme.h"
 #include "vbcolor.h"
 
 namespace {
 QByteArray jpeg(int side, Qt::GlobalColor color)
 {
-    QImage img(side, side, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG");
-    return bytes;
+    return SolidJpeg(side, side, color);
 }
 
 // A body text of `lines` numbered lines ("行01" ...), one per line.

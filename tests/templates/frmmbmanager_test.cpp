@@ -2,12 +2,14 @@
 // checks, Delete, the right-6 matrix and the hand-off to a recording editor.
 #include "listedit_fixture.h"
 
+#include "failstatements.h"
 #include "formskin.h"
 #include "frmmain.h"
 #include "frmmbmanager.h"
 #include "maincommands.h"
 #include "multilinetextbox.h"
 #include "treeview.h"
+#include "windowfit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -112,7 +114,10 @@ TEST_F(ManagerTest, LoadsWindowTreeCaptionsAndEmptyGrid)
     Mmain::FormSkin = nullptr;
     m->show();
     EXPECT_EQ(m->windowTitle(), QStringLiteral("模板管理"));
-    EXPECT_EQ(m->size(), QSize(790 - 6, 570 - 25));
+    // Grown from the classic client area (784 x 545) to hold the tree, the
+    // grid and the edit panel whole.
+    EXPECT_EQ(m->size(), QSize(789, 569));
+    EXPECT_EQ(ControlsCutOff(m), "");
     EXPECT_TRUE(answers_.requests().isEmpty());
     EXPECT_FALSE(m->ButtnLoad->isVisible());
     EXPECT_EQ(m->ButtnQuit->TipText(), QStringLiteral("退 出(Q)"));
@@ -422,14 +427,8 @@ TEST_F(ManagerTest, FailingStatementsShowTheirTextAndKeepTheState)
     FrmMBmanager *m = Open();
     Click(m, QStringLiteral("ro1"));
     auto failOn = [](const char *start) {
-        SetFailureInjector([start](DbStep step, const QString &sql, InjectedFailure *out) {
-            if (step != DbStep::Statement || !sql.startsWith(QLatin1String(start)))
-                return false;
-            out->sqlState = QStringLiteral("42S02");
-            out->nativeError = 208;
-            out->message = QStringLiteral("no such table");
-            return true;
-        });
+        FailStatements([start](const QString &sql) { return sql.startsWith(QLatin1String(start)); },
+                       QStringLiteral("42S02"), 208, QStringLiteral("no such table"));
     };
     // The class listing: grid emptied, panel and buttons untouched.
     failOn("select * from MR_templet where");

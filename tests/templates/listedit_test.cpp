@@ -7,8 +7,10 @@
 
 #include "bareconnection.h"
 #include "demodb.h"
+#include "failstatements.h"
 #include "picturebox.h"
 #include "vbcolor.h"
+#include "windowfit.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -103,6 +105,18 @@ TEST_F(PatternTest, EmptyTableShowsTheEmptyLook)
     }
 }
 
+// The grid and the edit panel reach past the classic client area of the
+// window's outer size; with a full grid its scroll bars, and the user
+// dialog's last right, were cut off.
+TEST_F(PatternTest, EveryControlLiesWholeInsideTheWindow)
+{
+    for (const Instance &in : Instances()) {
+        SCOPED_TRACE(in.name);
+        ListEditDialog *d = OpenInstance(in);
+        EXPECT_EQ(ControlsCutOff(d), "");
+    }
+}
+
 TEST_F(PatternTest, ThemeColoursOnToolBarPanelAndButtons)
 {
     for (int skin : {1, 3}) {
@@ -139,14 +153,8 @@ TEST_F(PatternTest, FailingQueryShowsItsTextAndTheEmptyLook)
         SCOPED_TRACE(in.name);
         ListEditDialog *d = in.make();
         const QString query = d->Description().query;
-        SetFailureInjector([query](DbStep step, const QString &sql, InjectedFailure *out) {
-            if (step != DbStep::Statement || sql != query)
-                return false;
-            out->sqlState = QStringLiteral("42S02");
-            out->nativeError = 208;
-            out->message = QStringLiteral("no such table");
-            return true;
-        });
+        FailStatements([query](const QString &sql) { return sql == query; }, QStringLiteral("42S02"), 208,
+                       QStringLiteral("no such table"));
         Open(d);
         SetFailureInjector(nullptr);
         ASSERT_EQ(answers_.requests().size(), 1);
