@@ -289,27 +289,32 @@ bool ReadChunks(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, char *small, SQ
         *length = static_cast<qsizetype>(ind);
         return true;
     }
-    // Larger than the first buffer: keep what came and fetch the rest.
+    // Larger than the first buffer: keep what came and fetch the rest straight
+    // into the gathering array (no zeroed scratch buffer, no second copy).
     const qsizetype first = static_cast<qsizetype>(smallSize - terminator);
     QByteArray &acc = *overflow;
     acc.clear();
     if (ind != SQL_NO_TOTAL)
-        acc.reserve(static_cast<qsizetype>(ind));
+        acc.reserve(static_cast<qsizetype>(ind + terminator));
     acc.append(small, first);
-    std::vector<char> big(ind != SQL_NO_TOTAL ? static_cast<size_t>(std::max<SQLLEN>(ind - first + terminator, 1)) : 65536);
+    SQLLEN chunk = ind != SQL_NO_TOTAL ? std::max<SQLLEN>(ind - first + terminator, 1) : 65536;
     for (;;) {
-        r = SQLGetData(h, col, cType, big.data(), static_cast<SQLLEN>(big.size()), &ind);
-        if (r == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(r))
-            return false;
-        if (ind != SQL_NO_TOTAL && ind <= static_cast<SQLLEN>(big.size()) - terminator) {
-            acc.append(big.data(), static_cast<qsizetype>(ind));
+        const qsizetype have = acc.size();
+        acc.resize(have + static_cast<qsizetype>(chunk));
+        r = SQLGetData(h, col, cType, acc.data() + have, chunk, &ind);
+        if (r == SQL_NO_DATA) {
+            acc.resize(have);
             break;
         }
-        acc.append(big.data(), static_cast<qsizetype>(big.size()) - terminator);
+        if (!SQL_SUCCEEDED(r))
+            return false;
+        if (ind != SQL_NO_TOTAL && ind <= chunk - terminator) {
+            acc.resize(have + static_cast<qsizetype>(ind));
+            break;
+        }
+        acc.resize(have + static_cast<qsizetype>(chunk - terminator));
         if (ind != SQL_NO_TOTAL)   // the driver told the rest: make room for it at once
-            big.resize(static_cast<size_t>(std::max<SQLLEN>(ind - static_cast<SQLLEN>(big.size()) + 2 * terminator, 1)));
+            chunk = std::max<SQLLEN>(ind - chunk + 2 * terminator, 1);
     }
     *data = acc.constData();
     *length = acc.size();
@@ -682,7 +687,12 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
                         break;
                     }
                     switch (col.kind) {
-                    case ColKind::Binary: rs->cells.emplace_back(QByteArray(data, length)); break;
+                    case ColKind::Binary:
+                        // A large value was gathered in `overflow`: handed over, not copied.
+                        rs->cells.emplace_back(data == overflow.constData() && length == overflow.size()
+                                                   ? QByteArray(std::move(overflow))
+                                                   : QByteArray(data, length));
+                        break;
                     case ColKind::Date: rs->cells.emplace_back(DateValue(QByteArray::fromRawData(data, length))); break;
                     case ColKind::DateTime:
                         rs->cells.emplace_back(DateTimeValue(QByteArray::fromRawData(data, length)));

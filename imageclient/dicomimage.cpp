@@ -22,6 +22,10 @@
 #include <vector>
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MRI_PICK_SIMD 1
+#endif
 
 namespace {
 
@@ -47,6 +51,96 @@ QString SyntaxText(const DcmXfer &xfer, const QString &uid)
 bool IsPicture(const QByteArray &head)
 {
     return head.startsWith("\xFF\xD8\xFF") || head.startsWith("BM");
+}
+
+// Nearest neighbour from a grey image to RGB32: output pixel (x, y) is source
+// pixel (xs[x], ys[y]) widened to grey. An output row from the same source
+// row as the one before is a copy. With AVX2, blocks of 16 output pixels
+// whose sources lie within 16 bytes (any enlargement) are picked and widened
+// with byte shuffles.
+struct PickBlocks {
+    const int *xs = nullptr;
+    int width = 0;                  // output pixels
+    std::vector<int> base;          // a block's first source byte, -1: picked one by one
+    std::vector<std::array<char, 16>> pick;   // the block's bytes from there
+};
+
+void PickScalar(const uchar *row, const int *xs, int from, int to, QRgb *dst)
+{
+    for (int x = from; x < to; ++x)
+        dst[x] = 0xFF000000u | (uint(row[xs[x]]) * 0x010101u);
+}
+
+void PickRowScalar(const uchar *row, const PickBlocks &b, QRgb *dst)
+{
+    PickScalar(row, b.xs, 0, b.width, dst);
+}
+
+#ifdef MRI_PICK_SIMD
+__attribute__((target("avx2"))) void PickRowAvx2(const uchar *row, const PickBlocks &b, QRgb *dst)
+{
+    // Shuffles taking picked byte i to the three colour bytes of pixel i
+    // (alpha zero): pixels 8q..8q+3 in the low lanes, 8q+4..8q+7 in the high.
+    __m256i widen[2];
+    for (int q = 0; q < 2; ++q) {
+        alignas(32) char m[32];
+        for (int i = 0; i < 8; ++i) {
+            m[i * 4] = m[i * 4 + 1] = m[i * 4 + 2] = char(q * 8 + i);
+            m[i * 4 + 3] = char(0x80);
+        }
+        widen[q] = _mm256_load_si256(reinterpret_cast<const __m256i *>(m));
+    }
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const int blocks = int(b.base.size());
+    for (int k = 0; k < blocks; ++k) {
+        if (b.base[k] < 0) {
+            PickScalar(row, b.xs, k * 16, k * 16 + 16, dst);
+            continue;
+        }
+        const __m128i g = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + b.base[k])),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(b.pick[k].data())));
+        const __m256i gg = _mm256_broadcastsi128_si256(g);
+        auto *d = reinterpret_cast<__m256i *>(dst + k * 16);
+        for (int q = 0; q < 2; ++q)
+            _mm256_storeu_si256(d + q, _mm256_or_si256(_mm256_shuffle_epi8(gg, widen[q]), alpha));
+    }
+    PickScalar(row, b.xs, blocks * 16, b.width, dst);
+}
+#endif
+
+void PickRows(const QImage &source, const std::vector<int> &xs, const std::vector<int> &ys, QImage *out)
+{
+    const int ow = out->width(), sw = source.width();
+    PickBlocks b;
+    b.xs = xs.data();
+    b.width = ow;
+    void (*pickRow)(const uchar *, const PickBlocks &, QRgb *) = PickRowScalar;
+#ifdef MRI_PICK_SIMD
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        pickRow = PickRowAvx2;
+        const int blocks = ow / 16;
+        b.base.resize(blocks);
+        b.pick.resize(blocks);
+        for (int k = 0; k < blocks; ++k) {
+            const int *x = b.xs + k * 16;
+            if (x[15] - x[0] >= 16 || x[0] + 16 > sw) {
+                b.base[k] = -1;
+                continue;
+            }
+            for (int i = 0; i < 16; ++i)
+                b.pick[k][i] = char(x[i] - x[0]);
+            b.base[k] = x[0];
+        }
+    }
+#endif
+    for (int y = 0; y < out->height(); ++y) {
+        auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
+        if (y > 0 && ys[y] == ys[y - 1])
+            std::memcpy(dst, out->constScanLine(y - 1), size_t(ow) * 4);
+        else
+            pickRow(source.constScanLine(ys[y]), b, dst);
+    }
 }
 
 } // namespace
@@ -264,7 +358,7 @@ bool DicomPicture::PixelSpacing(double *rowMm, double *columnMm) const
     return true;
 }
 
-QImage DicomPicture::Frame(int frame, int palette) const
+QImage DicomPicture::Frame(int frame, int palette, QImage reuse) const
 {
     if (frame < 0 || frame >= frames_)
         return QImage();
@@ -272,7 +366,12 @@ QImage DicomPicture::Frame(int frame, int palette) const
         return ApplyPalette(picture_, palette);
     // Rendered straight into the image's own rows when they are packed.
     const int bpp = monochrome_ ? 1 : 3;
-    QImage out(width_, height_, monochrome_ ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const QImage::Format format = monochrome_ ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+    QImage out;
+    if (reuse.size() == QSize(width_, height_) && reuse.format() == format && reuse.isDetached())
+        out = std::move(reuse);
+    else
+        out = QImage(width_, height_, format);
     if (out.isNull())
         return QImage();
     const unsigned long size = static_cast<unsigned long>(width_) * height_ * bpp;
@@ -418,22 +517,7 @@ void ScaleForDisplay(const QImage &source, const QRectF &imageRect, const QRect 
     axis(oh, visible.top() - imageRect.top(), ky, sh, y0, y1, fy);
 
     if (!rgb && !smooth) {
-        // Pick the row's bytes, then widen them (a loop the compiler
-        // vectorises); an output row from the same source row is a copy.
-        std::vector<uchar> picked(ow);
-        for (int y = 0; y < oh; ++y) {
-            auto *dst = reinterpret_cast<QRgb *>(out->scanLine(y));
-            if (y > 0 && y0[y] == y0[y - 1]) {
-                std::memcpy(dst, out->constScanLine(y - 1), size_t(ow) * 4);
-                continue;
-            }
-            const uchar *row = source.constScanLine(y0[y]);
-            for (int x = 0; x < ow; ++x)
-                picked[x] = row[x0[x]];
-            const uchar *p = picked.data();
-            for (int x = 0; x < ow; ++x)
-                dst[x] = 0xFF000000u | (uint(p[x]) * 0x010101u);
-        }
+        PickRows(source, x0, y0, out);
         return;
     }
     // Bilinear: each source row is interpolated across once (values x 256),

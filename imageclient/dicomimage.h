@@ -53,8 +53,9 @@ public:
     // Frame `frame` (0-based) rendered at the image's own size: Grayscale8 for
     // grey images, RGB888 for colour ones; palette 1 grey, 2 enhanced, 255 grey
     // inverted, 254 enhanced inverted. A null image when the frame is out of
-    // range or rendering fails.
-    QImage Frame(int frame, int palette) const;
+    // range or rendering fails. `reuse`, when it has the frame's size and
+    // format and nothing else holds it, is rendered into instead of new memory.
+    QImage Frame(int frame, int palette, QImage reuse = QImage()) const;
 
     // The file's attributes, meta header first, for the table view.
     QList<DicomAttribute> Attributes() const;

@@ -38,7 +38,7 @@ void DicomView::SetDicomFileName(const QString &path)
 {
     // Whatever happens, the previous image is gone first.
     picture_.reset();
-    cache_.clear();
+    DropFrames();
     ++version_;
     fileName_.clear();
     frame_ = 1;
@@ -182,8 +182,9 @@ QImage DicomView::FrameImage(int frame) const
                                                             * (picture_->IsMonochrome() ? 1 : 3));
     const qsizetype keep = std::max<qsizetype>(tileRows_ * tileColumns_ + 1, (64 << 20) / frameBytes);
     if (cache_.size() >= keep)
-        cache_.clear();
-    const QImage image = picture_->Frame(frame, palette_);
+        DropFrames();
+    const QImage image = picture_->Frame(frame, palette_, std::move(recycled_));
+    recycled_ = QImage();
     cache_.insert(frame, image);
     return image;
 }
@@ -206,7 +207,10 @@ const QImage &DicomView::ScaledFrame(int frame, const QImage &source, const QRec
         return *it;
     const qsizetype frameBytes = std::max<qsizetype>(1, qsizetype(visible.width()) * visible.height() * 4);
     const qsizetype keep = std::max<qsizetype>(1, (64 << 20) / frameBytes);
-    if (scaled_.size() >= keep) {
+    // Nearest-neighbour grey scales faster than a cached copy comes back
+    // from memory: it is scaled into the one warm buffer every time.
+    const bool cheap = !smooth_ && source.format() == QImage::Format_Grayscale8;
+    if (cheap || scaled_.size() >= keep) {
         // Full: the frames cached stay (stepping round a long file keeps
         // hitting them); this one is scaled into the spare buffer.
         ScaleForDisplay(source, imageRect, visible, smooth_, &spare_);
@@ -222,9 +226,16 @@ const QImage &DicomView::ScaledFrame(int frame, const QImage &source, const QRec
     return out;
 }
 
+void DicomView::DropFrames() const
+{
+    if (!cache_.isEmpty())
+        recycled_ = std::move(cache_.begin().value());
+    cache_.clear();
+}
+
 void DicomView::Invalidate()
 {
-    cache_.clear();
+    DropFrames();
     ++version_;
     update();
 }
@@ -424,7 +435,7 @@ void DicomView::mouseReleaseEvent(QMouseEvent *event)
         const QRect r = QRectF(a, b).normalized().toAlignedRect();
         if (r.width() > 0 && r.height() > 0) {
             picture_->SetRegionWindow(r, frame_ - 1 + pressTile_);
-            cache_.clear();
+            DropFrames();
             ++version_;
         }
     }

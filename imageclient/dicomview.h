@@ -66,6 +66,7 @@ protected:
 
 private:
     QImage FrameImage(int frame) const;
+    void DropFrames() const;
     void Invalidate();
     void UpdateMeasureText();
     QPointF ToImage(const QPointF &widgetPoint, int tile) const;
@@ -89,6 +90,9 @@ private:
     // Rendered frames at the image's size (palette and window applied), and
     // what each tile last painted, scaled; `version_` changes with either.
     mutable QHash<int, QImage> cache_;
+    // A dropped frame's buffer, rendered into next: stepping through a
+    // series touches no new memory.
+    mutable QImage recycled_;
     struct Shown {
         int frame = -1;
         QRectF imageRect;

@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "frmmain.h"
+#include "icons.h"
 #include "ini.h"
 #include "msgbox.h"
 #include "pathrules.h"
@@ -95,8 +96,11 @@ void LoadDicomTree(TreeView *target, std::int32_t patientUid)
 
 QList<QIcon> DicomTreeImages()
 {
-    QStyle *style = QApplication::style();
-    return {QIcon::fromTheme(QStringLiteral("folder-open"), style->standardIcon(QStyle::SP_DirOpenIcon)),
-            QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirIcon)),
-            QIcon::fromTheme(QStringLiteral("image-x-generic"), style->standardIcon(QStyle::SP_FileIcon))};
+    const auto icon = [](const char *themeName, QStyle::StandardPixmap fallback) {
+        return CachedIcon(QStringLiteral("tree:") + QLatin1String(themeName), [themeName, fallback] {
+            return QIcon::fromTheme(QString::fromLatin1(themeName), QApplication::style()->standardIcon(fallback));
+        });
+    };
+    return {icon("folder-open", QStyle::SP_DirOpenIcon), icon("folder", QStyle::SP_DirIcon),
+            icon("image-x-generic", QStyle::SP_FileIcon)};
 }

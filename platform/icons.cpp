@@ -1,7 +1,11 @@
 #include "icons.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPointer>
+#include <QStyle>
 
 namespace {
 struct IconLook {
@@ -87,22 +91,60 @@ QPixmap DrawnPixmap(const IconLook &look, int size)
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromUtf8(look.glyph));
     return pm;
 }
+
+struct IconCache {
+    QHash<QString, QIcon> icons;
+    QPointer<QStyle> style;
+    bool cleanupSet = false;
+};
+
+IconCache &Cache()
+{
+    static IconCache cache;
+    return cache;
+}
 }  // namespace
+
+QIcon CachedIcon(const QString &key, const std::function<QIcon()> &make)
+{
+    IconCache &c = Cache();
+    if (!c.cleanupSet) {
+        // Pixmaps are let go while the application still exists.
+        qAddPostRoutine([] {
+            Cache().icons.clear();
+            Cache().cleanupSet = false;
+        });
+        c.cleanupSet = true;
+    }
+    QStyle *style = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
+    if (c.style != style) {
+        c.icons.clear();
+        c.style = style;
+    }
+    auto it = c.icons.constFind(key);
+    if (it != c.icons.constEnd())
+        return *it;
+    const QIcon icon = make();
+    c.icons.insert(key, icon);
+    return icon;
+}
 
 QIcon MainWindowIcon(const QString &caption)
 {
-    const auto &looks = Specs();
-    auto it = looks.find(caption.trimmed());
-    IconLook look = it != looks.end() ? *it : IconLook{"", 0x607D8B, "?"};
-    if (QIcon::fallbackThemeName().isEmpty())
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    QIcon themed = look.themeName[0] ? QIcon::fromTheme(QString::fromLatin1(look.themeName)) : QIcon();
-    if (!themed.isNull())
-        return themed;
-    QIcon drawn;
-    for (int s : {16, 32})
-        drawn.addPixmap(DrawnPixmap(look, s));
-    return drawn;
+    return CachedIcon(QStringLiteral("main:") + caption.trimmed(), [&caption] {
+        const auto &looks = Specs();
+        auto it = looks.find(caption.trimmed());
+        IconLook look = it != looks.end() ? *it : IconLook{"", 0x607D8B, "?"};
+        if (QIcon::fallbackThemeName().isEmpty())
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        QIcon themed = look.themeName[0] ? QIcon::fromTheme(QString::fromLatin1(look.themeName)) : QIcon();
+        if (!themed.isNull())
+            return themed;
+        QIcon drawn;
+        for (int s : {16, 32})
+            drawn.addPixmap(DrawnPixmap(look, s));
+        return drawn;
+    });
 }
 
 QPixmap MainWindowPixmap(const QString &caption, int size)

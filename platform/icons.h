@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <functional>
 
 // The icon for a tool bar button, menu tag or panel picture, by its caption.
 QIcon MainWindowIcon(const QString &caption);
@@ -12,3 +13,7 @@ QIcon MainWindowIcon(const QString &caption);
 QPixmap MainWindowPixmap(const QString &caption, int size);
 // The mark the menus draw for a checked entry that has no icon (the skin entries).
 QIcon MenuCheckIcon();
+// An icon made once per program under `key`: `make` runs on the first request
+// (and again after the application's style changes). Windows created over and
+// over ask for the same icons each time.
+QIcon CachedIcon(const QString &key, const std::function<QIcon()> &make);

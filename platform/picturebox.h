@@ -57,8 +57,8 @@ protected:
 
 private:
     // Brings the image to the widget's size (a hidden widget gets its resize
-    // event only when shown); what was drawn stays.
-    void SyncImage() const;
+    // event only when shown); what was drawn stays unless `keepDrawing` is false.
+    void SyncImage(bool keepDrawing = true) const;
     mutable QImage image_;
     std::uint32_t backColor_ = 0x8000000F;   // button face
     std::uint32_t foreColor_ = 0;

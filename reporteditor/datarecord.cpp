@@ -142,6 +142,9 @@ DataRecord::DataRecord(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("报告信息"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setFont(SongFont(9));
+    // The theme's back colour before the children exist: they inherit it as
+    // they are made instead of all taking it again when the theme is applied.
+    SetWindowBackColor(this, ThemeFormBackColor);
     resize(ClientSizeOfOuterTwips(kDesignWidth, kDesignHeight));
     labels_.resize(35);
 

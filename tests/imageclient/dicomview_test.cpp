@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -382,6 +383,44 @@ TEST(DicomViewTest, DisplayScaling)
         for (int x = 0; x < w; ++x)
             got << qGray(out.pixel(x, 0));
         EXPECT_EQ(got, c.row) << c.smooth << " " << c.imageRect.width();
+    }
+}
+
+TEST(DicomViewTest, NearestScalingShowsThePixelUnderEachCentre)
+{
+    // Wide images are picked 16 pixels at a time where the sources lie close
+    // together: every output pixel, including the blocks that run to the end
+    // of a row or spread too far, shows the source pixel under its centre.
+    QImage source(531, 7, QImage::Format_Grayscale8);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.scanLine(y)[x] = uchar((x * 7 + y * 31) % 251);
+    const struct {
+        QRectF imageRect;
+        QRect visible;
+    } cases[] = {
+        {QRectF(0, 0, 531, 7), QRect(0, 0, 531, 7)},            // 1:1
+        {QRectF(0, 0, 545.3, 9), QRect(0, 0, 545, 9)},          // slightly enlarged
+        {QRectF(-40.5, 3.25, 1593, 21), QRect(0, 5, 700, 15)},  // three times, partly off the left
+        {QRectF(2, 0, 300, 4), QRect(2, 0, 300, 4)},            // shrunk
+        {QRectF(0, 0, 1062, 14), QRect(1000, 0, 62, 14)},       // the right end only
+    };
+    for (const auto &c : cases) {
+        QImage out;
+        ScaleForDisplay(source, c.imageRect, c.visible, false, &out);
+        ASSERT_EQ(out.size(), c.visible.size());
+        const double kx = source.width() / c.imageRect.width(), ky = source.height() / c.imageRect.height();
+        int wrong = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const int sx = std::clamp(int(std::floor((c.visible.left() - c.imageRect.left() + x + 0.5) * kx)), 0,
+                                          source.width() - 1);
+                const int sy = std::clamp(int(std::floor((c.visible.top() - c.imageRect.top() + y + 0.5) * ky)), 0,
+                                          source.height() - 1);
+                const int v = source.constScanLine(sy)[sx];
+                wrong += out.pixel(x, y) != qRgb(v, v, v);
+            }
+        EXPECT_EQ(wrong, 0) << c.imageRect.width() << " x " << c.imageRect.height();
     }
 }
 

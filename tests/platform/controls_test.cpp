@@ -114,6 +114,36 @@ TEST(PictureBoxTest, LinesBackColourAndResize)
     EXPECT_EQ(box.Image().pixel(0, 5), qRgb(0xFF, 0xFF, 0xE1));
 }
 
+// Level and upright lines either way round, partly or wholly off the box:
+// every point from the start towards the end, the end itself excluded.
+TEST(PictureBoxTest, LevelAndUprightLinesClipAndSkipTheEndPoint)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+        QList<QPoint> drawn;
+    };
+    const Case cases[] = {
+        {7, 4, 3, 4, {{7, 4}, {6, 4}, {5, 4}, {4, 4}}},
+        {-3, 1, 2, 1, {{0, 1}, {1, 1}}},
+        {9, 2, 12, 2, {{9, 2}}},
+        {2, 7, 2, -4, {{2, 5}, {2, 4}, {2, 3}, {2, 2}, {2, 1}, {2, 0}}},
+        {4, -2, 4, 1, {{4, 0}}},
+        {12, 3, 20, 3, {}},
+        {3, 6, 3, 9, {}},
+        {5, 5, 5, 5, {}},
+    };
+    for (const Case &c : cases) {
+        PictureBox box;
+        box.resize(10, 6);
+        box.SetBackColor(0xFFFFFF);
+        box.Line(c.x1, c.y1, c.x2, c.y2, 0x000000);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x)
+                EXPECT_EQ(box.Image().pixel(x, y), c.drawn.contains(QPoint(x, y)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255))
+                    << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2 << " at " << x << "," << y;
+    }
+}
+
 TEST(FormSkinTest, KeepsValuesAndAttachedWindows)
 {
     FormSkin skin;
