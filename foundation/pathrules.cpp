@@ -73,30 +73,31 @@ QString PathInsideFolder(const QString &base, const QStringList &parts)
     if (!root.endsWith('/'))
         root += '/';
 
-    // The usual case, everything present: one call resolves it.
-    QByteArray joined = root;
-    for (int i = 0; i < parts.size(); ++i)
-        joined += (i ? "/" : "") + QFile::encodeName(parts[i]);
-    QByteArray file = realPath(joined);
-    if (file.isEmpty()) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            return {};
-        // Resolve the parts that exist; the rest are plain names (checked
-        // above) that cannot lead anywhere once their parent is inside.
-        file = root;
-        file.chop(1);
-        int i = 0;
-        for (; i < parts.size(); ++i) {
-            const QByteArray next = file + '/' + QFile::encodeName(parts[i]);
-            if (::lstat(next.constData(), &st) != 0)
-                break;
+    // The root is canonical now, so only the parts can hold a link: each is
+    // looked at once, and only a link is resolved (a whole-path realpath would
+    // look at every part of the root again, on every request).
+    QByteArray file = root;
+    file.chop(1);
+    int i = 0;
+    for (; i < parts.size(); ++i) {
+        const QByteArray next = file + '/' + QFile::encodeName(parts[i]);
+        if (::lstat(next.constData(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return {};
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
             file = realPath(next);
             if (file.isEmpty())
-                return {};   // a dangling or looping link
+                return {}; // a dangling or looping link
+        } else {
+            file = next;
         }
-        for (; i < parts.size(); ++i)
-            file += '/' + QFile::encodeName(parts[i]);
     }
+    // The parts that do not exist are plain names (checked above) that cannot
+    // lead anywhere once their parent is inside.
+    for (; i < parts.size(); ++i)
+        file += '/' + QFile::encodeName(parts[i]);
     if (!file.startsWith(root))
         return {};
     return QFile::decodeName(file);

@@ -126,11 +126,15 @@ void FrmServer::showPendingLog()
     if (unshownLines_ == 0)
         return;
     lastLogRefresh_.start();
-    QString text;
+    // The batch as one text, with its line breaks, sized once.
     const size_t first = logLines_.size() - size_t(unshownLines_);
+    qsizetype length = 0;
+    for (size_t i = first; i < logLines_.size(); ++i)
+        length += logLines_[i].size() + 1;
+    QString text;
+    text.reserve(length);
     for (size_t i = first; i < logLines_.size(); ++i) {
-        if (i > first)
-            text += QLatin1Char('\n');
+        text += QLatin1Char('\n');
         text += logLines_[i];
     }
     unshownLines_ = 0;
@@ -146,7 +150,7 @@ void FrmServer::showPendingLog()
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QLatin1Char('\n') + text);
+    cursor.insertText(text);
     const int excess = doc->blockCount() - kMaxLogLines;
     if (excess > 0) {
         cursor.setPosition(0);
