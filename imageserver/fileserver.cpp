@@ -47,6 +47,7 @@ struct FileServer::Connection {
     QTimer *deadline = nullptr;          // closes a stalled reply or a request never completed
     qint64 requestStartMs = 0;           // when the first byte of the pending request came
     qint64 lastProgressMs = 0;           // when the reply in progress last moved bytes
+    qint64 idleSinceMs = 0;              // when the connection last became idle or sent bytes
     QByteArray pending;                  // request bytes received and not yet served
     // The reply in progress.
     bool replying = false;
@@ -246,11 +247,11 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     });
     connect(c->writable, &QSocketNotifier::activated, this, [this, c] { pump(c); });
     connect(c->quietTimer, &QTimer::timeout, this, [this, c] { onQuietTimeout(c); });
-    connect(c->idleTimer, &QTimer::timeout, this, [this, c] { closeConnection(c, true); });
+    connect(c->idleTimer, &QTimer::timeout, this, [this, c] { onIdleTimeout(c); });
     connect(c->deadline, &QTimer::timeout, this, [this, c] { onDeadline(c); });
 
     log(QString::number(slot) + QStringLiteral("接受请求"));
-    c->idleTimer->start(idleTimeoutMs_);
+    restartIdle(c);
 }
 
 void FileServer::onReadyRead(Connection *c)
@@ -271,12 +272,34 @@ void FileServer::onReadyRead(Connection *c)
         takeRequest(c);
         return;
     }
-    c->idleTimer->start(idleTimeoutMs_);
+    restartIdle(c);
     if (c->pending.isEmpty())
         return;
     if (newRequest)
         armRequestDeadline(c);
     c->quietTimer->start(requestQuietMs_);
+}
+
+// The idle time counts from the last bytes or the end of the last reply.
+// Both only note the time; the timer checks it when it fires and waits out the
+// rest otherwise, so a busy connection starts no timer per request.
+void FileServer::restartIdle(Connection *c)
+{
+    c->idleSinceMs = nowMs();
+    if (!c->idleTimer->isActive())
+        c->idleTimer->start(idleTimeoutMs_);
+}
+
+void FileServer::onIdleTimeout(Connection *c)
+{
+    if (c->replying)
+        return; // the stall deadline watches a reply; its end restarts the idle time
+    const qint64 quiet = nowMs() - c->idleSinceMs;
+    if (quiet < idleTimeoutMs_) {
+        c->idleTimer->start(int(idleTimeoutMs_ - quiet));
+        return;
+    }
+    closeConnection(c, true);
 }
 
 void FileServer::onQuietTimeout(Connection *c)
@@ -359,10 +382,9 @@ void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &d
     c->doneLine = doneLine;
     c->block.clear();
     c->blockSent = 0;
-    c->idleTimer->stop();
     c->quietTimer->stop();
+    c->deadline->stop(); // armed once the reply has to wait (see pump)
     c->lastProgressMs = nowMs();
-    c->deadline->start(replyStallMs_);
     pump(c);
 }
 
@@ -424,17 +446,37 @@ void FileServer::pump(Connection *c)
             // The next piece of the file.
             c->pieceLeft = qMin(kPieceSize, c->remaining);
             c->remaining -= c->pieceLeft;
-            if (c->remaining == 0) {
-                // The last piece and the marker leave together where they fit
-                // in one segment, so the client wakes once for both; the bytes
-                // and the sends are the same.
-                int on = 1;
-                ::setsockopt(sock, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
-                c->corked = true;
-            }
             handed += 1;
             if (writeObserver_)
                 writeObserver_(c->slot, c->pieceLeft);
+            if (c->remaining == 0) {
+                // The last piece and the marker leave together where they fit
+                // in one segment, so the client wakes once for both; the bytes
+                // are the same. A small last piece is read and goes out with
+                // the marker in one send; a larger one is corked with it.
+                if (c->pieceLeft <= kJoinedTail) {
+                    c->block.resize(c->pieceLeft);
+                    const ssize_t got = ::pread(c->fd, c->block.data(), size_t(c->pieceLeft), c->offset);
+                    if (got != c->pieceLeft) {
+                        failCutFile(c, got < 0 ? errno : 0);
+                        return;
+                    }
+                    c->offset += got;
+                    c->pieceLeft = 0;
+                    ::close(c->fd);
+                    c->fd = -1;
+                    c->block += kEndMarker;
+                    c->blockSent = 0;
+                    c->markerHanded = true;
+                    handed += 1;
+                    if (writeObserver_)
+                        writeObserver_(c->slot, kEndMarker.size());
+                } else {
+                    int on = 1;
+                    ::setsockopt(sock, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+                    c->corked = true;
+                }
+            }
             continue;
         } else if (!c->markerHanded) {
             if (c->fd >= 0) {
@@ -463,7 +505,7 @@ void FileServer::pump(Connection *c)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (moved)
                 c->lastProgressMs = nowMs();
-            c->writable->setEnabled(true); // the system's buffer is full: wait for room
+            waitForRoom(c); // the system's buffer is full
             return;
         }
         const int error = errno;
@@ -473,7 +515,16 @@ void FileServer::pump(Connection *c)
     }
     if (moved)
         c->lastProgressMs = nowMs();
-    c->writable->setEnabled(true); // more to send: continue on the next turn
+    waitForRoom(c); // more to send: continue on the next turn
+}
+
+// The reply goes on on a later turn of the event loop; from now on the stall
+// deadline watches it (a reply done in one turn starts no timer).
+void FileServer::waitForRoom(Connection *c)
+{
+    c->writable->setEnabled(true);
+    if (!c->deadline->isActive())
+        c->deadline->start(replyStallMs_);
 }
 
 // The file ended before its length or could not be read. Part of it went out
@@ -497,7 +548,7 @@ void FileServer::finishReply(Connection *c)
         takeRequest(c);
         return;
     }
-    c->idleTimer->start(idleTimeoutMs_);
+    restartIdle(c);
     if (c->pending.isEmpty())
         return;
     armRequestDeadline(c);

@@ -35,6 +35,8 @@ public:
     // Most pieces handed to one socket in one turn, as long as it takes them
     // without waiting; then the other connections get their turn.
     static constexpr int kPiecesPerTurn = 16;
+    // A last piece up to this size goes out with the marker in one send.
+    static constexpr qint64 kJoinedTail = 4096;
     static const QByteArray kEndMarker; // "ENDTRANS"
 
     explicit FileServer(QObject *parent = nullptr);
@@ -79,6 +81,8 @@ private:
     void onConnectionRequest(qintptr descriptor);
     int FindFreeSocket();
     void onReadyRead(Connection *c);
+    void restartIdle(Connection *c);
+    void onIdleTimeout(Connection *c);
     void onQuietTimeout(Connection *c);
     void onDeadline(Connection *c);
     void armRequestDeadline(Connection *c);
@@ -86,6 +90,7 @@ private:
     void serveRequest(Connection *c, const QByteArray &request);
     void startReply(Connection *c, int fd, qint64 size, const QString &doneLine);
     void pump(Connection *c);
+    void waitForRoom(Connection *c);
     void failCutFile(Connection *c, int error);
     void finishReply(Connection *c);
     void closeConnection(Connection *c, bool log);
