@@ -432,15 +432,8 @@ void FileServer::pump(Connection *c)
                 return;
             }
         } else if (c->pieceLeft > 0) {
-            c->block.resize(c->pieceLeft);
-            const ssize_t got = ::pread(c->fd, c->block.data(), size_t(c->pieceLeft), c->offset);
-            if (got != c->pieceLeft) {
-                failCutFile(c, got < 0 ? errno : 0);
+            if (!readPiece(c))
                 return;
-            }
-            c->offset += got;
-            c->pieceLeft = 0;
-            c->blockSent = 0;
             continue;
         } else if (c->fd >= 0 && c->remaining > 0) {
             // The next piece of the file.
@@ -455,18 +448,11 @@ void FileServer::pump(Connection *c)
                 // are the same. A small last piece is read and goes out with
                 // the marker in one send; a larger one is corked with it.
                 if (c->pieceLeft <= kJoinedTail) {
-                    c->block.resize(c->pieceLeft);
-                    const ssize_t got = ::pread(c->fd, c->block.data(), size_t(c->pieceLeft), c->offset);
-                    if (got != c->pieceLeft) {
-                        failCutFile(c, got < 0 ? errno : 0);
+                    if (!readPiece(c))
                         return;
-                    }
-                    c->offset += got;
-                    c->pieceLeft = 0;
                     ::close(c->fd);
                     c->fd = -1;
                     c->block += kEndMarker;
-                    c->blockSent = 0;
                     c->markerHanded = true;
                     handed += 1;
                     if (writeObserver_)
@@ -525,6 +511,22 @@ void FileServer::waitForRoom(Connection *c)
     c->writable->setEnabled(true);
     if (!c->deadline->isActive())
         c->deadline->start(replyStallMs_);
+}
+
+// Reads the current piece into the block to be sent, where sendfile cannot
+// hand it. False when the file was cut short (the connection is closed then).
+bool FileServer::readPiece(Connection *c)
+{
+    c->block.resize(c->pieceLeft);
+    const ssize_t got = ::pread(c->fd, c->block.data(), size_t(c->pieceLeft), c->offset);
+    if (got != c->pieceLeft) {
+        failCutFile(c, got < 0 ? errno : 0);
+        return false;
+    }
+    c->offset += got;
+    c->pieceLeft = 0;
+    c->blockSent = 0;
+    return true;
 }
 
 // The file ended before its length or could not be read. Part of it went out

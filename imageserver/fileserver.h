@@ -91,6 +91,7 @@ private:
     void startReply(Connection *c, int fd, qint64 size, const QString &doneLine);
     void pump(Connection *c);
     void waitForRoom(Connection *c);
+    bool readPiece(Connection *c);
     void failCutFile(Connection *c, int error);
     void finishReply(Connection *c);
     void closeConnection(Connection *c, bool log);
