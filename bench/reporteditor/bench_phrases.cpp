@@ -8,6 +8,7 @@
 // Prints the median and p99 time per keystroke of both and their ratio
 // (target: within 1.5, and p99 inside one 16 ms frame).
 #include "bareconnection.h"
+#include "benchsupport.h"
 #include "datarecord.h"
 #include "db.h"
 #include "demodb.h"
@@ -101,15 +102,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString folder = dir.path();
-    QString error;
-    if (!CreateDemoDatabase(folder, &error)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-        return 1;
-    }
-    SetProgramFolder(folder);
-    UsePrivateOdbcConfig(folder);
-    SetConnectFailureHandler([](const QString &text) { std::fprintf(stderr, "connect: %s\n", qPrintable(text)); });
-    if (!ConnectDatabase())
+    if (!OpenBenchDatabase(folder, true))
         return 1;
     int boxes = 0;
     SetMsgBoxResponder([&boxes](const MsgBoxRequest &r) {

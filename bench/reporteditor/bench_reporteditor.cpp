@@ -9,6 +9,7 @@
 // Prints the time per round of both, the ratio (target: within 1.5), and the
 // editor's time over the first and the last quarter of the rounds (growth).
 #include "bareconnection.h"
+#include "benchsupport.h"
 #include "datarecord.h"
 #include "db.h"
 #include "demodb.h"
@@ -160,15 +161,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString folder = dir.path();
-    QString error;
-    if (!CreateDemoDatabase(folder, &error)) {
-        std::fprintf(stderr, "demo database: %s\n", qPrintable(error));
-        return 1;
-    }
-    SetProgramFolder(folder);
-    UsePrivateOdbcConfig(folder);
-    SetConnectFailureHandler([](const QString &text) { std::fprintf(stderr, "connect: %s\n", qPrintable(text)); });
-    if (!ConnectDatabase())
+    if (!OpenBenchDatabase(folder, true))
         return 1;
     // Any box would mean a failed round: count them instead of waiting.
     int boxes = 0;
