@@ -2,9 +2,28 @@
 #include "keyascii.h"
 #include "vbcolor.h"
 
+#include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWheelEvent>
+
+namespace {
+
+// Handed to a new line edit so that Qt builds no completer over the list for
+// it; taken back at once, and shared by every box.
+QCompleter *PlaceholderCompleter()
+{
+    static QPointer<QCompleter> completer;
+    if (!completer) {
+        completer = new QCompleter(qApp);
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+    }
+    return completer;
+}
+
+}  // namespace
 
 ComboBox::ComboBox(QWidget *parent, int style) : QComboBox(parent)
 {
@@ -23,10 +42,20 @@ void ComboBox::SetStyle(int style)
     if (editable == isEditable())
         return;
     quiet_ = true;
-    setEditable(editable);
+    if (editable) {
+        // setEditable would also build the drop-down list and a completer at
+        // once, most of the cost of a window with many boxes; the list is
+        // built when first dropped, and typing completes nothing.
+        auto *edit = new QLineEdit(this);
+        edit->setPalette(palette());
+        edit->setCompleter(PlaceholderCompleter());
+        setLineEdit(edit);
+        edit->setCompleter(nullptr);
+    } else {
+        setEditable(false);
+    }
     quiet_ = false;
     if (editable) {
-        setCompleter(nullptr);   // typing completes nothing
         setInsertPolicy(QComboBox::NoInsert);
         lineEdit()->setReadOnly(locked_);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { OnEdited(); });
