@@ -2,6 +2,7 @@
 #include "keyascii.h"
 #include "vbcolor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -226,8 +227,43 @@ void ComboBox::ApplyColors()
 
 void ComboBox::showPopup()
 {
-    if (!locked_)
-        QComboBox::showPopup();
+    if (locked_)
+        return;
+    // A list built only now takes the box's font, as a font change would
+    // have handed it.
+    QWidget *list = view()->window();
+    if (list->font() != font())
+        list->setFont(font());
+    QComboBox::showPopup();
+}
+
+bool ComboBox::ListBuilt() const
+{
+    return findChild<QAbstractItemView *>() != nullptr;
+}
+
+QSize ComboBox::sizeHint() const
+{
+    sizeAsked_ = true;
+    return QComboBox::sizeHint();
+}
+
+QSize ComboBox::minimumSizeHint() const
+{
+    sizeAsked_ = true;
+    return QComboBox::minimumSizeHint();
+}
+
+void ComboBox::changeEvent(QEvent *event)
+{
+    // Qt builds the drop-down list on a font change to hand it the font; a
+    // list not built yet gets it when first dropped (showPopup). Only Qt's
+    // handler forgets size hints already worked out with the old font.
+    if (event->type() == QEvent::FontChange && !sizeAsked_ && !ListBuilt()) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
 }
 
 void ComboBox::keyPressEvent(QKeyEvent *event)
