@@ -2,9 +2,29 @@
 #include "keyascii.h"
 #include "vbcolor.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWheelEvent>
+
+namespace {
+
+// Handed to a new line edit so that Qt builds no completer over the list for
+// it; taken back at once, and shared by every box.
+QCompleter *PlaceholderCompleter()
+{
+    static QPointer<QCompleter> completer;
+    if (!completer) {
+        completer = new QCompleter(qApp);
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+    }
+    return completer;
+}
+
+}  // namespace
 
 ComboBox::ComboBox(QWidget *parent, int style) : QComboBox(parent)
 {
@@ -23,10 +43,20 @@ void ComboBox::SetStyle(int style)
     if (editable == isEditable())
         return;
     quiet_ = true;
-    setEditable(editable);
+    if (editable) {
+        // setEditable would also build the drop-down list and a completer at
+        // once, most of the cost of a window with many boxes; the list is
+        // built when first dropped, and typing completes nothing.
+        auto *edit = new QLineEdit(this);
+        edit->setPalette(palette());
+        edit->setCompleter(PlaceholderCompleter());
+        setLineEdit(edit);
+        edit->setCompleter(nullptr);
+    } else {
+        setEditable(false);
+    }
     quiet_ = false;
     if (editable) {
-        setCompleter(nullptr);   // typing completes nothing
         setInsertPolicy(QComboBox::NoInsert);
         lineEdit()->setReadOnly(locked_);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { OnEdited(); });
@@ -197,8 +227,43 @@ void ComboBox::ApplyColors()
 
 void ComboBox::showPopup()
 {
-    if (!locked_)
-        QComboBox::showPopup();
+    if (locked_)
+        return;
+    // A list built only now takes the box's font, as a font change would
+    // have handed it.
+    QWidget *list = view()->window();
+    if (list->font() != font())
+        list->setFont(font());
+    QComboBox::showPopup();
+}
+
+bool ComboBox::ListBuilt() const
+{
+    return findChild<QAbstractItemView *>() != nullptr;
+}
+
+QSize ComboBox::sizeHint() const
+{
+    sizeAsked_ = true;
+    return QComboBox::sizeHint();
+}
+
+QSize ComboBox::minimumSizeHint() const
+{
+    sizeAsked_ = true;
+    return QComboBox::minimumSizeHint();
+}
+
+void ComboBox::changeEvent(QEvent *event)
+{
+    // Qt builds the drop-down list on a font change to hand it the font; a
+    // list not built yet gets it when first dropped (showPopup). Only Qt's
+    // handler forgets size hints already worked out with the old font.
+    if (event->type() == QEvent::FontChange && !sizeAsked_ && !ListBuilt()) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
 }
 
 void ComboBox::keyPressEvent(QKeyEvent *event)

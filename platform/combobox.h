@@ -84,6 +84,8 @@ public:
     void SetFont(const QFont &f) { setFont(f); }
 
     void showPopup() override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void Click();
@@ -97,8 +99,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    bool ListBuilt() const;
     void Choose(int index);
     void ShowIndex(int index);
     void OnEdited();
@@ -110,6 +114,7 @@ private:
     QString lastText_;   // the editable text as last reported
     bool locked_ = false;
     bool quiet_ = false;  // set while this class moves Qt's own state
+    mutable bool sizeAsked_ = false;   // Qt keeps the size hints once asked
     std::uint32_t foreColor_ = 0x80000008;
     std::uint32_t backColor_ = 0x80000005;
 };

@@ -139,3 +139,33 @@ TEST(ComboBoxTest, ItemDataTagAndSelection)
     EXPECT_EQ(box.SelStart(), 5);
     EXPECT_EQ(changes, 1);
 }
+
+// The drop-down list is built when first dropped; a font set before then must
+// reach the list and the size hints as it does when the list exists.
+TEST(ComboBoxTest, FontSetBeforeTheListIsBuilt)
+{
+    const QFont big(QStringLiteral("Liberation Sans"), 17, QFont::Bold);
+    for (int style : {int(ComboBox::DropdownCombo), int(ComboBox::DropdownList)}) {
+        SCOPED_TRACE(style);
+        QWidget window;
+        auto *lazy = new ComboBox(&window, style);    // no list, no size asked
+        auto *asked = new ComboBox(&window, style);   // size hints asked before the font
+        auto *built = new ComboBox(&window, style);   // list built before the font
+        built->view();
+        for (ComboBox *b : {lazy, asked, built})
+            for (const char *t : {"头颅", "a rather longer entry"})
+                b->AddItem(QString::fromUtf8(t));
+        const QSize before = asked->sizeHint();
+        for (ComboBox *b : {lazy, asked, built})
+            b->setFont(big);
+        EXPECT_NE(built->sizeHint(), before);
+        EXPECT_EQ(lazy->sizeHint(), built->sizeHint());
+        EXPECT_EQ(lazy->minimumSizeHint(), built->minimumSizeHint());
+        EXPECT_EQ(asked->sizeHint(), built->sizeHint());
+        window.show();
+        lazy->showPopup();
+        EXPECT_EQ(lazy->view()->font(), big);
+        EXPECT_EQ(lazy->view()->sizeHintForRow(0), built->view()->sizeHintForRow(0));
+        lazy->hidePopup();
+    }
+}
