@@ -52,11 +52,11 @@ protected:
         write(store + QStringLiteral("/P1/MR.1.dcm"));
         write(outside + QStringLiteral("/secret.dcm"));
     }
-    static void write(const QString &path)
+    static void write(const QString &path, const char *content = "x")
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+        f.write(content);
     }
     QString canonical(const QString &relative) const
     {
@@ -193,10 +193,7 @@ TEST_F(PathRulesFolder, OpeningFollowsAMovedFolderLink)
 {
     const QString other = root.filePath(QStringLiteral("other"));
     ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/P1")));
-    QFile f(other + QStringLiteral("/P1/MR.1.dcm"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("yy");
-    f.close();
+    write(other + QStringLiteral("/P1/MR.1.dcm"), "yy");
     const QString link = root.filePath(QStringLiteral("current"));
     qint64 size = 0;
     int error = 0;
