@@ -13,7 +13,8 @@
 // Clients: one thread per connection, each asking for every file of the study
 // in turn on one open connection and reading each reply to its marker.
 // Figures: MB/s and files/s at 1 and 16 connections (best of several rounds,
-// the servers taking turns in each),
+// the servers taking turns in each; also the median of the ratios round by
+// round, as load from elsewhere comes and goes),
 // then 100,000 files served by the program: its throughput at the start and at
 // the end, each beside the bare server's at that moment, and its resident memory.
 
@@ -135,6 +136,12 @@ bool Download(quint16 port, int first, int count, const std::function<void()> &d
     }
     ::close(fd);
     return ok;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 struct Figures {
@@ -520,25 +527,32 @@ int main(int argc, char **argv)
                     fastest[0], fastest[1], fastest[2]);
         for (int clients : {1, 16}) {
             Figures best[3];
+            std::vector<double> roundRatios[2]; // program/bare and FileServer/bare of each round
             for (quint16 port : ports)
                 Served(port, clients); // warm the page cache, the loopback and the program
-            for (int round = 0; round < kRounds; ++round)
+            for (int round = 0; round < kRounds; ++round) {
+                double mb[3];
                 for (int i = 0; i < 3; ++i) {
                     const int s = (round + i) % 3;
                     const Figures f = Served(ports[s], clients);
+                    mb[s] = f.mbPerSecond;
                     if (f.mbPerSecond > best[s].mbPerSecond)
                         best[s] = f;
                 }
+                roundRatios[0].push_back(mb[0] / mb[1]);
+                roundRatios[1].push_back(mb[2] / mb[1]);
+            }
             const double ratio = best[0].mbPerSecond / best[1].mbPerSecond;
             const bool met = ratio >= 0.9;
             allMet = allMet && met;
             std::printf("%2d connection%s: program %7.1f MB/s %6.0f files/s   bare %7.1f MB/s %6.0f files/s   "
                         "FileServer %7.1f MB/s %6.0f files/s\n"
-                        "               program/bare %.2f (target >= 0.90: %s)   FileServer/bare %.2f\n",
+                        "               program/bare %.2f (target >= 0.90: %s)   FileServer/bare %.2f\n"
+                        "               round by round, median: program/bare %.2f   FileServer/bare %.2f\n",
                         clients, clients == 1 ? " " : "s", best[0].mbPerSecond, best[0].filesPerSecond,
                         best[1].mbPerSecond, best[1].filesPerSecond, best[2].mbPerSecond,
                         best[2].filesPerSecond, ratio, met ? "met" : "NOT MET",
-                        best[2].mbPerSecond / best[1].mbPerSecond);
+                        best[2].mbPerSecond / best[1].mbPerSecond, Median(roundRatios[0]), Median(roundRatios[1]));
         }
     }
 
