@@ -8,7 +8,7 @@
 // program is), speaking the same protocol with sendfile, non-blocking, one
 // reply per connection at a time, pieces of 65535 bytes and the marker, no log
 // and no checks.
-// "FileServer": the headless server core on a thread of this process.
+// "FileServer": the headless server core in a process of its own.
 //
 // Clients: one thread per connection, each asking for every file of the study
 // in turn on one open connection and reading each reply to its marker.
@@ -345,29 +345,50 @@ private:
     pid_t pid_ = -1;
 };
 
-// The headless server core on a thread of its own.
+// The headless server core in a process of its own, as the program and the
+// bare server are: this benchmark started again with kServeCore, printing its
+// port. (A thread of this process would share it with the clients' threads,
+// which wake each other more cheaply than processes do.)
+const char *const kServeCore = "--serve-core";
+
+int ServeCore(const QString &store)
+{
+    FileServer server;
+    server.setStoreDir(store);
+    if (!server.start(0))
+        return 1;
+    std::printf("%u\n", server.port());
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
 class CoreServer {
 public:
     explicit CoreServer(const QString &store)
     {
-        thread_.start();
-        server_ = new FileServer;
-        server_->setStoreDir(store);
-        server_->moveToThread(&thread_);
-        QMetaObject::invokeMethod(server_, [this] { server_->start(0); }, Qt::BlockingQueuedConnection);
-        port_ = server_->port();
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kServeCore), store});
+        if (process_.waitForStarted(10000))
+            while (!process_.canReadLine() && process_.waitForReadyRead(15000)) {
+            }
+        port_ = quint16(process_.readLine().trimmed().toUInt());
+        if (port_ == 0) {
+            std::fprintf(stderr, "the headless FileServer did not start listening\n");
+            std::exit(1);
+        }
     }
     ~CoreServer()
     {
-        QMetaObject::invokeMethod(server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
     }
     quint16 port() const { return port_; }
 
 private:
-    QThread thread_;
-    FileServer *server_ = nullptr;
+    QProcess process_;
     quint16 port_ = 0;
 };
 
@@ -478,6 +499,8 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], kServeCore) == 0)
+        return ServeCore(QString::fromLocal8Bit(argv[2]));
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come, also into a file
     const QString executable = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SERIDAN_PROGRAM);
     if (executable.isEmpty() || !QFile::exists(executable)) {
