@@ -1,5 +1,6 @@
 #include "codepage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
@@ -36,14 +37,30 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in)
     return out;
 }
 
+// Code page 936 keeps ASCII as it is: such a text needs no converter (whose
+// opening costs more than the conversion of a file name).
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
 
 QByteArray ToCodePage936(const QString &text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     return convert("GBK", "UTF-8", text.toUtf8());
 }
 
 QString FromCodePage936(const QByteArray &bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     return QString::fromUtf8(convert("UTF-8", "GBK", bytes));
 }

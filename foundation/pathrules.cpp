@@ -2,8 +2,13 @@
 
 #include <QFile>
 
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,6 +29,42 @@ QByteArray realPath(const QByteArray &path)
     if (!::realpath(path.constData(), resolved))
         return {};
     return QByteArray(resolved);
+}
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+
+// A regular file opened below the folder by a lookup the kernel keeps inside
+// it: no "..", no link leading out, no absolute link, no /proc link. A few
+// system calls against the walk's many; what it cannot open is left to the
+// walk, whose outcome it never changes.
+int openBeneath(const QByteArray &base, const QByteArray &relative, qint64 *size)
+{
+    static std::atomic<bool> unsupported{false}; // a kernel before 5.6
+    if (unsupported.load(std::memory_order_relaxed) || base.size() + 1 + relative.size() >= PATH_MAX)
+        return -1;
+    const int dir = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return -1;
+    struct stat st;
+    int fd = -1;
+    // Looked at before it is opened: opening a device can act on it.
+    if (::fstatat(dir, relative.constData(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+        open_how how{};
+        how.flags = kReadFlags;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        fd = int(::syscall(SYS_openat2, dir, relative.constData(), &how, sizeof how));
+        if (fd < 0 && errno == ENOSYS)
+            unsupported.store(true, std::memory_order_relaxed);
+    }
+    ::close(dir);
+    // Another file may have taken its place since it was looked at.
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0)
+        *size = st.st_size;
+    return fd;
 }
 
 } // namespace
@@ -126,4 +167,51 @@ QString RegularFileInsideFolder(const QString &base, const QString &relative)
     if (!SplitRelativePath(relative, &parts))
         return {};
     return RegularFileInsideFolder(base, parts);
+}
+
+int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, qint64 *size, int *error)
+{
+    *size = 0;
+    *error = 0;
+    if (base.trimmed().isEmpty() || parts.isEmpty())
+        return -1;
+    QByteArray relative;
+    for (const QString &p : parts) {
+        if (!IsSafePathPart(p))
+            return -1;
+        if (!relative.isEmpty())
+            relative += '/';
+        relative += QFile::encodeName(p);
+    }
+    int fd = openBeneath(QFile::encodeName(base), relative, size);
+    if (fd >= 0)
+        return fd;
+
+    const QByteArray file = QFile::encodeName(RegularFileInsideFolder(base, parts));
+    if (file.isEmpty())
+        return -1;
+    fd = ::open(file.constData(), kReadFlags);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            *error = errno;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    *size = st.st_size;
+    return fd;
+}
+
+int OpenRegularFileInsideFolder(const QString &base, const QString &relative, qint64 *size, int *error)
+{
+    QStringList parts;
+    if (!SplitRelativePath(relative, &parts)) {
+        *size = 0;
+        *error = 0;
+        return -1;
+    }
+    return OpenRegularFileInsideFolder(base, parts, size, error);
 }

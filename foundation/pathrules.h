@@ -28,3 +28,11 @@ QString PathInsideFolder(const QString &base, const QString &relative);
 // PathInsideFolder, and the path names an existing regular file; else empty.
 QString RegularFileInsideFolder(const QString &base, const QStringList &parts);
 QString RegularFileInsideFolder(const QString &base, const QString &relative);
+
+// Opens the file RegularFileInsideFolder names, for reading, not blocking (a
+// named pipe put there in the meantime cannot hold the caller up) and closed
+// on exec. Returns the descriptor and sets `size`, or returns -1: `error` is 0
+// when the path is refused or the file is missing, else the system's error
+// number. The folder is looked up anew on every call, never kept.
+int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, qint64 *size, int *error);
+int OpenRegularFileInsideFolder(const QString &base, const QString &relative, qint64 *size, int *error);

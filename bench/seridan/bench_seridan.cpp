@@ -12,7 +12,8 @@
 //
 // Clients: one thread per connection, each asking for every file of the study
 // in turn on one open connection and reading each reply to its marker.
-// Figures: MB/s and files/s at 1 and 16 connections (best of several rounds),
+// Figures: MB/s and files/s at 1 and 16 connections (best of several rounds,
+// the servers taking turns in each),
 // then 100,000 files served by the program: its throughput at the start and at
 // the end, each beside the bare server's at that moment, and its resident memory.
 
@@ -58,9 +59,10 @@ namespace {
 
 constexpr int kFiles = 300;
 constexpr qint64 kFileSize = 512 * 1024;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 constexpr int kGrowthFiles = 100000;
 constexpr int kWindow = 1000;
+constexpr int kPairedBlocks = 4; // of kWindow files, at the start and at the end of the growth run
 constexpr qint64 kPiece = 65535;
 
 int ConnectLoopback(quint16 port)
@@ -502,17 +504,27 @@ int main(int argc, char **argv)
         Program program(executable, store, root.path() + QStringLiteral("/speed"));
         std::printf("program: %s (window offscreen, own process, port %u)\n", qPrintable(executable),
                     program.port());
-        RoundTripMicros(program.port(), 500);
+        // The three servers take turns within every round, each round starting
+        // with the next one, so a spell of load from elsewhere falls on all of
+        // them alike; each keeps its best round.
+        const quint16 ports[3] = {program.port(), bare.port(), core.port()};
+        double fastest[3] = {1e9, 1e9, 1e9};
+        for (quint16 port : ports)
+            RoundTripMicros(port, 500);
+        for (int round = 0; round < kRounds; ++round)
+            for (int i = 0; i < 3; ++i) {
+                const int s = (round + i) % 3;
+                fastest[s] = std::min(fastest[s], RoundTripMicros(ports[s], 1000));
+            }
         std::printf("request and reply of an empty file: program %.1f us   bare %.1f us   FileServer %.1f us\n",
-                    RoundTripMicros(program.port(), 3000), RoundTripMicros(bare.port(), 3000),
-                    RoundTripMicros(core.port(), 3000));
+                    fastest[0], fastest[1], fastest[2]);
         for (int clients : {1, 16}) {
             Figures best[3];
-            const quint16 ports[3] = {program.port(), bare.port(), core.port()};
             for (quint16 port : ports)
                 Served(port, clients); // warm the page cache, the loopback and the program
             for (int round = 0; round < kRounds; ++round)
-                for (int s = 0; s < 3; ++s) {
+                for (int i = 0; i < 3; ++i) {
+                    const int s = (round + i) % 3;
                     const Figures f = Served(ports[s], clients);
                     if (f.mbPerSecond > best[s].mbPerSecond)
                         best[s] = f;
@@ -531,9 +543,9 @@ int main(int argc, char **argv)
     }
 
     // Growth: a fresh program serves 100,000 files. Its first and its last
-    // 3,000 go 1,000 at a time, each block beside 1,000 from the bare server,
-    // so the comparison holds however the load of the machine changes in
-    // between; the 94,000 between go on one connection.
+    // 4,000 go 1,000 at a time, each block beside 1,000 from the bare server
+    // (taking turns at going first), so the comparison holds however the load
+    // of the machine changes in between; the 92,000 between go on one connection.
     {
         Program program(executable, store, root.path() + QStringLiteral("/growth"));
         const double startMb = program.residentMb();
@@ -557,16 +569,19 @@ int main(int argc, char **argv)
             return kWindow * kFileSize / (t.nsecsElapsed() / 1e9) / 1e6;
         };
         const auto paired = [&](double *programBest, double *bareBest) {
-            for (int i = 0; i < 3; ++i) {
-                *bareBest = std::max(*bareBest, timed(bare.port(), false));
+            for (int i = 0; i < kPairedBlocks; ++i) {
+                if (i % 2 == 0)
+                    *bareBest = std::max(*bareBest, timed(bare.port(), false));
                 *programBest = std::max(*programBest, timed(program.port(), true));
+                if (i % 2 == 1)
+                    *bareBest = std::max(*bareBest, timed(bare.port(), false));
             }
         };
         double firstProgram = 0, firstBare = 0, lastProgram = 0, lastBare = 0;
         paired(&firstProgram, &firstBare);
-        const int between = kGrowthFiles - 6 * kWindow;
+        const int between = kGrowthFiles - 2 * kPairedBlocks * kWindow;
         windowStart = clock.nsecsElapsed();
-        const bool ok = Download(program.port(), 3 * kWindow, between, [&] {
+        const bool ok = Download(program.port(), kPairedBlocks * kWindow, between, [&] {
             counted();
             if (served % kWindow == 0) {
                 const qint64 now = clock.nsecsElapsed();
@@ -586,10 +601,10 @@ int main(int argc, char **argv)
         const bool bounded = endMb - startMb <= 20;
         allMet = allMet && flat && bounded && served == kGrowthFiles;
         std::printf("program, %d files of %lld KB (%.1f GB) in %.1f s:\n"
-                    "  files 1-3,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f)\n"
-                    "  files 97,001-100,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f)   (best block of 1,000 each)\n"
+                    "  files 1-4,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f)\n"
+                    "  files 96,001-100,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f)   (best block of 1,000 each)\n"
                     "  program/bare at the end against the start: %+.1f %% (target: no slower than 10 %%: %s)\n"
-                    "  files 3,001-97,000 on one connection, blocks of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
+                    "  files 4,001-96,000 on one connection, blocks of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
                     "  resident memory: %.1f MB at start; after every 10,000 files:",
                     served, kFileSize / 1024, served * double(kFileSize) / 1e9, clock.nsecsElapsed() / 1e9,
                     firstProgram, firstBare, firstProgram / firstBare, lastProgram, lastBare, lastProgram / lastBare,

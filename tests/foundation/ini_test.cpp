@@ -66,6 +66,13 @@ TEST(Ini, ChineseValueIsStoredAsGbkAndReadBackUnchanged)
     WriteIniString("system", "hname", name, file);
     EXPECT_TRUE(ReadFileBytes(file).contains(ToCodePage936(name)));
     EXPECT_EQ(ToCodePage936(QString::fromUtf8("医")), QByteArray("\xD2\xBD"));
+    // Every ASCII byte, NUL and DEL too, passes both ways as it is, also beside GBK.
+    QByteArray ascii(128, Qt::Uninitialized);
+    for (int i = 0; i < 128; ++i)
+        ascii[i] = char(i);
+    EXPECT_EQ(FromCodePage936(ascii), QString::fromLatin1(ascii));
+    EXPECT_EQ(ToCodePage936(QString::fromLatin1(ascii)), ascii);
+    EXPECT_EQ(FromCodePage936(ascii + "\xD2\xBD"), QString::fromLatin1(ascii) + QChar(0x533B));
     EXPECT_EQ(ReadIniString("system", "hname", "", file), name);
 }
 

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,11 +52,11 @@ protected:
         write(store + QStringLiteral("/P1/MR.1.dcm"));
         write(outside + QStringLiteral("/secret.dcm"));
     }
-    static void write(const QString &path)
+    static void write(const QString &path, const char *content = "x")
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+        f.write(content);
     }
     QString canonical(const QString &relative) const
     {
@@ -127,6 +129,84 @@ TEST_F(PathRulesFolder, PathsOfFilesStillToBeWritten)
     EXPECT_EQ(PathInsideFolder(store, QStringList{QStringLiteral("P1\\..\\.."), QStringLiteral("x.dcm")}), QString());
     EXPECT_EQ(PathInsideFolder(store, QStringList{QStringLiteral("a\\b"), QStringLiteral("x.dcm")}), QString());
     EXPECT_EQ(PathInsideFolder(store, QStringList{}), QString());
+}
+
+// Opening takes a shorter way for the common case; it must come to the walk's
+// outcome every time: the same file, or the same refusal.
+TEST_F(PathRulesFolder, OpeningAgreesWithTheWalk)
+{
+    const QString p1 = store + QStringLiteral("/P1/");
+    ASSERT_TRUE(QFile::link(outside, store + QStringLiteral("/out")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret.dcm"), p1 + QStringLiteral("leak.dcm")));
+    ASSERT_TRUE(QFile::link(p1 + QStringLiteral("MR.1.dcm"), p1 + QStringLiteral("alias.dcm")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("MR.1.dcm"), p1 + QStringLiteral("near.dcm")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../store/P1/MR.1.dcm"), p1 + QStringLiteral("roundabout.dcm")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../outside/secret.dcm"), p1 + QStringLiteral("up.dcm")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/fd/0"), p1 + QStringLiteral("magic.dcm")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("P1"), store + QStringLiteral("/P2")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("."), p1 + QStringLiteral("self")));
+    ASSERT_TRUE(QDir().mkpath(p1 + QStringLiteral("dir.dcm")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(p1 + QStringLiteral("fifo.dcm")).constData(), 0600), 0);
+
+    const char *requests[] = {
+        "P1\\MR.1.dcm", "P1/MR.1.dcm", "P1\\alias.dcm", "P1\\near.dcm", "P1\\roundabout.dcm",
+        "P2\\MR.1.dcm", "P2\\near.dcm", "P1\\self\\self\\MR.1.dcm",
+        "P1\\leak.dcm", "P1\\up.dcm", "P1\\magic.dcm", "out\\secret.dcm", "P2\\up.dcm",
+        "P1\\dir.dcm", "P1\\fifo.dcm", "P1", "P1\\self", "P1\\missing.dcm", "P3\\MR.1.dcm",
+        "..\\outside\\secret.dcm", "P1\\..\\P1\\MR.1.dcm", "\\P1\\MR.1.dcm", "P1\\\\MR.1.dcm",
+        ".\\P1\\MR.1.dcm", "P1\\MR.*.dcm", "",
+    };
+    int opened = 0;
+    for (const char *text : requests) {
+        const QString request = QString::fromLatin1(text);
+        const QString walked = RegularFileInsideFolder(store, request);
+        qint64 size = -1;
+        int error = -1;
+        const int fd = OpenRegularFileInsideFolder(store, request, &size, &error);
+        EXPECT_EQ(fd >= 0, !walked.isEmpty()) << text;
+        EXPECT_EQ(error, 0) << text;
+        if (fd < 0)
+            continue;
+        ++opened;
+        struct stat got, want;
+        ASSERT_EQ(::fstat(fd, &got), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(walked).constData(), &want), 0);
+        EXPECT_TRUE(got.st_dev == want.st_dev && got.st_ino == want.st_ino) << text;
+        EXPECT_EQ(size, 1) << text;
+        EXPECT_TRUE(::fcntl(fd, F_GETFL) & O_NONBLOCK) << text;
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << text;
+        ::close(fd);
+    }
+    EXPECT_EQ(opened, 8);
+    for (const QString &base : {QString(), QStringLiteral("  "), root.filePath(QStringLiteral("none")),
+                                store + QStringLiteral("/P1/MR.1.dcm")}) {
+        qint64 size = -1;
+        int error = -1;
+        EXPECT_EQ(OpenRegularFileInsideFolder(base, QStringLiteral("P1\\MR.1.dcm"), &size, &error), -1);
+        EXPECT_EQ(error, 0);
+    }
+}
+
+// The folder is looked up on every call: a folder link moved between two
+// requests serves from where it leads now.
+TEST_F(PathRulesFolder, OpeningFollowsAMovedFolderLink)
+{
+    const QString other = root.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/P1")));
+    write(other + QStringLiteral("/P1/MR.1.dcm"), "yy");
+    const QString link = root.filePath(QStringLiteral("current"));
+    qint64 size = 0;
+    int error = 0;
+    for (const QString &target : {store, other, store}) {
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        const int fd = OpenRegularFileInsideFolder(link, QStringLiteral("P1\\MR.1.dcm"), &size, &error);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        EXPECT_EQ(size, target == store ? 1 : 2);
+    }
+    QFile::remove(link);
+    EXPECT_EQ(OpenRegularFileInsideFolder(link, QStringLiteral("P1\\MR.1.dcm"), &size, &error), -1);
 }
 
 } // namespace
