@@ -1,4 +1,5 @@
 #include "flexgrid.h"
+#include "celltextcache.h"
 #include "vbcolor.h"
 
 #include <QAbstractTableModel>
@@ -229,8 +230,7 @@ public:
             p->setFont(g->CellFontAt(r, first));
             QRect tr = textBox.adjusted(2, 0, -2, 0);
             p->setClipRect(rect);
-            p->drawText(tr, static_cast<int>(ToQtAlignment(g->EffectiveAlignment(r, first))) | Qt::TextSingleLine,
-                        text);
+            g->textCache_->Draw(p, tr, ToQtAlignment(g->EffectiveAlignment(r, first)), text);
         }
         p->setClipping(false);
         p->setPen(VbColor(fixed ? g->gridColorFixed_ : g->gridColor_));
@@ -272,7 +272,8 @@ private:
 }  // namespace
 
 // ---------------------------------------------------------------------------
-MSHFlexGrid::MSHFlexGrid(QWidget *parent) : QTableView(parent), model_(new FlexGridModel(this))
+MSHFlexGrid::MSHFlexGrid(QWidget *parent)
+    : QTableView(parent), model_(new FlexGridModel(this)), textCache_(std::make_unique<CellTextCache>())
 {
     setHorizontalHeader(new FlexGridHeader(this));
     setModel(model_);

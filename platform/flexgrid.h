@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QString>
 #include <QTableView>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -207,6 +208,7 @@ private:
     static int ShiftState(Qt::KeyboardModifiers m);
 
     FlexGridModel *model_;
+    std::unique_ptr<class CellTextCache> textCache_;
     int fixedRows_ = 1;
     int fixedCols_ = 0;
     int row_ = 1, col_ = 0, rowSel_ = 1, colSel_ = 0;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "db.h"
+#include "failstatements.h"
 
 // The first value of the first row as a number (-1 when the query fails) or
 // as text ("<null>" for Null, "<none>" when the query fails).
@@ -25,12 +26,6 @@ inline QString Text(const QString &sql, const DbParams &params = {})
 // Lets the statement that starts with `prefix` fail with the message "injected".
 inline void FailStatement(const QString &prefix)
 {
-    SetFailureInjector([prefix](DbStep s, const QString &statement, InjectedFailure *out) {
-        if (s != DbStep::Statement || !statement.startsWith(prefix))
-            return false;
-        out->sqlState = QStringLiteral("42000");
-        out->nativeError = 7;
-        out->message = QStringLiteral("injected");
-        return true;
-    });
+    FailStatements([prefix](const QString &statement) { return statement.startsWith(prefix); },
+                   QStringLiteral("42000"), 7, QStringLiteral("injected"));
 }
