@@ -9,6 +9,7 @@
 // (target: within 1.5, and p99 inside one 16 ms frame).
 #include "bareconnection.h"
 #include "benchsupport.h"
+#include "countedboxes.h"
 #include "datarecord.h"
 #include "db.h"
 #include "demodb.h"
@@ -105,11 +106,7 @@ int main(int argc, char **argv)
     if (!OpenBenchDatabase(folder, true))
         return 1;
     int boxes = 0;
-    SetMsgBoxResponder([&boxes](const MsgBoxRequest &r) {
-        ++boxes;
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return DefaultAnswer(r);
-    });
+    CountMessageBoxes(&boxes);
 
     // The phrase bank: phrases of 4 to 12 characters and a two-letter keyword.
     QRandomGenerator rng(7);

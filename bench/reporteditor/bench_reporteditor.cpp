@@ -10,6 +10,7 @@
 // editor's time over the first and the last quarter of the rounds (growth).
 #include "bareconnection.h"
 #include "benchsupport.h"
+#include "countedboxes.h"
 #include "datarecord.h"
 #include "db.h"
 #include "demodb.h"
@@ -163,13 +164,8 @@ int main(int argc, char **argv)
     const QString folder = dir.path();
     if (!OpenBenchDatabase(folder, true))
         return 1;
-    // Any box would mean a failed round: count them instead of waiting.
     int boxes = 0;
-    SetMsgBoxResponder([&boxes](const MsgBoxRequest &r) {
-        ++boxes;
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return DefaultAnswer(r);
-    });
+    CountMessageBoxes(&boxes);
 
     std::array<QByteArray, 4> images;
     for (int i = 0; i < 4; ++i)
