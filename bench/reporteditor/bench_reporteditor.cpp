@@ -5,9 +5,10 @@
 // the fill, the four working files and the slot pictures). Baseline in the same
 // run: bare ODBC on the same database (insert, update of the image columns,
 // commit, select of the row) plus the same four file writes and JPEG decodes.
-//   bench_reporteditor [rounds]   (default 200; each round stores 1.2 MB)
-// Prints the time per round of both, the ratio (target: within 1.5), and the
-// editor's time over the first and the last quarter of the rounds (growth).
+//   bench_reporteditor [rounds]   (default 1000; each round stores 1.2 MB)
+// Prints the time per round of both, the ratio (target: within 1.5), the
+// editor's time over the first and the last quarter of the rounds, and the
+// resident memory after every tenth of them (growth).
 #include "bareconnection.h"
 #include "benchsupport.h"
 #include "countedboxes.h"
@@ -23,6 +24,7 @@
 #include "odbcconfig.h"
 #include "reportopeners.h"
 #include "reportrecord.h"
+#include "residentmemory.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -158,7 +160,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 200;
+    const int rounds = argc > 1 ? std::max(10, atoi(argv[1])) : 1000;
 
     QTemporaryDir dir;
     const QString folder = dir.path();
@@ -190,7 +192,8 @@ int main(int argc, char **argv)
     // Rounds of both interleaved, so that a busy machine weighs on both alike.
     // The editor's round: a new report in edit mode with four captured
     // images (not timed), then its save and its reopening from the list.
-    QVector<double> perRound, bareRound;
+    QVector<double> perRound, bareRound, resident;
+    const double residentAtStart = ResidentMb();
     bool bareOk = true;
     for (int r = 0; r < rounds; ++r) {
         RunMainCommand(MainCommand::NewReport);
@@ -215,6 +218,8 @@ int main(int argc, char **argv)
         t.restart();
         bareOk = bare.Round(images) && bareOk;
         bareRound << t.nsecsElapsed() / 1e6;
+        if ((r + 1) % (rounds / 10) == 0)
+            resident << ResidentMb();
     }
     const double editorTotal = std::accumulate(perRound.begin(), perRound.end(), 0.0);
     const double bareTotal = std::accumulate(bareRound.begin(), bareRound.end(), 0.0);
@@ -236,5 +241,10 @@ int main(int argc, char **argv)
                 bareTotal / rounds, bareFirst, bareLast);
     const double ratio = editorTotal / bareTotal;
     std::printf("ratio: %.2f (target within 1.5)\n", ratio);
+    std::printf("resident memory: %.1f MB at start; after every tenth of the rounds:", residentAtStart);
+    for (double mb : resident)
+        std::printf(" %.1f", mb);
+    // The first tenth warms the caches (fonts, the pooled images, the driver).
+    std::printf("\ngrowth from the first tenth to the end: %.1f MB\n", resident.last() - resident.first());
     return (boxes == 0 && bareOk) ? 0 : 1;
 }

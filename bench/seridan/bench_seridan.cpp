@@ -19,6 +19,7 @@
 // the end, each beside the bare server's at that moment, and its resident memory.
 
 #include "fileserver.h"
+#include "residentmemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -465,16 +466,7 @@ public:
     quint16 port() const { return port_; }
 
     // Resident memory of the program, in MB.
-    double residentMb() const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        return 0;
-    }
+    double residentMb() const { return ResidentMb(process_.processId()); }
 
 private:
     void stopProcess()
