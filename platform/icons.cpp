@@ -37,7 +37,7 @@ const QHash<QString, IconLook> &Specs()
         {QStringLiteral("修改模板"), {"document-edit", 0xEF6C00, "改"}},
         {QStringLiteral("删除模板"), {"edit-delete", 0xC62828, "删"}},
         {QStringLiteral("保存模板"), {"document-save", 0x1565C0, "存"}},
-        {QStringLiteral("关 闭"), {"window-close", 0xB71C1C, "关"}},
+        {QStringLiteral("关闭"), {"window-close", 0xB71C1C, "关"}},
         {QStringLiteral("图像接收..."), {"network-receive", 0x0277BD, "收"}},
         {QStringLiteral("申请医师设置"), {"contact-new", 0x5D4037, "医"}},
         {QStringLiteral("科室设置"), {"go-home", 0x5D4037, "科"}},
@@ -131,9 +131,12 @@ QIcon CachedIcon(const QString &key, const std::function<QIcon()> &make)
 
 QIcon MainWindowIcon(const QString &caption)
 {
-    return CachedIcon(QStringLiteral("main:") + caption.trimmed(), [&caption] {
+    // Captions spaced out for the button ("退 出") name the same icon.
+    QString name = caption;
+    name.remove(QLatin1Char(' '));
+    return CachedIcon(QStringLiteral("main:") + name, [&name] {
         const auto &looks = Specs();
-        auto it = looks.find(caption.trimmed());
+        auto it = looks.find(name);
         IconLook look = it != looks.end() ? *it : IconLook{"", 0x607D8B, "?"};
         if (QIcon::fallbackThemeName().isEmpty())
             QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

@@ -7,7 +7,8 @@
 #include <QString>
 #include <functional>
 
-// The icon for a tool bar button, menu tag or panel picture, by its caption.
+// The icon for a tool bar button, menu tag or panel picture, by its caption
+// (blanks in it do not count).
 QIcon MainWindowIcon(const QString &caption);
 // The same as a pixmap of the given size.
 QPixmap MainWindowPixmap(const QString &caption, int size);

@@ -255,9 +255,7 @@ void Frmprintset::BuildWindow()
         auto *b = new HvButton(Pictool);
         b->setObjectName(QString::fromLatin1(name));
         b->SetCaption(caption);
-        QString plain = caption;
-        plain.remove(QLatin1Char(' '));
-        b->SetPicture(MainWindowIcon(plain));
+        b->SetPicture(MainWindowIcon(caption));
         b->setIconSize(QSize(32, 32));
         b->setGeometry(TwipsRect(x, 180, 1455, 540));
         return b;

@@ -143,9 +143,7 @@ void Frmreport::BuildWindow()
         auto *b = new HvButton(Pictool);
         b->setObjectName(QString::fromLatin1(name));
         b->SetCaption(caption);
-        QString plain = caption;
-        plain.remove(QLatin1Char(' '));
-        b->SetPicture(MainWindowIcon(plain));
+        b->SetPicture(MainWindowIcon(caption));
         b->setIconSize(QSize(32, 32));
         b->SetStyle(1);
         b->SetPictureShare(70);

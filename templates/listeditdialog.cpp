@@ -229,12 +229,10 @@ HvButton *ListEditDialog::MakeButton(const char *name, const QString &caption, c
 HvButton *MakeToolbarButton(QWidget *toolbar, const char *name, const QString &caption, const QString &key, int left,
                             const QString &tip)
 {
-    QString plain = caption;
-    plain.remove(QLatin1Char(' '));
     auto *b = new HvButton(toolbar);
     b->setObjectName(QString::fromLatin1(name));
     b->SetCaption(caption);
-    b->SetPicture(MainWindowIcon(plain));
+    b->SetPicture(MainWindowIcon(caption));
     b->setIconSize(QSize(32, 32));
     b->setFont(SongFont(9));
     b->setGeometry(TwipsRect(left, 60, 870, 870));

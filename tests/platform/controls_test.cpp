@@ -1,8 +1,9 @@
-// The maker's button and text box, the picture box, the form-skin object and
-// the single-instance check, offscreen.
+// The maker's button and text box, the picture box, the form-skin object, the
+// main window icons and the single-instance check, offscreen.
 #include "formskin.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
+#include "icons.h"
 #include "picturebox.h"
 #include "singleinstance.h"
 #include "vbcolor.h"
@@ -16,6 +17,20 @@
 #include <QUuid>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A caption spaced out for its button names the same icon as the plain one,
+// not the stand-in for an unknown caption.
+TEST(MainWindowIconTest, BlanksInTheCaptionDoNotCount)
+{
+    const QImage unknown = MainWindowPixmap(QStringLiteral("没有这个图标"), 16).toImage();
+    for (const char *spaced : {"关 闭", "退 出", " 保存报告 "}) {
+        QString plain = QString::fromUtf8(spaced);
+        plain.remove(QLatin1Char(' '));
+        const QImage a = MainWindowPixmap(QString::fromUtf8(spaced), 16).toImage();
+        EXPECT_EQ(a, MainWindowPixmap(plain, 16).toImage()) << spaced;
+        EXPECT_NE(a, unknown) << spaced;
+    }
+}
 
 TEST(HvButtonTest, ClickEnterAccessKeyAndDisabled)
 {
