@@ -21,6 +21,12 @@ const QString FrmServer::kLogHeader = QString(39, QLatin1Char('=')) + QStringLit
                                       + QString(38, QLatin1Char('='));
 const QString FrmServer::kTrayTip = QStringLiteral("文件服务器正在运行中");
 
+template <typename Job>
+void FrmServer::onServerThread(Job job) const
+{
+    if (serverThread_.isRunning())
+        QMetaObject::invokeMethod(server_, job, Qt::BlockingQueuedConnection);
+}
 
 FrmServer::FrmServer(bool trayAvailable, QWidget *parent)
     : QWidget(parent), trayAvailable_(trayAvailable)
@@ -72,13 +78,18 @@ FrmServer::FrmServer(bool trayAvailable, QWidget *parent)
     logRefresh_ = new QTimer(this);
     logRefresh_->setSingleShot(true);
     connect(logRefresh_, &QTimer::timeout, this, &FrmServer::showPendingLog);
-    connect(&server_, &FileServer::logLine, this, &FrmServer::appendLog);
-    connect(&server_, &FileServer::statusChanged, lblStatus, &QLabel::setText);
 
     // Load.
     const ServerSettings settings = LoadServerSettings(ProgramFile(QStringLiteral("options.ini")));
-    server_.setStoreDir(settings.storeDir);
-    server_.setAllowList(settings.allow);
+    server_ = new FileServer;
+    server_->setStoreDir(settings.storeDir);
+    server_->setAllowList(settings.allow);
+    server_->moveToThread(&serverThread_);
+    // Deleted on its own thread as that ends, after its last connection.
+    connect(&serverThread_, &QThread::finished, server_, &QObject::deleteLater);
+    connect(server_, &FileServer::logLine, this, &FrmServer::receiveLine, Qt::DirectConnection);
+    connect(server_, &FileServer::statusChanged, lblStatus, &QLabel::setText);
+    serverThread_.setObjectName(QStringLiteral("file server"));
     if (trayAvailable_) {
         tray_.AddTrayIcon(this, mnuTray);
         tray_.SetTrayTip(kTrayTip);
@@ -98,21 +109,102 @@ FrmServer::FrmServer(bool trayAvailable, QWidget *parent)
     }
     for (const QString &problem : settings.problems)
         appendLog(problem);
-    server_.start(settings.port);
+    serverThread_.start();
+    // Listening (or its failure logged) before the window goes on; the status
+    // line shows at once rather than on the next turn of the event loop.
+    const quint16 port = settings.port;
+    QString status;
+    onServerThread([this, port, &status] {
+        server_->start(port);
+        status = server_->statusText();
+    });
+    lblStatus->setText(status);
 }
 
 FrmServer::~FrmServer()
 {
-    server_.stop();
+    stopServer();
+    serverThread_.quit();
+    serverThread_.wait();
     tray_.RemoveTrayIcon();
 }
 
-void FrmServer::appendLog(const QString &line)
+void FrmServer::stopServer()
+{
+    onServerThread([this] { server_->stop(); });
+}
+
+bool FrmServer::serverListening() const
+{
+    bool listening = false;
+    onServerThread([this, &listening] { listening = server_->isListening(); });
+    return listening;
+}
+
+quint16 FrmServer::serverPort() const
+{
+    quint16 port = 0;
+    onServerThread([this, &port] { port = server_->port(); });
+    return port;
+}
+
+int FrmServer::serverBusyCount() const
+{
+    int busy = 0;
+    onServerThread([this, &busy] { busy = server_->busyCount(); });
+    return busy;
+}
+
+// Called on whichever thread logged the line. The server's lines wait in
+// `arrived_`; the first of a batch wakes the window, which takes them all at
+// its next refresh, so a steady stream costs the server no more than a lock
+// per line.
+void FrmServer::receiveLine(const QString &line)
+{
+    if (QThread::currentThread() == thread()) {
+        takeArrivedLines(); // keeps the order of lines
+        appendLog(line);
+        return;
+    }
+    bool first = false;
+    {
+        QMutexLocker lock(&arrivedMutex_);
+        first = arrived_.empty();
+        arrived_.push_back(line);
+        if (int(arrived_.size()) > kMaxLogLines)
+            arrived_.pop_front();
+    }
+    if (first)
+        QMetaObject::invokeMethod(this, &FrmServer::scheduleLogRefresh, Qt::QueuedConnection);
+}
+
+void FrmServer::takeArrivedLines()
+{
+    std::deque<QString> lines;
+    {
+        QMutexLocker lock(&arrivedMutex_);
+        lines.swap(arrived_);
+    }
+    for (const QString &line : lines)
+        keepLine(line);
+}
+
+void FrmServer::keepLine(const QString &line)
 {
     logLines_.push_back(line);
     if (int(logLines_.size()) > kMaxLogLines)
         logLines_.pop_front();
     unshownLines_ = qMin(unshownLines_ + 1, kMaxLogLines);
+}
+
+void FrmServer::appendLog(const QString &line)
+{
+    keepLine(line);
+    scheduleLogRefresh();
+}
+
+void FrmServer::scheduleLogRefresh()
+{
     if (logRefresh_->isActive())
         return;
     // The first line after a quiet spell shows on the next turn of the event
@@ -123,6 +215,7 @@ void FrmServer::appendLog(const QString &line)
 
 void FrmServer::showPendingLog()
 {
+    takeArrivedLines();
     if (unshownLines_ == 0)
         return;
     lastLogRefresh_.start();
@@ -161,8 +254,15 @@ void FrmServer::showPendingLog()
     bar->setValue(atEnd ? bar->maximum() : qMax(0, top - qMax(0, excess)));
 }
 
-QString FrmServer::logText() const
+int FrmServer::logLineCount()
 {
+    takeArrivedLines();
+    return int(logLines_.size());
+}
+
+QString FrmServer::logText()
+{
+    takeArrivedLines();
     QString text;
     for (size_t i = 0; i < logLines_.size(); ++i) {
         if (i > 0)
@@ -193,7 +293,7 @@ void FrmServer::closeEvent(QCloseEvent *event)
             showMinimized(); // no tray to bring it back from
         return;
     }
-    server_.stop();
+    stopServer();
     tray_.RemoveTrayIcon();
     event->accept();
     emit unloaded();

@@ -3,6 +3,8 @@
 #include "trayicon.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
 #include <QWidget>
 
 #include <deque>
@@ -17,6 +19,8 @@ class QTimer;
 // Seridan's working window "TCP Server": the log, the status line and the
 // tray icon around the file server. Closing it hides it (minimises it where
 // the desktop has no tray); the tray menu's 退出 ends the server.
+// The file server runs on a thread of its own, so that laying out the log and
+// repainting the window never hold up a transfer.
 class FrmServer : public QWidget {
     Q_OBJECT
 public:
@@ -42,14 +46,19 @@ public:
     QAction *mnuAbout; // 关于
     QAction *mnuExit;  // 退出
 
-    FileServer &server() { return server_; }
+    // The server lives on its thread: call it there (QMetaObject::invokeMethod)
+    // or through the questions below, which wait for its answer.
+    FileServer &server() { return *server_; }
+    bool serverListening() const;
+    quint16 serverPort() const;
+    int serverBusyCount() const;
     TrayIcon &tray() { return tray_; }
     bool exitRequested() const { return exitRequested_; }
     bool trayAvailable() const { return trayAvailable_; }
     // The log: its lines (the newest kMaxLogLines) joined by CR LF, including
     // lines not yet shown in Textlog.
-    QString logText() const;
-    int logLineCount() const { return int(logLines_.size()); }
+    QString logText();
+    int logLineCount();
 
     void menuAbout();
     void menuExit();
@@ -62,10 +71,23 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Runs `job` on the server's thread and waits for it.
+    template <typename Job>
+    void onServerThread(Job job) const;
+    void receiveLine(const QString &line);
+    void takeArrivedLines();
+    void keepLine(const QString &line);
+    void scheduleLogRefresh();
     void appendLog(const QString &line);
     void showPendingLog();
+    void stopServer();
 
-    FileServer server_;
+    QThread serverThread_;
+    FileServer *server_ = nullptr;
+    // Lines logged on the server's thread, not yet taken by the window (at
+    // most kMaxLogLines: older ones would leave the log anyway).
+    QMutex arrivedMutex_;
+    std::deque<QString> arrived_;
     TrayIcon tray_;
     std::deque<QString> logLines_; // the newest lines, oldest first
     int unshownLines_ = 0;         // the last lines of logLines_ not yet in Textlog

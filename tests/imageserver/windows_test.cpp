@@ -51,8 +51,8 @@ TEST(FrmServer, LoadsLogsAndServesWithTheStatusLine)
 
     QPointer<FrmServer> w = new FrmServer(false);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("TCP Server"));
-    ASSERT_TRUE(w->server().isListening());
-    const QString port = QString::number(w->server().port());
+    ASSERT_TRUE(w->serverListening());
+    const QString port = QString::number(w->serverPort());
     EXPECT_TRUE(w->lblStatus->text().startsWith(QStringLiteral("服务器名:")));
     EXPECT_TRUE(w->lblStatus->text().endsWith(QStringLiteral("    端口:") + port
                                               + QStringLiteral("    DICOM目录: [") + store + QStringLiteral("]")))
@@ -62,20 +62,23 @@ TEST(FrmServer, LoadsLogsAndServesWithTheStatusLine)
               QStringLiteral("=======================================服务器日志======================================"));
 
     QByteArray reply;
-    const quint16 p = w->server().port();
+    const quint16 p = w->serverPort();
     RunWhileServing([&] {
         TestClient client(p);
         client.send("P1\\MR.1.dcm");
         client.readReply(&reply);
     });
     EXPECT_EQ(reply, QByteArray("abcENDTRANS"));
-    EXPECT_TRUE(w->logText().contains(QStringLiteral("\r\n0接受请求\r\nSocket0, 发送文件：") + store
-                                      + QStringLiteral("\\P1\\MR.1.dcm\r\n发送完毕：")));
+    // The server logs the end of a reply on its own thread just after the marker.
+    EXPECT_TRUE(ServeUntil([&] {
+        return w->logText().contains(QStringLiteral("\r\n0接受请求\r\nSocket0, 发送文件：") + store
+                                     + QStringLiteral("\\P1\\MR.1.dcm\r\n发送完毕："));
+    })) << w->logText().toStdString();
     EXPECT_TRUE(ServeUntil([&] { return w->Textlog->toPlainText().contains(QStringLiteral("发送完毕：")); }));
 
     // 退出 closes the connections still open.
     TestClient open(p);
-    ASSERT_TRUE(ServeUntil([&] { return w->server().busyCount() == 1; }));
+    ASSERT_TRUE(ServeUntil([&] { return w->serverBusyCount() == 1; }));
     w->menuExit();
     EXPECT_TRUE(open.waitClosedByServer());
     FlushDeletes();
@@ -95,12 +98,12 @@ TEST(FrmServer, WithoutATrayClosingMinimisesAndTheLogSaysWhy)
     FlushDeletes();
     ASSERT_FALSE(w.isNull());
     EXPECT_TRUE(w->isMinimized());
-    EXPECT_TRUE(w->server().isListening());
+    EXPECT_TRUE(w->serverListening());
     EXPECT_EQ(unloaded.count(), 0);
 
     w->menuExit();
     EXPECT_EQ(unloaded.count(), 1);
-    EXPECT_FALSE(w->server().isListening());
+    EXPECT_FALSE(w->serverListening());
     FlushDeletes();
     EXPECT_TRUE(w.isNull());
 }
@@ -177,7 +180,7 @@ TEST(StartSeridan, ASecondCopySaysSoAndEnds)
     EXPECT_EQ(answers.requests()[0].text, QStringLiteral("此程式已经在执行中！"));
     EXPECT_EQ(answers.requests()[0].title, QStringLiteral("提示"));
     EXPECT_EQ(answers.requests()[0].icon(), int(Msg::Critical));
-    EXPECT_TRUE(running->server().isListening());
+    EXPECT_TRUE(running->serverListening());
 
     running->menuExit();
     FlushDeletes();
@@ -192,6 +195,19 @@ QStringList ShownLines(const FrmServer &w)
     return w.Textlog->toPlainText().split(QLatin1Char('\n'));
 }
 
+// Lines logged the way the server logs them: on its own thread.
+void LogOnServerThread(FrmServer &w, const QString &prefix, int count, int from = 0)
+{
+    FileServer &server = w.server();
+    QMetaObject::invokeMethod(
+        &server,
+        [&] {
+            for (int i = 0; i < count; ++i)
+                emit server.logLine(prefix + QString::number(from + i));
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 TEST(FrmServer, TheLogKeepsTheNewestLinesAndTheWindowShowsThem)
 {
     TempProgramFolder folder;
@@ -201,8 +217,7 @@ TEST(FrmServer, TheLogKeepsTheNewestLinesAndTheWindowShowsThem)
         QPointer<FrmServer> w = new FrmServer(true);
         w->show();
         ASSERT_EQ(w->logText(), FrmServer::kLogHeader);
-        for (int i = 0; i < appended; ++i)
-            emit w->server().logLine(QStringLiteral("line %1").arg(i));
+        LogOnServerThread(*w, QStringLiteral("line "), appended);
 
         QStringList expected;
         if (appended < FrmServer::kMaxLogLines)
@@ -231,8 +246,7 @@ TEST(FrmServer, LinesOfABurstShowTogetherAfterTheEventLoopTurns)
     int updates = 0;
     QObject::connect(w->Textlog->document(), &QTextDocument::contentsChanged, [&] { ++updates; });
 
-    for (int i = 0; i < 50; ++i)
-        emit w->server().logLine(QStringLiteral("burst %1").arg(i));
+    LogOnServerThread(*w, QStringLiteral("burst "), 50);
     // Nothing is drawn line by line...
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(ShownLines(*w), QStringList{FrmServer::kLogHeader});
@@ -249,8 +263,8 @@ TEST(FrmServer, LinesOfABurstShowTogetherAfterTheEventLoopTurns)
     clock.start();
     QTimer stream;
     QObject::connect(&stream, &QTimer::timeout, [&] {
-        for (int i = 0; i < 5; ++i)
-            emit w->server().logLine(QStringLiteral("stream %1").arg(sent++));
+        LogOnServerThread(*w, QStringLiteral("stream "), 5, sent);
+        sent += 5;
     });
     stream.start(1);
     ServeUntil([&] { return clock.elapsed() >= 1200; });
@@ -278,7 +292,7 @@ TEST(FrmServer, AnAllowListWithABadEntrySaysWhyAndRefusesEveryClient)
     EXPECT_TRUE(w->logText().contains(QStringLiteral("\r\n允许地址设置无效，拒绝所有连接：10.0.0.0/33")))
         << w->logText().toStdString();
     bool served = true;
-    const quint16 port = w->server().port();
+    const quint16 port = w->serverPort();
     RunWhileServing([&] {
         TestClient client(port);
         QByteArray reply;
@@ -296,7 +310,7 @@ TEST(FrmServer, ARequestWithLineBreaksTakesOneLineOfTheWindow)
     TempProgramFolder folder;
     WriteOptions(folder, folder.path());
     QPointer<FrmServer> w = new FrmServer(true);
-    const quint16 port = w->server().port();
+    const quint16 port = w->serverPort();
     RunWhileServing([&] {
         TestClient client(port);
         QByteArray reply;
