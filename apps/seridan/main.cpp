@@ -6,8 +6,20 @@
 
 #include <QApplication>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // The log's large text buffers are renewed a few times per second while
+    // files are served. With glibc's own sliding threshold they come to live
+    // in the heap, which keeps their pages after they are freed; mapped apart,
+    // they go back to the system at once, and the program's memory stays near
+    // what the log actually holds.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const auto app = CreateGuiApplication(argc, argv, "seridan");
     app->setApplicationName(QStringLiteral("seridan"));
     // The server window hides to the tray; the program ends on 退出 (and when
