@@ -39,6 +39,9 @@ void SetStudyID(const QString &text)
 namespace {
 
 constexpr int kProgressMax = 300000;
+// A progress bar repaints itself at once on every change it shows, and pieces
+// arrive thousands of times a second: the bar catches up at most this often.
+constexpr int kProgressShowMs = 50;
 int g_silenceMs = 0;
 // The fetcher of the download window that is open, for the "still connected" test.
 QPointer<ImageFetcher> g_running;
@@ -142,6 +145,9 @@ FrmDcmdownload::FrmDcmdownload(QWidget *parent)
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
     ProgressBar->setGeometry(TwipsRect(120, 105, 4575, 255));
+    progressShow_ = new QTimer(this);
+    progressShow_->setSingleShot(true);
+    connect(progressShow_, &QTimer::timeout, this, &FrmDcmdownload::showProgress);
 
     Label4 = new QLabel(QStringLiteral("状态："), Frame1);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -226,10 +232,16 @@ void FrmDcmdownload::ConnectToServer()
 void FrmDcmdownload::onArrival(qint64 bytes)
 {
     // The bar fills up to its maximum and starts again from 0 on the next arrival.
-    qint64 value = ProgressBar->value();
-    if (value >= kProgressMax)
-        value = 0;
-    ProgressBar->setValue(int(qMin<qint64>(value + bytes, kProgressMax)));
+    if (progress_ >= kProgressMax)
+        progress_ = 0;
+    progress_ = qMin<qint64>(progress_ + bytes, kProgressMax);
+    if (!progressShow_->isActive())
+        progressShow_->start(kProgressShowMs);
+}
+
+void FrmDcmdownload::showProgress()
+{
+    ProgressBar->setValue(int(progress_));
 }
 
 void FrmDcmdownload::onFinished(ImageFetcher::Outcome outcome, const QString &text)

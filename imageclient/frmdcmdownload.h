@@ -13,6 +13,7 @@
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 // The members a caller sets before showing the window; they outlive it.
 namespace FrmDcmdownloadState {
@@ -66,11 +67,14 @@ protected:
 
 private:
     void onArrival(qint64 bytes);
+    void showProgress();
     void onFinished(ImageFetcher::Outcome outcome, const QString &text);
     void end(const QString &status, const QString &message);
 
     bool activated_ = false;
     QString endMessage_;
+    qint64 progress_ = 0;              // the bar's value, shown by showProgress
+    QTimer *progressShow_ = nullptr;
 };
 
 // The caller's show: loads the window (settings and list), fetches what is

@@ -376,6 +376,20 @@ TEST_F(DownloadTest, TheWindowAndItsProgressBar)
     EXPECT_EQ(ReadFileBytes(local(5)), a + b + c);
 
     FrmDcmdownload window;
+    // A progress bar repaints itself at once when its value moves: a burst of
+    // arrivals moves it once, after the event loop has turned.
+    int changes = 0;
+    QObject::connect(window.ProgressBar, &QProgressBar::valueChanged, [&changes] { ++changes; });
+    for (int i = 0; i < 40; ++i)
+        emit window.tcpClient->arrival(7000);
+    EXPECT_EQ(changes, 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (window.ProgressBar->value() != 280000 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    EXPECT_EQ(window.ProgressBar->value(), 280000);
+    EXPECT_EQ(changes, 1);
+
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window.size(), QSize(4815 / 15, 780 / 15));
     EXPECT_EQ(window.Label4->text(), QStringLiteral("状态："));
