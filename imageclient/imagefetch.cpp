@@ -138,11 +138,12 @@ bool ImageFetcher::writeFileBytes(const char *data, qint64 size)
 {
     const QString local = localPaths_.value(index_);
     if (!part_.isOpen()) {
-        // A stale ".part" (or a link put in its place) is replaced, never followed.
+        // Made new, never followed: a stale ".part" (or a link put in its
+        // place) is removed and the file made again.
         const QString partPath = local + QStringLiteral(".part");
-        QFile::remove(partPath);
         part_.setFileName(partPath);
-        if (!part_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+        if (!part_.open(mode) && !(QFile::remove(partPath) && part_.open(mode))) {
             finish(Outcome::WriteFailed, QDir::toNativeSeparators(local));
             return false;
         }
