@@ -2,7 +2,8 @@
 // same run, both fetching the same study from the same server.
 //
 // Server: Seridan's FileServer in a process of its own (this program started
-// again with --serve), on 127.0.0.1, over a store of 300 files of 512 KB.
+// again to serve, headlessfileserver.h), on 127.0.0.1, over a store of 300
+// files of 512 KB.
 // "window": from the caller's show of FrmDcmdownload (through the window
 // hand-off, on a demo database through ODBC, with its list queries, .part
 // files, progress bar and status) to its ShowNextForm.
@@ -14,8 +15,8 @@
 
 #include "db.h"
 #include "demodb.h"
-#include "fileserver.h"
 #include "frmdcmdownload.h"
+#include "headlessfileserver.h"
 #include "ini.h"
 #include "maincommands.h"
 #include "odbcconfig.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,18 +50,6 @@ const QString kPatient = QStringLiteral("BENCH");
 
 QString SopOf(int i) { return QStringLiteral("1.2.3.4.%1").arg(100000 + i); }
 QString NameOf(int i) { return QStringLiteral("MR.") + SopOf(i) + QStringLiteral(".dcm"); }
-
-int Serve(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    FileServer server;
-    server.setStoreDir(QString::fromLocal8Bit(argv[2]));
-    if (!server.start(0))
-        return 1;
-    std::printf("%u\n", unsigned(server.port()));
-    std::fflush(stdout);
-    return app.exec();
-}
 
 [[noreturn]] void Die(const char *what)
 {
@@ -127,8 +116,8 @@ bool AllFetched(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--serve") == 0)
-        return Serve(argc, argv);
+    if (IsServeHeadless(argc, argv))
+        return ServeHeadless(argc, argv);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -167,14 +156,8 @@ int main(int argc, char **argv)
             Die("cannot write the store");
     }
 
-    QProcess server;
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), store});
-    if (!server.waitForReadyRead(15000))
-        Die("the server did not start");
-    const quint16 port = quint16(server.readLine().trimmed().toUInt());
-    if (port == 0)
-        Die("the server gave no port");
+    auto server = std::make_unique<HeadlessFileServer>(store);
+    const quint16 port = server->port();
 
     const QString options = ProgramFile(QStringLiteral("options.ini"));
     const QString dcm = folder + QStringLiteral("/dcm");
@@ -207,8 +190,7 @@ int main(int argc, char **argv)
             Die("the bare client did not fetch the study");
         bareSeconds.push_back(clock.nsecsElapsed() / 1e9);
     }
-    server.terminate();
-    server.waitForFinished(5000);
+    server.reset();
     CloseDatabase();
 
     const double mb = double(kFiles) * kFileSize / (1024.0 * 1024.0);

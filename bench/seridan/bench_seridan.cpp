@@ -18,7 +18,7 @@
 // then 100,000 files served by the program: its throughput at the start and at
 // the end, each beside the bare server's at that moment, and its resident memory.
 
-#include "fileserver.h"
+#include "headlessfileserver.h"
 #include "residentmemory.h"
 
 #include <QCoreApplication>
@@ -346,53 +346,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// The headless server core in a process of its own, as the program and the
-// bare server are: this benchmark started again with kServeCore, printing its
-// port. (A thread of this process would share it with the clients' threads,
-// which wake each other more cheaply than processes do.)
-const char *const kServeCore = "--serve-core";
-
-int ServeCore(const QString &store)
-{
-    FileServer server;
-    server.setStoreDir(store);
-    if (!server.start(0))
-        return 1;
-    std::printf("%u\n", server.port());
-    std::fflush(stdout);
-    return QCoreApplication::exec();
-}
-
-class CoreServer {
-public:
-    explicit CoreServer(const QString &store)
-    {
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kServeCore), store});
-        if (process_.waitForStarted(10000))
-            while (!process_.canReadLine() && process_.waitForReadyRead(15000)) {
-            }
-        port_ = quint16(process_.readLine().trimmed().toUInt());
-        if (port_ == 0) {
-            std::fprintf(stderr, "the headless FileServer did not start listening\n");
-            std::exit(1);
-        }
-    }
-    ~CoreServer()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QProcess process_;
-    quint16 port_ = 0;
-};
-
 quint16 FreePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -491,8 +444,8 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], kServeCore) == 0)
-        return ServeCore(QString::fromLocal8Bit(argv[2]));
+    if (IsServeHeadless(argc, argv))
+        return ServeHeadless(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come, also into a file
     const QString executable = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SERIDAN_PROGRAM);
     if (executable.isEmpty() || !QFile::exists(executable)) {
@@ -517,7 +470,7 @@ int main(int argc, char **argv)
     QFile(QStringLiteral("%1/STUDY/empty.dcm").arg(store)).open(QIODevice::WriteOnly);
 
     BareServer bare(store);
-    CoreServer core(store);
+    HeadlessFileServer core(store);
     bool allMet = true;
 
     std::printf("study: %d files of %lld KB (%.1f MB); best of %d rounds; 127.0.0.1\n", kFiles,
