@@ -93,6 +93,7 @@ public:
             rows_ = rows;
             cells_.resize(static_cast<size_t>(rows_) * cols_);
             shownRows_ = newShown;
+            grid_->rowsInserted_ = true;
             endInsertRows();
         } else if (newShown < shownRows_) {
             beginRemoveRows({}, newShown, shownRows_ - 1);
@@ -117,6 +118,7 @@ public:
         ++rows_;
         if (visible) {
             ++shownRows_;
+            grid_->rowsInserted_ = true;
             endInsertRows();
         } else {
             resetShown();
@@ -315,7 +317,8 @@ int MSHFlexGrid::Cols() const { return model_->cols_; }
 void MSHFlexGrid::SetRows(int rows)
 {
     rows = std::max(0, rows);
-    if (rows == model_->rows_)
+    const int before = model_->rows_;
+    if (rows == before)
         return;
     model_->resizeRows(rows);
     rowHeight_.resize(rows, -1);
@@ -329,7 +332,10 @@ void MSHFlexGrid::SetRows(int rows)
     row_ = std::min(row_, last);
     rowSel_ = std::min(rowSel_, last);
     ApplySizes();
-    CellsChanged();
+    if (rows > before)
+        RowsChanged(before, rows - 1);   // the rows above stay as they are
+    else
+        CellsChanged();
 }
 
 void MSHFlexGrid::SetCols(int cols)
@@ -381,7 +387,7 @@ void MSHFlexGrid::SetTextMatrix(int row, int col, const QString &text)
 {
     if (QString *cell = model_->cellPtr(row, col)) {
         *cell = text;
-        CellsChanged();
+        RowsChanged(row, row);   // a merged run lies within its row
     }
 }
 
@@ -404,7 +410,10 @@ void MSHFlexGrid::AddItem(const QString &item, int index)
     mergeRow_.insert(mergeRow_.begin() + at, false);
     cellFormat_.insert(cellFormat_.begin() + at, std::vector<CellFormat>());
     ApplySizes();
-    CellsChanged();
+    if (at < HeaderRows())
+        CellsChanged();
+    else
+        RowsChanged(at, kToEnd);   // the rows below move down
 }
 
 void MSHFlexGrid::RemoveItem(int index)
@@ -487,8 +496,13 @@ void MSHFlexGrid::NotifySelection(int oldRow, int oldCol, int oldRowSel, int old
 {
     bool rc = oldRow != row_ || oldCol != col_;
     bool sel = rc || oldRowSel != rowSel_ || oldColSel != colSel_;
-    if (sel)
+    if (sel && selectionMode_ == flexSelectionByColumn) {
         CellsChanged();
+    } else if (sel) {
+        // What was selected and what is, with the current cell's focus frame.
+        RowsChanged(std::min(oldRow, oldRowSel), std::max(oldRow, oldRowSel));
+        RowsChanged(std::min(row_, rowSel_), std::max(row_, rowSel_));
+    }
     if (rc)
         emit RowColChange();
     if (sel)
@@ -603,7 +617,7 @@ template <typename F> void MSHFlexGrid::ForEachTargetCell(F apply)
             apply(f);
         }
     }
-    CellsChanged();
+    RowsChanged(r0, r1);
 }
 
 const MSHFlexGrid::CellFormat *MSHFlexGrid::FormatAt(int row, int col) const
@@ -801,17 +815,90 @@ QRect MSHFlexGrid::CellRect(int row, int col) const
 
 void MSHFlexGrid::CellsChanged()
 {
-    if (repaintPending_ || !redraw_)
+    rowsInserted_ = false;
+    if (!redraw_)
+        return;   // turning Redraw back on repaints everything
+    repaintAll_ = true;
+    dirtyRows_.clear();
+    ScheduleRepaint();
+}
+
+void MSHFlexGrid::RowsChanged(int first, int last)
+{
+    if (!redraw_ || repaintAll_ || last < first)
+        return;
+    // Many scattered ranges cost more to work out than one whole repaint.
+    if (dirtyRows_.size() >= 16) {
+        CellsChanged();
+        return;
+    }
+    dirtyRows_.emplace_back(first, last);
+    ScheduleRepaint();
+}
+
+void MSHFlexGrid::ScheduleRepaint()
+{
+    if (repaintPending_)
         return;
     repaintPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            repaintPending_ = false;
-            viewport()->update();
+    QMetaObject::invokeMethod(this, [this] { FlushRepaint(); }, Qt::QueuedConnection);
+}
+
+// Qt lays the view out again and repaints all of it whenever rows are added.
+// The grid repaints the rows that added rows touch itself (RowsChanged), so
+// such a layout only sets the scroll bars again.
+void MSHFlexGrid::doItemsLayout()
+{
+    if (rowsInserted_) {
+        rowsInserted_ = false;
+        updateGeometries();
+        return;
+    }
+    QTableView::doItemsLayout();
+}
+
+void MSHFlexGrid::FlushRepaint()
+{
+    repaintPending_ = false;
+    std::vector<std::pair<int, int>> rows;
+    rows.swap(dirtyRows_);
+    const bool all = repaintAll_;
+    repaintAll_ = false;
+    if (!redraw_)
+        return;
+    if (all) {
+        viewport()->update();
+        horizontalHeader()->viewport()->update();
+        return;
+    }
+    // Rows are turned into rectangles only now, after any scrolling since.
+    const QHeaderView *vh = verticalHeader();
+    const int h = HeaderRows();
+    const int shown = model_->shownRows_;
+    const QRect area = viewport()->rect();
+    QRegion dirty;
+    bool whole = false;
+    for (auto [first, last] : rows) {
+        if (first < h) {
             horizontalHeader()->viewport()->update();
-        },
-        Qt::QueuedConnection);
+            first = h;
+        }
+        const int f = first - h;
+        if (last < first || f >= shown)
+            continue;
+        const int l = (last == kToEnd || last - h >= shown) ? -1 : last - h;
+        if (vh->isSectionHidden(f) || (l >= 0 && vh->isSectionHidden(l))) {
+            whole = true;   // a hidden row has no place to measure from
+            continue;
+        }
+        const int top = vh->sectionViewportPosition(f);
+        const int bottom = l >= 0 ? vh->sectionViewportPosition(l) + vh->sectionSize(l) : area.bottom() + 1;
+        dirty += QRect(area.left(), top, area.width(), bottom - top) & area;
+    }
+    if (whole)
+        viewport()->update();
+    else if (!dirty.isEmpty())
+        viewport()->update(dirty);
 }
 
 void MSHFlexGrid::LayoutChanged()

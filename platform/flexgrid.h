@@ -7,13 +7,16 @@
 //
 // Cells are stored as plain strings and the view is told about changes of the
 // row and column counts only; cell writes just schedule one repaint, so filling
-// thousands of rows costs about as much as writing the strings.
+// thousands of rows costs about as much as writing the strings. Cell writes,
+// the selection and added rows repaint only the rows they touch.
 //
 // One fixed row is shown as the grid's frozen header row; further fixed rows
 // and fixed columns are painted in the fixed colours but scroll with the data.
 #include <QFont>
 #include <QString>
 #include <QTableView>
+#include <climits>
+#include <utility>
 #include <memory>
 #include <cstdint>
 #include <vector>
@@ -176,6 +179,8 @@ public:
     // Cell rectangle in pixels relative to the grid widget (for tests).
     QRect CellRect(int row, int col) const;
 
+    void doItemsLayout() override;
+
 signals:
     void Click();
     void DblClick();
@@ -198,7 +203,13 @@ protected:
 private:
     friend class FlexGridModel;
     friend class FlexGridDelegate;
+    // Everything repaints at the next turn of the event loop.
     void CellsChanged();
+    // Grid rows first..last repaint (kToEnd: down to the viewport's bottom).
+    static constexpr int kToEnd = INT_MAX;
+    void RowsChanged(int first, int last);
+    void ScheduleRepaint();
+    void FlushRepaint();
     void LayoutChanged();
     void ApplySizes();
     void CellFromPoint(const QPoint &viewportPos, int *row, int *col) const;
@@ -219,6 +230,9 @@ private:
     bool dragging_ = false;
     bool redraw_ = true;
     bool repaintPending_ = false;
+    bool repaintAll_ = false;
+    bool rowsInserted_ = false;   // the view's pending layout is for inserted rows only
+    std::vector<std::pair<int, int>> dirtyRows_;   // grid rows, first..last
     std::vector<int> colWidth_;      // twips, -1 default
     std::vector<int> colAlign_;
     std::vector<int> fixedAlign_;

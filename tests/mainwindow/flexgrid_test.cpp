@@ -4,7 +4,11 @@
 #include "vbcolor.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(FlexGrid, CountsCellsAndItems)
@@ -203,4 +207,137 @@ TEST(FlexGrid, MergeRowsShowEqualNeighboursAsOneCell)
     EXPECT_EQ(shot.pixelColor(first.right(), first.bottom() - 2), VbColor(g.BackColorSel()));
     EXPECT_EQ(shot.pixelColor(second.right(), second.bottom() - 2), QColor(Qt::black));
     EXPECT_EQ(g.FocusRect(), MSHFlexGrid::flexFocusNone);
+}
+
+namespace {
+
+// What the screen holds of the grid's window against what the grid paints
+// afresh: a change that repaints too little leaves them apart.
+struct PaintWatch : QObject {
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
+// The grid's repaint is queued and asks for a paint in turn: two turns.
+void Settle()
+{
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents();
+}
+
+QImage OnScreen(QWidget &w)
+{
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Fresh(QWidget &w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Where two pictures of the window differ ("" when they agree).
+std::string Difference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    if (box.isNull())
+        return {};
+    return QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).toStdString();
+}
+
+}  // namespace
+
+TEST(FlexGrid, RepaintsEveryRowAChangeTouches)
+{
+    QWidget window;
+    window.resize(360, 240);
+    auto *g = new MSHFlexGrid(&window);
+    g->setGeometry(0, 0, 360, 240);
+    g->SetCols(4);
+    g->SetRows(6);
+    g->SetSelectionMode(MSHFlexGrid::flexSelectionByRow);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 4; ++c)
+            g->SetTextMatrix(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Settle();
+    PaintWatch watch;
+    g->viewport()->installEventFilter(&watch);
+    ASSERT_EQ(Difference(OnScreen(window), Fresh(window)), "");
+
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"cell text", [&] { g->SetTextMatrix(2, 1, QStringLiteral("12345")); }},
+        {"header text", [&] { g->SetTextMatrix(0, 2, QStringLiteral("caption")); }},
+        {"merge row", [&] {
+             g->SetMergeRow(3, true);
+             g->SetTextMatrix(3, 0, QStringLiteral("same"));
+             g->SetTextMatrix(3, 1, QStringLiteral("same"));
+         }},
+        {"selection moves down", [&] { g->SetRow(4); }},
+        {"selection spans rows", [&] { g->SetRowSel(1); }},
+        {"rows added below", [&] {
+             g->SetRows(8);
+             g->SetTextMatrix(7, 0, QStringLiteral("new"));
+         }},
+        {"row inserted above", [&] { g->AddItem(QStringLiteral("in\tbetween"), 2); }},
+        {"row removed", [&] { g->RemoveItem(1); }},
+        {"colour of a cell range", [&] {
+             g->SetFillStyle(MSHFlexGrid::flexFillRepeat);
+             g->SetRow(2);
+             g->SetRowSel(3);
+             g->SetCellBackColor(0x00FFFF);
+         }},
+        {"hidden row inside the selection", [&] {
+             g->SetRowHeight(3, 0);
+             g->SetRow(5);
+             g->SetRowSel(2);
+         }},
+        {"many rows", [&] {
+             g->SetRows(60);
+             for (int r = 8; r < 60; ++r)
+                 g->SetTextMatrix(r, 0, QString::number(r));
+         }},
+        {"scrolled down", [&] { g->SetTopRow(30); }},
+        {"cell text after scrolling", [&] {
+             ASSERT_EQ(g->TopRow(), 30);
+             g->SetTextMatrix(31, 0, QStringLiteral("scrolled"));
+         }},
+        {"font of the window with a row added", [&] {
+             QFont f = window.font();
+             f.setPointSizeF(f.pointSizeF() + 3);
+             window.setFont(f);
+             g->SetRows(61);
+         }},
+    };
+    for (const auto &[what, change] : changes) {
+        change();
+        Settle();
+        EXPECT_EQ(Difference(OnScreen(window), Fresh(window)), "") << what;
+    }
+
+    // Rows added below the visible rows, the selection moving from one such
+    // row to the next (as the report list after each save): nothing visible
+    // changes, so no cell is painted again.
+    g->SetTopRow(1);
+    g->SetRow(g->Rows() - 1);
+    Settle();
+    watch.painted = QRegion();
+    const int bottom = g->verticalScrollBar()->maximum();
+    for (int k = 0; k < 3; ++k) {
+        g->SetRows(g->Rows() + 1);
+        g->SetTextMatrix(g->Rows() - 1, 0, QStringLiteral("appended"));
+        g->SetRow(g->Rows() - 1);
+        Settle();
+    }
+    EXPECT_TRUE(watch.painted.isEmpty()) << watch.painted.boundingRect().y();
+    EXPECT_EQ(g->verticalScrollBar()->maximum(), bottom + 3);   // the new rows can be scrolled to
+    EXPECT_EQ(Difference(OnScreen(window), Fresh(window)), "");
 }
