@@ -16,9 +16,9 @@
 #include <QString>
 #include <QTableView>
 #include <climits>
-#include <utility>
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class FlexGridModel;
@@ -179,6 +179,7 @@ public:
     // Cell rectangle in pixels relative to the grid widget (for tests).
     QRect CellRect(int row, int col) const;
 
+    // After inserted rows, only the scroll bars are set again (see RowsChanged).
     void doItemsLayout() override;
 
 signals:
