@@ -20,6 +20,7 @@
 #include "ini.h"
 #include "maincommands.h"
 #include "odbcconfig.h"
+#include "stealtime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,6 +173,7 @@ int main(int argc, char **argv)
     const QString bareFolder = root.filePath(QStringLiteral("bare"));
 
     std::vector<double> windowSeconds, bareSeconds;
+    const StealTime steal;
     for (int round = 0; round < kRounds; ++round) {
         QDir(local).removeRecursively();
         shownNext = -1;
@@ -190,6 +192,7 @@ int main(int argc, char **argv)
             Die("the bare client did not fetch the study");
         bareSeconds.push_back(clock.nsecsElapsed() / 1e9);
     }
+    const double stealPercent = steal.percent();
     server.reset();
     CloseDatabase();
 
@@ -198,7 +201,8 @@ int main(int argc, char **argv)
     const double bare = *std::min_element(bareSeconds.begin(), bareSeconds.end());
     std::printf("Study of %d files of %d KB (%.0f MB) from FileServer in another process, best of %d rounds\n",
                 kFiles, kFileSize / 1024, mb, kRounds);
-    std::printf("  bare blocking client      %8.1f MB/s\n", mb / bare);
+    std::printf("  bare blocking client      %8.1f MB/s   (slowest round %.1f; steal time %.1f %%)\n", mb / bare,
+                mb / *std::max_element(bareSeconds.begin(), bareSeconds.end()), stealPercent);
     std::printf("  download window           %8.1f MB/s   (first round %.1f, last %.1f)\n", mb / window,
                 mb / windowSeconds.front(), mb / windowSeconds.back());
     const double ratio = window / bare;

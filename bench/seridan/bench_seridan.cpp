@@ -17,9 +17,12 @@
 // round, as load from elsewhere comes and goes),
 // then 100,000 files served by the program: its throughput at the start and at
 // the end, each beside the bare server's at that moment, and its resident memory.
+// Beside the figures: the bare server's own spread and the host's steal time,
+// which tell a run the machine slowed from a slow program.
 
 #include "headlessfileserver.h"
 #include "residentmemory.h"
+#include "stealtime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -496,8 +499,10 @@ int main(int argc, char **argv)
         for (int clients : {1, 16}) {
             Figures best[3];
             std::vector<double> roundRatios[2]; // program/bare and FileServer/bare of each round
+            double bareSlowest = 1e18;
             for (quint16 port : ports)
                 Served(port, clients); // warm the page cache, the loopback and the program
+            const StealTime steal;
             for (int round = 0; round < kRounds; ++round) {
                 double mb[3];
                 for (int i = 0; i < 3; ++i) {
@@ -507,6 +512,7 @@ int main(int argc, char **argv)
                     if (f.mbPerSecond > best[s].mbPerSecond)
                         best[s] = f;
                 }
+                bareSlowest = std::min(bareSlowest, mb[1]);
                 roundRatios[0].push_back(mb[0] / mb[1]);
                 roundRatios[1].push_back(mb[2] / mb[1]);
             }
@@ -516,11 +522,13 @@ int main(int argc, char **argv)
             std::printf("%2d connection%s: program %7.1f MB/s %6.0f files/s   bare %7.1f MB/s %6.0f files/s   "
                         "FileServer %7.1f MB/s %6.0f files/s\n"
                         "               program/bare %.2f (target >= 0.90: %s)   FileServer/bare %.2f\n"
-                        "               round by round, median: program/bare %.2f   FileServer/bare %.2f\n",
+                        "               round by round, median: program/bare %.2f   FileServer/bare %.2f\n"
+                        "               the bare server's slowest round %.0f%% of its best; steal time %.1f %%\n",
                         clients, clients == 1 ? " " : "s", best[0].mbPerSecond, best[0].filesPerSecond,
                         best[1].mbPerSecond, best[1].filesPerSecond, best[2].mbPerSecond,
                         best[2].filesPerSecond, ratio, met ? "met" : "NOT MET",
-                        best[2].mbPerSecond / best[1].mbPerSecond, Median(roundRatios[0]), Median(roundRatios[1]));
+                        best[2].mbPerSecond / best[1].mbPerSecond, Median(roundRatios[0]), Median(roundRatios[1]),
+                        100 * bareSlowest / best[1].mbPerSecond, steal.percent());
         }
     }
 
@@ -560,7 +568,9 @@ int main(int argc, char **argv)
             }
         };
         double firstProgram = 0, firstBare = 0, lastProgram = 0, lastBare = 0;
+        StealTime steal;
         paired(&firstProgram, &firstBare);
+        const double firstSteal = steal.percent();
         const int between = kGrowthFiles - 2 * kPairedBlocks * kWindow;
         windowStart = clock.nsecsElapsed();
         const bool ok = Download(program.port(), kPairedBlocks * kWindow, between, [&] {
@@ -575,7 +585,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the growth run failed after %d files\n", served);
             return 1;
         }
+        steal.restart();
         paired(&lastProgram, &lastBare);
+        const double lastSteal = steal.percent();
         std::sort(speed.begin(), speed.end());
         const double change = (lastProgram / lastBare) / (firstProgram / firstBare) - 1;
         const bool flat = change >= -0.10;
@@ -583,13 +595,15 @@ int main(int argc, char **argv)
         const bool bounded = endMb - startMb <= 20;
         allMet = allMet && flat && bounded && served == kGrowthFiles;
         std::printf("program, %d files of %lld KB (%.1f GB) in %.1f s:\n"
-                    "  files 1-4,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f)\n"
-                    "  files 96,001-100,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f)   (best block of 1,000 each)\n"
+                    "  files 1-4,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
+                    "  files 96,001-100,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
+                    "  (best block of 1,000 each)\n"
                     "  program/bare at the end against the start: %+.1f %% (target: no slower than 10 %%: %s)\n"
                     "  files 4,001-96,000 on one connection, blocks of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
                     "  resident memory: %.1f MB at start; after every 10,000 files:",
                     served, kFileSize / 1024, served * double(kFileSize) / 1e9, clock.nsecsElapsed() / 1e9,
-                    firstProgram, firstBare, firstProgram / firstBare, lastProgram, lastBare, lastProgram / lastBare,
+                    firstProgram, firstBare, firstProgram / firstBare, firstSteal, lastProgram, lastBare,
+                    lastProgram / lastBare, lastSteal,
                     change * 100, flat ? "met" : "NOT MET", speed.front(), speed[speed.size() / 2], speed.back(),
                     startMb);
         for (double mb : rss)
