@@ -11,7 +11,9 @@
 // read to its marker and written to its file as it comes.
 // Figures: MB/s of each (best of several rounds, alternating), their ratio,
 // and the window's first and last round. Target: the window's time within
-// 1.25 times the bare client's.
+// 1.25 times the bare client's. Then the window fetches the study again and
+// again, about 100,000 files in all: the ratio once more at the end, and the
+// resident memory on the way.
 
 #include "db.h"
 #include "demodb.h"
@@ -20,6 +22,7 @@
 #include "ini.h"
 #include "maincommands.h"
 #include "odbcconfig.h"
+#include "residentmemory.h"
 #include "stealtime.h"
 
 #include <QApplication>
@@ -47,6 +50,9 @@ namespace {
 constexpr int kFiles = 300;
 constexpr int kFileSize = 512 * 1024;
 constexpr int kRounds = 5;
+// Window rounds between the first and the last timed ones: with those, about
+// 100,000 files.
+constexpr int kGrowthRounds = 324;
 const QString kPatient = QStringLiteral("BENCH");
 
 QString SopOf(int i) { return QStringLiteral("1.2.3.4.%1").arg(100000 + i); }
@@ -172,9 +178,9 @@ int main(int argc, char **argv)
     const QString local = dcm + QLatin1Char('/') + kPatient;
     const QString bareFolder = root.filePath(QStringLiteral("bare"));
 
-    std::vector<double> windowSeconds, bareSeconds;
-    const StealTime steal;
-    for (int round = 0; round < kRounds; ++round) {
+    // One round each: the window from the caller's show to the next window,
+    // and the bare client, each into an empty folder. Seconds taken.
+    const auto windowRound = [&] {
         QDir(local).removeRecursively();
         shownNext = -1;
         clock.start();
@@ -183,22 +189,48 @@ int main(int argc, char **argv)
                           {QStringLiteral("nextForm"), QStringLiteral("DataRecord")}});
         if (shownNext < 0 || !AllFetched(local))
             Die("the window did not fetch the study");
-        windowSeconds.push_back(shownNext / 1e9);
-
+        return shownNext / 1e9;
+    };
+    const auto bareRound = [&] {
         QDir(bareFolder).removeRecursively();
         QDir().mkpath(bareFolder);
         clock.start();
         if (!BareFetch(port, bareFolder) || !AllFetched(bareFolder))
             Die("the bare client did not fetch the study");
-        bareSeconds.push_back(clock.nsecsElapsed() / 1e9);
-    }
+        return clock.nsecsElapsed() / 1e9;
+    };
+    const auto alternating = [&](std::vector<double> *window, std::vector<double> *bare) {
+        for (int round = 0; round < kRounds; ++round) {
+            window->push_back(windowRound());
+            bare->push_back(bareRound());
+        }
+    };
+
+    std::vector<double> windowSeconds, bareSeconds;
+    const StealTime steal;
+    alternating(&windowSeconds, &bareSeconds);
     const double stealPercent = steal.percent();
+
+    // Growth: the window opened again and again, about 100,000 files in all,
+    // then the alternating rounds once more.
+    const double residentAtStart = ResidentMb();
+    std::vector<double> resident;
+    for (int round = 0; round < kGrowthRounds; ++round) {
+        windowRound();
+        if ((round + 1) % (kGrowthRounds / 10) == 0)
+            resident.push_back(ResidentMb());
+    }
+    std::vector<double> endWindowSeconds, endBareSeconds;
+    StealTime endSteal;
+    alternating(&endWindowSeconds, &endBareSeconds);
+    const double endStealPercent = endSteal.percent();
     server.reset();
     CloseDatabase();
 
+    const auto best = [](const std::vector<double> &seconds) { return *std::min_element(seconds.begin(), seconds.end()); };
     const double mb = double(kFiles) * kFileSize / (1024.0 * 1024.0);
-    const double window = *std::min_element(windowSeconds.begin(), windowSeconds.end());
-    const double bare = *std::min_element(bareSeconds.begin(), bareSeconds.end());
+    const double window = best(windowSeconds);
+    const double bare = best(bareSeconds);
     std::printf("Study of %d files of %d KB (%.0f MB) from FileServer in another process, best of %d rounds\n",
                 kFiles, kFileSize / 1024, mb, kRounds);
     std::printf("  bare blocking client      %8.1f MB/s   (slowest round %.1f; steal time %.1f %%)\n", mb / bare,
@@ -208,5 +240,16 @@ int main(int argc, char **argv)
     const double ratio = window / bare;
     std::printf("  window time / bare time   %8.2f   (target at most 1.25): %s", ratio,
                 ratio <= 1.25 ? "met\n" : "NOT MET\n");
+    const int windowFiles = (2 * kRounds + kGrowthRounds) * kFiles;
+    const double endRatio = best(endWindowSeconds) / best(endBareSeconds);
+    std::printf("after %d files through the window:\n"
+                "  window time / bare time   %8.2f   (window %.1f MB/s, bare %.1f MB/s; steal time %.1f %%)\n"
+                "  against the start         %+7.1f %%\n"
+                "  resident memory: %.1f MB before the growth rounds; after every tenth of them:",
+                windowFiles, endRatio, mb / best(endWindowSeconds), mb / best(endBareSeconds), endStealPercent,
+                (endRatio / ratio - 1) * 100, residentAtStart);
+    for (double value : resident)
+        std::printf(" %.1f", value);
+    std::printf("\n");
     return 0;
 }
