@@ -377,7 +377,7 @@ void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &d
     c->remaining = size;
     c->offset = 0;
     c->pieceLeft = 0;
-    c->useSendfile = true;
+    c->useSendfile = sendfile_;
     c->markerHanded = false;
     c->doneLine = doneLine;
     c->block.clear();
@@ -392,8 +392,10 @@ void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &d
 // them, then lets the event loop run (other connections' events, this socket's
 // next turn), so replies interleave at piece boundaries. A turn of the event
 // loop per piece would cost more than the piece itself on a fast network.
-// A piece goes from the file to the socket by sendfile where the file system
-// allows it, so no piece is copied through this program at all.
+// Pieces go from the file to the socket by sendfile where the file system
+// allows it, so no piece is copied through this program at all; the pieces of
+// a turn go in one call, since a call per piece ends each in a short segment
+// of its own, about twice the segments the file needs.
 void FileServer::pump(Connection *c)
 {
     if (!c->replying) {
@@ -403,7 +405,7 @@ void FileServer::pump(Connection *c)
     const int sock = int(c->socket->socketDescriptor());
     int handed = 0;
     bool moved = false;
-    while (handed < kPiecesPerTurn) {
+    for (;;) {
         ssize_t n = 0;
         if (c->blockSent < c->block.size()) {
             // A block in memory: the marker, or a piece read where sendfile cannot be used.
@@ -436,12 +438,21 @@ void FileServer::pump(Connection *c)
                 return;
             continue;
         } else if (c->fd >= 0 && c->remaining > 0) {
-            // The next piece of the file.
-            c->pieceLeft = qMin(kPieceSize, c->remaining);
-            c->remaining -= c->pieceLeft;
-            handed += 1;
-            if (writeObserver_)
-                writeObserver_(c->slot, c->pieceLeft);
+            if (handed >= kPiecesPerTurn)
+                break;
+            // The next pieces of the file: one where they are read, else as
+            // many as the turn allows, but for a small last piece, which goes
+            // with the marker.
+            do {
+                const qint64 piece = qMin(kPieceSize, c->remaining);
+                if (c->pieceLeft > 0 && piece == c->remaining && piece <= kJoinedTail)
+                    break;
+                c->pieceLeft += piece;
+                c->remaining -= piece;
+                handed += 1;
+                if (writeObserver_)
+                    writeObserver_(c->slot, piece);
+            } while (c->useSendfile && handed < kPiecesPerTurn && c->remaining > 0);
             if (c->remaining == 0) {
                 // The last piece and the marker leave together where they fit
                 // in one segment, so the client wakes once for both; the bytes
@@ -465,6 +476,8 @@ void FileServer::pump(Connection *c)
             }
             continue;
         } else if (!c->markerHanded) {
+            if (handed >= kPiecesPerTurn)
+                break;
             if (c->fd >= 0) {
                 ::close(c->fd);
                 c->fd = -1;
@@ -513,18 +526,20 @@ void FileServer::waitForRoom(Connection *c)
         c->deadline->start(replyStallMs_);
 }
 
-// Reads the current piece into the block to be sent, where sendfile cannot
-// hand it. False when the file was cut short (the connection is closed then).
+// Reads the next piece of what is left to hand into the block to be sent,
+// where sendfile cannot hand it. False when the file was cut short (the
+// connection is closed then).
 bool FileServer::readPiece(Connection *c)
 {
-    c->block.resize(c->pieceLeft);
-    const ssize_t got = ::pread(c->fd, c->block.data(), size_t(c->pieceLeft), c->offset);
-    if (got != c->pieceLeft) {
+    const qint64 want = qMin(c->pieceLeft, kPieceSize);
+    c->block.resize(want);
+    const ssize_t got = ::pread(c->fd, c->block.data(), size_t(want), c->offset);
+    if (got != want) {
         failCutFile(c, got < 0 ? errno : 0);
         return false;
     }
     c->offset += got;
-    c->pieceLeft = 0;
+    c->pieceLeft -= got;
     c->blockSent = 0;
     return true;
 }

@@ -51,6 +51,9 @@ public:
     void setRequestQuietTime(int ms) { requestQuietMs_ = ms; }
     void setReplyStallTime(int ms) { replyStallMs_ = ms; }
     void setRequestDeadline(int ms) { requestDeadlineMs_ = ms; }
+    // Off, files are read piece by piece as where the file system cannot do
+    // sendfile (tests take that path this way).
+    void setSendfile(bool on) { sendfile_ = on; }
 
     // Starts listening on every address; port 0 lets the system choose. A
     // failure is logged and shown in the status line. Returns true when listening.
@@ -66,8 +69,9 @@ public:
     int slotCount() const { return int(slots_.size()); }
     int busyCount() const;
 
-    // Called with every block handed to a socket (a piece or the end marker).
-    // A block the system takes only in part is still one block.
+    // Called with every piece cut for a socket and with the end marker, as
+    // each is handed on. A piece the system takes only in part is still one
+    // piece; the pieces of one turn may go to the system in one call.
     using WriteObserver = std::function<void(int slot, qint64 bytes)>;
     void setWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
 
@@ -104,6 +108,7 @@ private:
     int requestQuietMs_ = kRequestQuietMs;
     int replyStallMs_ = kReplyStallMs;
     int requestDeadlineMs_ = kRequestDeadlineMs;
+    bool sendfile_ = true;
     quint16 requestedPort_ = 0;
     ListenSocket *listener_ = nullptr;
     QVector<Connection *> slots_; // null = free

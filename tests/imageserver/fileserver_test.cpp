@@ -73,41 +73,50 @@ const QByteArray &BigBytes()
 
 TEST_F(FileServerTest, FilesArriveByteExactInPiecesOf65535ThenTheMarker)
 {
-    const QList<qint64> sizes{0, 1, 65535, 65536, 131070, 131071};
+    // Around the piece size, the pieces of one turn, and a last piece that goes
+    // with the marker or not.
+    const QList<qint64> sizes{0, 1, 65535, 65536, 131070, 131071, 16 * 65535 + 1, 17 * 65535 + 5000};
     QList<QByteArray> contents;
     for (qint64 size : sizes)
         contents.append(put(QStringLiteral("P1/MR.%1.dcm").arg(size), size, quint32(size) + 3));
-    const quint16 port = start();
 
-    QList<QByteArray> replies;
-    RunWhileServing([&] {
-        TestClient client(port);
-        for (qint64 size : sizes) {
-            QByteArray reply;
-            client.send(QStringLiteral("P1\\MR.%1.dcm").arg(size).toLatin1());
-            client.readReply(&reply);
-            replies.append(reply);
+    for (bool sendfile : {true, false}) {
+        SCOPED_TRACE(sendfile ? "sendfile" : "read piece by piece");
+        server.setSendfile(sendfile);
+        writes.clear();
+        log.clear();
+        const quint16 port = start();
+
+        QList<QByteArray> replies;
+        RunWhileServing([&] {
+            TestClient client(port);
+            for (qint64 size : sizes) {
+                QByteArray reply;
+                client.send(QStringLiteral("P1\\MR.%1.dcm").arg(size).toLatin1());
+                client.readReply(&reply);
+                replies.append(reply);
+            }
+        });
+        waitAllClosed();
+
+        QList<QPair<int, qint64>> expectedWrites;
+        QStringList expectedLog{QStringLiteral("0接受请求")};
+        for (int i = 0; i < sizes.size(); ++i) {
+            EXPECT_TRUE(replies.value(i) == contents[i] + kMarker) << "size " << sizes[i];
+            for (qint64 left = sizes[i]; left > 0; left -= 65535)
+                expectedWrites.append({0, qMin<qint64>(left, 65535)});
+            expectedWrites.append({0, 8});
+            const QString path = shown(QStringLiteral("P1\\MR.%1.dcm").arg(sizes[i]));
+            expectedLog << QStringLiteral("Socket0, 发送文件：") + path << QStringLiteral("发送完毕：") + path;
         }
-    });
-    waitAllClosed();
+        expectedLog << QStringLiteral("0关闭连接");
+        EXPECT_EQ(writes, expectedWrites);
 
-    QList<QPair<int, qint64>> expectedWrites;
-    QStringList expectedLog{QStringLiteral("0接受请求")};
-    for (int i = 0; i < sizes.size(); ++i) {
-        EXPECT_TRUE(replies.value(i) == contents[i] + kMarker) << "size " << sizes[i];
-        for (qint64 left = sizes[i]; left > 0; left -= 65535)
-            expectedWrites.append({0, qMin<qint64>(left, 65535)});
-        expectedWrites.append({0, 8});
-        const QString path = shown(QStringLiteral("P1\\MR.%1.dcm").arg(sizes[i]));
-        expectedLog << QStringLiteral("Socket0, 发送文件：") + path << QStringLiteral("发送完毕：") + path;
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+连接请求$")).match(log.first()).hasMatch())
+            << log.first().toStdString();
+        EXPECT_EQ(log.mid(1), expectedLog);
     }
-    expectedLog << QStringLiteral("0关闭连接");
-    EXPECT_EQ(writes, expectedWrites);
-
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+连接请求$")).match(log.first()).hasMatch())
-        << log.first().toStdString();
-    EXPECT_EQ(log.mid(1), expectedLog);
 }
 
 TEST_F(FileServerTest, MissingFileGetsTheMarkerAloneAndTheNextRequestIsServed)
