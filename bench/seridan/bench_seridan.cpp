@@ -6,8 +6,8 @@
 // process with its window (offscreen), a private TMPDIR and XDG_RUNTIME_DIR.
 // "bare": a single-threaded epoll server in a process of its own (as the
 // program is), speaking the same protocol with sendfile, non-blocking, one
-// reply per connection at a time, pieces of 65535 bytes and the marker, no log
-// and no checks.
+// reply per connection at a time, the file in one call (the pieces of 65535
+// bytes are one stream on the wire) and the marker, no log and no checks.
 // "FileServer": the headless server core in a process of its own.
 //
 // Clients: one thread per connection, each asking for every file of the study
@@ -68,7 +68,6 @@ constexpr int kRounds = 9;
 constexpr int kGrowthFiles = 100000;
 constexpr int kWindow = 1000;
 constexpr int kPairedBlocks = 4; // of kWindow files, at the start and at the end of the growth run
-constexpr qint64 kPiece = 65535;
 
 int ConnectLoopback(quint16 port)
 {
@@ -322,7 +321,7 @@ private:
                 c.markerSent = 0;
             }
             while (c.offset < c.size) {
-                const ssize_t n = ::sendfile(c.fd, c.file, &c.offset, size_t(std::min<off_t>(kPiece, c.size - c.offset)));
+                const ssize_t n = ::sendfile(c.fd, c.file, &c.offset, size_t(c.size - c.offset));
                 if (n < 0)
                     return errno == EAGAIN || errno == EWOULDBLOCK;
                 if (n == 0)
