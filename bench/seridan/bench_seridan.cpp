@@ -67,7 +67,7 @@ constexpr qint64 kFileSize = 512 * 1024;
 constexpr int kRounds = 9;
 constexpr int kGrowthFiles = 100000;
 constexpr int kWindow = 1000;
-constexpr int kPairedBlocks = 4; // of kWindow files, at the start and at the end of the growth run
+constexpr int kPairedBlocks = 8; // of kWindow files, at the start and at the end of the growth run
 
 int ConnectLoopback(quint16 port)
 {
@@ -532,9 +532,11 @@ int main(int argc, char **argv)
     }
 
     // Growth: a fresh program serves 100,000 files. Its first and its last
-    // 4,000 go 1,000 at a time, each block beside 1,000 from the bare server
+    // 8,000 go 1,000 at a time, each block beside 1,000 from the bare server
     // (taking turns at going first), so the comparison holds however the load
-    // of the machine changes in between; the 92,000 between go on one connection.
+    // of the machine changes in between; the 84,000 between go on one
+    // connection. Start and end are each the median of their blocks' ratios:
+    // a single block of 1,000 files is at the mercy of a moment's load.
     {
         Program program(executable, store, root.path() + QStringLiteral("/growth"));
         const double startMb = program.residentMb();
@@ -557,18 +559,26 @@ int main(int argc, char **argv)
             }
             return kWindow * kFileSize / (t.nsecsElapsed() / 1e9) / 1e6;
         };
-        const auto paired = [&](double *programBest, double *bareBest) {
-            for (int i = 0; i < kPairedBlocks; ++i) {
-                if (i % 2 == 0)
-                    *bareBest = std::max(*bareBest, timed(bare.port(), false));
-                *programBest = std::max(*programBest, timed(program.port(), true));
-                if (i % 2 == 1)
-                    *bareBest = std::max(*bareBest, timed(bare.port(), false));
-            }
+        struct Paired {
+            std::vector<double> program, bare, ratio;
         };
-        double firstProgram = 0, firstBare = 0, lastProgram = 0, lastBare = 0;
+        const auto paired = [&] {
+            Paired p;
+            for (int i = 0; i < kPairedBlocks; ++i) {
+                double programSpeed = 0, bareSpeed = 0;
+                if (i % 2 == 0)
+                    bareSpeed = timed(bare.port(), false);
+                programSpeed = timed(program.port(), true);
+                if (i % 2 == 1)
+                    bareSpeed = timed(bare.port(), false);
+                p.program.push_back(programSpeed);
+                p.bare.push_back(bareSpeed);
+                p.ratio.push_back(programSpeed / bareSpeed);
+            }
+            return p;
+        };
         StealTime steal;
-        paired(&firstProgram, &firstBare);
+        const Paired first = paired();
         const double firstSteal = steal.percent();
         const int between = kGrowthFiles - 2 * kPairedBlocks * kWindow;
         windowStart = clock.nsecsElapsed();
@@ -585,24 +595,26 @@ int main(int argc, char **argv)
             return 1;
         }
         steal.restart();
-        paired(&lastProgram, &lastBare);
+        const Paired last = paired();
         const double lastSteal = steal.percent();
         std::sort(speed.begin(), speed.end());
-        const double change = (lastProgram / lastBare) / (firstProgram / firstBare) - 1;
+        const double firstRatio = Median(first.ratio);
+        const double lastRatio = Median(last.ratio);
+        const double change = lastRatio / firstRatio - 1;
         const bool flat = change >= -0.10;
         const double endMb = rss.back();
         const bool bounded = endMb - startMb <= 20;
         allMet = allMet && flat && bounded && served == kGrowthFiles;
         std::printf("program, %d files of %lld KB (%.1f GB) in %.1f s:\n"
-                    "  files 1-4,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
-                    "  files 96,001-100,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
-                    "  (best block of 1,000 each)\n"
+                    "  files 1-8,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
+                    "  files 92,001-100,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
+                    "  (medians of the blocks of 1,000 and of their ratios)\n"
                     "  program/bare at the end against the start: %+.1f %% (target: no slower than 10 %%: %s)\n"
-                    "  files 4,001-96,000 on one connection, blocks of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
+                    "  files 8,001-92,000 on one connection, blocks of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
                     "  resident memory: %.1f MB at start; after every 10,000 files:",
                     served, kFileSize / 1024, served * double(kFileSize) / 1e9, clock.nsecsElapsed() / 1e9,
-                    firstProgram, firstBare, firstProgram / firstBare, firstSteal, lastProgram, lastBare,
-                    lastProgram / lastBare, lastSteal,
+                    Median(first.program), Median(first.bare), firstRatio, firstSteal, Median(last.program),
+                    Median(last.bare), lastRatio, lastSteal,
                     change * 100, flat ? "met" : "NOT MET", speed.front(), speed[speed.size() / 2], speed.back(),
                     startMb);
         for (double mb : rss)
