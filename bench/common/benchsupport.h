@@ -3,6 +3,7 @@
 // with a demo database connected through the data layer, and a bare ODBC
 // connection to the same database for the baseline.
 #include "db.h"
+#include "median.h"
 #include "demodb.h"
 #include "ini.h"
 #include "odbcconfig.h"
@@ -14,12 +15,6 @@
 #include <cstdio>
 #include <sql.h>
 #include <sqlext.h>
-
-inline double Median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 inline double Since(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 

@@ -9,6 +9,7 @@
 // with the viewer's start settings (nearest-neighbour scaling); the files
 // figure with smooth scaling is printed for information.
 #include "dicomfiles.h"
+#include "median.h"
 #include "dicomview.h"
 #include "treeview.h"
 #include "viewerpanel.h"
@@ -30,12 +31,6 @@ constexpr int kFiles = 300;
 constexpr int kFrames = 100;
 constexpr int kFrameRounds = 10;
 constexpr int kRuns = 5;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // An MR-like slice: a bright disc on a dark ground with a gradient, 12 bits.
 TestImage Slice(int seed, int frames = 1)

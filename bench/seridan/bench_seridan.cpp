@@ -21,6 +21,7 @@
 // which tell a run the machine slowed from a slow program.
 
 #include "headlessfileserver.h"
+#include "median.h"
 #include "residentmemory.h"
 #include "stealtime.h"
 
@@ -139,12 +140,6 @@ bool Download(quint16 port, int first, int count, const std::function<void()> &d
     }
     ::close(fd);
     return ok;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Figures {
