@@ -5,12 +5,13 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <sys/epoll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <algorithm>
@@ -40,8 +41,9 @@ protected:
 
 struct FileServer::Connection {
     int slot = -1;
-    QTcpSocket *socket = nullptr;
-    QSocketNotifier *writable = nullptr; // drives the reply while it is in progress
+    quint32 serial = 0;      // tells this connection's events from an earlier one's in the slot
+    int sock = -1;
+    bool watchingRoom = false; // the event set also reports room in the socket (a reply waits)
     QTimer *quietTimer = nullptr;        // ends a request that has no ".dcm" ending
     QTimer *idleTimer = nullptr;         // closes a connection left silent
     QTimer *deadline = nullptr;          // closes a stalled reply or a request never completed
@@ -141,6 +143,16 @@ bool FileServer::start(quint16 port)
 {
     stop();
     requestedPort_ = port;
+    events_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (events_ < 0) {
+        const int error = errno;
+        log(errLine(error, QString::fromLocal8Bit(std::strerror(error))));
+        setStatus(statusLine(port, storeDir_) + QStringLiteral("    监听失败：")
+                  + QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    eventsReady_ = new QSocketNotifier(events_, QSocketNotifier::Read, this);
+    connect(eventsReady_, &QSocketNotifier::activated, this, &FileServer::onSocketEvents);
     listener_ = new ListenSocket;
     listener_->setParent(this);
     listener_->onRequest = [this](qintptr d) { onConnectionRequest(d); };
@@ -165,6 +177,11 @@ void FileServer::stop()
         delete listener_;
         listener_ = nullptr;
     }
+    delete eventsReady_;
+    eventsReady_ = nullptr;
+    if (events_ >= 0)
+        ::close(events_);
+    events_ = -1;
 }
 
 bool FileServer::isListening() const
@@ -207,29 +224,29 @@ void FileServer::onConnectionRequest(qintptr descriptor)
 {
     log(QString::number(descriptor) + QStringLiteral("连接请求"));
 
-    auto *socket = new QTcpSocket(this);
+    const int sock = int(descriptor);
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
     int slot = -1;
-    if (socket->setSocketDescriptor(descriptor) && allow_.allows(socket->peerAddress()))
+    if (::getpeername(sock, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0
+        && allow_.allows(QHostAddress(reinterpret_cast<const sockaddr *>(&peer))))
         slot = FindFreeSocket();
     if (slot < 0) {
         log(QStringLiteral("连接请求被拒绝"));
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            ::close(int(descriptor));
-        socket->abort();
-        socket->deleteLater();
+        ::close(sock);
         return;
     }
 
+    // Non-blocking: the event loop must never wait on one client.
+    ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
     // The marker after the last piece must not wait for a delayed acknowledgement.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const int one = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
     auto *c = new Connection;
     c->slot = slot;
-    c->socket = socket;
-    // Replies bypass the socket's own write buffer: each piece goes straight to
-    // the system, and this notifier says when the system can take more.
-    c->writable = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
-    c->writable->setEnabled(false);
+    c->serial = ++nextSerial_;
+    c->sock = sock;
     c->quietTimer = new QTimer(this);
     c->quietTimer->setSingleShot(true);
     c->idleTimer = new QTimer(this);
@@ -238,14 +255,11 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     c->deadline->setSingleShot(true);
     slots_[slot] = c;
 
-    connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, c] { closeConnection(c, true); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError e) {
-        if (e != QAbstractSocket::RemoteHostClosedError && c->replying)
-            log(errLine(int(e), c->socket->errorString()));
-        closeConnection(c, true);
-    });
-    connect(c->writable, &QSocketNotifier::activated, this, [this, c] { pump(c); });
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = (quint64(c->serial) << 32) | quint32(slot);
+    ::epoll_ctl(events_, EPOLL_CTL_ADD, sock, &ev);
+
     connect(c->quietTimer, &QTimer::timeout, this, [this, c] { onQuietTimeout(c); });
     connect(c->idleTimer, &QTimer::timeout, this, [this, c] { onIdleTimeout(c); });
     connect(c->deadline, &QTimer::timeout, this, [this, c] { onDeadline(c); });
@@ -254,10 +268,59 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     restartIdle(c);
 }
 
-void FileServer::onReadyRead(Connection *c)
+// What the sockets report: bytes or an end to read, room to write. Events of
+// a connection closed by an earlier event of the same batch are dropped.
+void FileServer::onSocketEvents()
 {
+    epoll_event ready[kMaxSlots];
+    const int n = ::epoll_wait(events_, ready, kMaxSlots, 0);
+    for (int i = 0; i < n; ++i) {
+        const quint32 slot = quint32(ready[i].data.u64);
+        const quint32 serial = quint32(ready[i].data.u64 >> 32);
+        auto current = [&]() -> Connection * {
+            Connection *c = slots_.value(int(slot));
+            return c && c->serial == serial ? c : nullptr;
+        };
+        Connection *c = current();
+        if (c && (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+            onReadable(c);
+        c = current();
+        if (c && (ready[i].events & EPOLLOUT) && c->watchingRoom)
+            pump(c);
+    }
+}
+
+void FileServer::watchRoom(Connection *c, bool on)
+{
+    if (c->watchingRoom == on)
+        return;
+    c->watchingRoom = on;
+    epoll_event ev{};
+    ev.events = on ? EPOLLIN | EPOLLOUT : EPOLLIN;
+    ev.data.u64 = (quint64(c->serial) << 32) | quint32(c->slot);
+    ::epoll_ctl(events_, EPOLL_CTL_MOD, c->sock, &ev);
+}
+
+void FileServer::onReadable(Connection *c)
+{
+    char buffer[kMaxRequestBytes + 1];
+    const ssize_t n = ::recv(c->sock, buffer, sizeof buffer, 0);
+    if (n < 0) {
+        const int error = errno;
+        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+            return;
+        // A reset is how a client going away looks; anything else is worth a line.
+        if (error != ECONNRESET && c->replying)
+            log(errLine(error, QString::fromLocal8Bit(std::strerror(error))));
+        closeConnection(c, true);
+        return;
+    }
+    if (n == 0) {
+        closeConnection(c, true); // the client has gone
+        return;
+    }
     const bool newRequest = c->pending.isEmpty();
-    c->pending += c->socket->readAll();
+    c->pending.append(buffer, n);
     if (c->pending.size() > kMaxRequestBytes) {
         // No file name is this long: a peer that keeps sending is cut off
         // before it fills the memory.
@@ -399,10 +462,10 @@ void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &d
 void FileServer::pump(Connection *c)
 {
     if (!c->replying) {
-        c->writable->setEnabled(false);
+        watchRoom(c, false);
         return;
     }
-    const int sock = int(c->socket->socketDescriptor());
+    const int sock = c->sock;
     int handed = 0;
     bool moved = false;
     for (;;) {
@@ -521,7 +584,7 @@ void FileServer::pump(Connection *c)
 // deadline watches it (a reply done in one turn starts no timer).
 void FileServer::waitForRoom(Connection *c)
 {
-    c->writable->setEnabled(true);
+    watchRoom(c, true);
     if (!c->deadline->isActive())
         c->deadline->start(replyStallMs_);
 }
@@ -555,7 +618,7 @@ void FileServer::failCutFile(Connection *c, int error)
 
 void FileServer::finishReply(Connection *c)
 {
-    c->writable->setEnabled(false);
+    watchRoom(c, false);
     c->replying = false;
     c->block = QByteArray();
     if (!c->doneLine.isEmpty())
@@ -581,17 +644,14 @@ void FileServer::closeConnection(Connection *c, bool logClose)
         ::close(c->fd); // stops the reply at once
     c->fd = -1;
     c->replying = false;
-    c->writable->setEnabled(false);
-    c->writable->disconnect(this);
-    c->writable->deleteLater();
     for (QTimer *timer : {c->quietTimer, c->idleTimer, c->deadline}) {
         timer->stop();
         timer->disconnect(this);
         timer->deleteLater();
     }
-    c->socket->disconnect(this);
-    c->socket->abort();
-    c->socket->deleteLater();
+    if (events_ >= 0)
+        ::epoll_ctl(events_, EPOLL_CTL_DEL, c->sock, nullptr);
+    ::close(c->sock); // unread bytes make it a reset, as an abort
     if (logClose)
         log(QString::number(c->slot) + QStringLiteral("关闭连接"));
     delete c;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QTcpSocket;
+class QSocketNotifier;
 class QTimer;
 class ListenSocket;
 
@@ -84,7 +84,9 @@ private:
 
     void onConnectionRequest(qintptr descriptor);
     int FindFreeSocket();
-    void onReadyRead(Connection *c);
+    void onSocketEvents();
+    void onReadable(Connection *c);
+    void watchRoom(Connection *c, bool on);
     void restartIdle(Connection *c);
     void onIdleTimeout(Connection *c);
     void onQuietTimeout(Connection *c);
@@ -111,6 +113,11 @@ private:
     bool sendfile_ = true;
     quint16 requestedPort_ = 0;
     ListenSocket *listener_ = nullptr;
+    // The connections' sockets, watched as one set: one descriptor for the
+    // event loop however many connections there are.
+    int events_ = -1;
+    QSocketNotifier *eventsReady_ = nullptr;
+    quint32 nextSerial_ = 0;
     QVector<Connection *> slots_; // null = free
     QString status_;
     WriteObserver writeObserver_;
