@@ -504,23 +504,24 @@ void FileServer::pump(Connection *c)
             if (handed >= kPiecesPerTurn)
                 break;
             // The next pieces of the file: one where they are read, else as
-            // many as the turn allows, but for a small last piece, which goes
-            // with the marker.
+            // many as the turn allows.
+            int cut = 0;
             do {
                 const qint64 piece = qMin(kPieceSize, c->remaining);
-                if (c->pieceLeft > 0 && piece == c->remaining && piece <= kJoinedTail)
-                    break;
                 c->pieceLeft += piece;
                 c->remaining -= piece;
                 handed += 1;
+                cut += 1;
                 if (writeObserver_)
                     writeObserver_(c->slot, piece);
             } while (c->useSendfile && handed < kPiecesPerTurn && c->remaining > 0);
-            if (c->remaining == 0) {
-                // The last piece and the marker leave together where they fit
-                // in one segment, so the client wakes once for both; the bytes
-                // are the same. A small last piece is read and goes out with
-                // the marker in one send; a larger one is corked with it.
+            if (c->remaining == 0 && cut == 1) {
+                // A last piece that would go out on its own leaves with the
+                // marker, where they fit in one segment, so the client wakes
+                // once for both; the bytes are the same. A small one is read
+                // and goes out with the marker in one send; a larger one is
+                // corked with it. At the end of a longer call the file ends
+                // in a short segment anyway, and the marker follows it.
                 if (c->pieceLeft <= kJoinedTail) {
                     if (!readPiece(c))
                         return;

@@ -35,7 +35,8 @@ public:
     // Most pieces handed to one socket in one turn, as long as it takes them
     // without waiting; then the other connections get their turn.
     static constexpr int kPiecesPerTurn = 16;
-    // A last piece up to this size goes out with the marker in one send.
+    // A last piece up to this size that would go out on its own goes with
+    // the marker in one send.
     static constexpr qint64 kJoinedTail = 4096;
     static const QByteArray kEndMarker; // "ENDTRANS"
 

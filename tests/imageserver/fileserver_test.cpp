@@ -73,9 +73,10 @@ const QByteArray &BigBytes()
 
 TEST_F(FileServerTest, FilesArriveByteExactInPiecesOf65535ThenTheMarker)
 {
-    // Around the piece size, the pieces of one turn, and a last piece that goes
-    // with the marker or not.
-    const QList<qint64> sizes{0, 1, 65535, 65536, 131070, 131071, 16 * 65535 + 1, 17 * 65535 + 5000};
+    // Around the piece size, the pieces of one turn, and a last piece, small or
+    // large, at the end of a turn's pieces or on its own in the next turn.
+    const QList<qint64> sizes{0, 1, 65535, 65536, 131070, 131071, 16 * 65535 + 1, 16 * 65535 + 5000,
+                              17 * 65535 + 5000};
     QList<QByteArray> contents;
     for (qint64 size : sizes)
         contents.append(put(QStringLiteral("P1/MR.%1.dcm").arg(size), size, quint32(size) + 3));
