@@ -41,7 +41,6 @@ protected:
 
 struct FileServer::Connection {
     int slot = -1;
-    quint32 serial = 0;      // tells this connection's events from an earlier one's in the slot
     int sock = -1;
     bool watchingRoom = false; // the event set also reports room in the socket (a reply waits)
     QTimer *quietTimer = nullptr;        // ends a request that has no ".dcm" ending
@@ -245,7 +244,6 @@ void FileServer::onConnectionRequest(qintptr descriptor)
 
     auto *c = new Connection;
     c->slot = slot;
-    c->serial = ++nextSerial_;
     c->sock = sock;
     c->quietTimer = new QTimer(this);
     c->quietTimer->setSingleShot(true);
@@ -255,10 +253,7 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     c->deadline->setSingleShot(true);
     slots_[slot] = c;
 
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.u64 = (quint64(c->serial) << 32) | quint32(slot);
-    ::epoll_ctl(events_, EPOLL_CTL_ADD, sock, &ev);
+    watch(c, EPOLL_CTL_ADD);
 
     connect(c->quietTimer, &QTimer::timeout, this, [this, c] { onQuietTimeout(c); });
     connect(c->idleTimer, &QTimer::timeout, this, [this, c] { onIdleTimeout(c); });
@@ -268,26 +263,32 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     restartIdle(c);
 }
 
-// What the sockets report: bytes or an end to read, room to write. Events of
-// a connection closed by an earlier event of the same batch are dropped.
+// What the sockets report: bytes or an end to read, room to write. Events are
+// told apart by slot; a connection closed by an earlier event of the same
+// batch has left its slot empty (no connection is accepted within a batch).
 void FileServer::onSocketEvents()
 {
     epoll_event ready[kMaxSlots];
     const int n = ::epoll_wait(events_, ready, kMaxSlots, 0);
     for (int i = 0; i < n; ++i) {
-        const quint32 slot = quint32(ready[i].data.u64);
-        const quint32 serial = quint32(ready[i].data.u64 >> 32);
-        auto current = [&]() -> Connection * {
-            Connection *c = slots_.value(int(slot));
-            return c && c->serial == serial ? c : nullptr;
-        };
-        Connection *c = current();
+        const int slot = int(ready[i].data.u32);
+        Connection *c = slots_.value(slot);
         if (c && (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
             onReadable(c);
-        c = current();
+        c = slots_.value(slot);
         if (c && (ready[i].events & EPOLLOUT) && c->watchingRoom)
             pump(c);
     }
+}
+
+// Adds the connection's socket to the set or changes what it is watched for:
+// always bytes to read, room to write only while a reply waits for it.
+void FileServer::watch(Connection *c, int op)
+{
+    epoll_event ev{};
+    ev.events = c->watchingRoom ? EPOLLIN | EPOLLOUT : EPOLLIN;
+    ev.data.u32 = quint32(c->slot);
+    ::epoll_ctl(events_, op, c->sock, &ev);
 }
 
 void FileServer::watchRoom(Connection *c, bool on)
@@ -295,10 +296,7 @@ void FileServer::watchRoom(Connection *c, bool on)
     if (c->watchingRoom == on)
         return;
     c->watchingRoom = on;
-    epoll_event ev{};
-    ev.events = on ? EPOLLIN | EPOLLOUT : EPOLLIN;
-    ev.data.u64 = (quint64(c->serial) << 32) | quint32(c->slot);
-    ::epoll_ctl(events_, EPOLL_CTL_MOD, c->sock, &ev);
+    watch(c, EPOLL_CTL_MOD);
 }
 
 void FileServer::onReadable(Connection *c)

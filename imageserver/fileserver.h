@@ -87,6 +87,7 @@ private:
     int FindFreeSocket();
     void onSocketEvents();
     void onReadable(Connection *c);
+    void watch(Connection *c, int op);
     void watchRoom(Connection *c, bool on);
     void restartIdle(Connection *c);
     void onIdleTimeout(Connection *c);
@@ -118,7 +119,6 @@ private:
     // event loop however many connections there are.
     int events_ = -1;
     QSocketNotifier *eventsReady_ = nullptr;
-    quint32 nextSerial_ = 0;
     QVector<Connection *> slots_; // null = free
     QString status_;
     WriteObserver writeObserver_;
