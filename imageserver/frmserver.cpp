@@ -219,6 +219,10 @@ void FrmServer::showPendingLog()
     if (unshownLines_ == 0)
         return;
     lastLogRefresh_.start();
+    // A window in the tray or minimised lays out no text (the server mostly
+    // runs that way, all day); it catches up as it shows again.
+    if (!isVisible() || isMinimized())
+        return;
     // The batch as one text, with its line breaks, sized once.
     const size_t first = logLines_.size() - size_t(unshownLines_);
     qsizetype length = 0;
@@ -281,6 +285,19 @@ void FrmServer::menuExit()
 {
     exitRequested_ = true;
     close();
+}
+
+void FrmServer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    logRefresh_->start(0);
+}
+
+void FrmServer::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && logRefresh_ && !isMinimized())
+        logRefresh_->start(0);
 }
 
 void FrmServer::closeEvent(QCloseEvent *event)

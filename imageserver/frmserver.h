@@ -69,6 +69,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Runs `job` on the server's thread and waits for it.
@@ -90,7 +92,9 @@ private:
     std::deque<QString> arrived_;
     TrayIcon tray_;
     std::deque<QString> logLines_; // the newest lines, oldest first
-    int unshownLines_ = 0;         // the last lines of logLines_ not yet in Textlog
+    // The last lines of logLines_ not yet in Textlog: lines arrived since the
+    // last refresh, or while the window was hidden or minimised.
+    int unshownLines_ = 0;
     QTimer *logRefresh_ = nullptr;
     QElapsedTimer lastLogRefresh_;
     bool exitRequested_ = false;

@@ -50,6 +50,7 @@ TEST(FrmServer, LoadsLogsAndServesWithTheStatusLine)
     WriteOptions(folder, store);
 
     QPointer<FrmServer> w = new FrmServer(false);
+    w->show();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("TCP Server"));
     ASSERT_TRUE(w->serverListening());
     const QString port = QString::number(w->serverPort());
@@ -243,6 +244,7 @@ TEST(FrmServer, LinesOfABurstShowTogetherAfterTheEventLoopTurns)
     TempProgramFolder folder;
     WriteOptions(folder, QString());
     QPointer<FrmServer> w = new FrmServer(true);
+    w->show();
     int updates = 0;
     QObject::connect(w->Textlog->document(), &QTextDocument::contentsChanged, [&] { ++updates; });
 
@@ -280,6 +282,44 @@ TEST(FrmServer, LinesOfABurstShowTogetherAfterTheEventLoopTurns)
     FlushDeletes();
 }
 
+TEST(FrmServer, AWindowInTheTrayOrMinimisedDrawsNoLinesUntilItShowsAgain)
+{
+    TempProgramFolder folder;
+    WriteOptions(folder, QString());
+    struct Case {
+        bool tray;
+        int lines;
+    };
+    // More lines than the log keeps, too: the window then shows only the newest.
+    for (const Case &c : {Case{true, 50}, Case{false, 50}, Case{true, FrmServer::kMaxLogLines + 100}}) {
+        QPointer<FrmServer> w = new FrmServer(c.tray);
+        w->show();
+        w->close(); // to the tray, or minimised where there is none
+        ASSERT_TRUE(c.tray ? !w->isVisible() : w->isMinimized());
+        const QStringList before = ShownLines(*w);
+        int updates = 0;
+        QObject::connect(w->Textlog->document(), &QTextDocument::contentsChanged, [&] { ++updates; });
+
+        LogOnServerThread(*w, QStringLiteral("hidden "), c.lines);
+        const QString last = QStringLiteral("hidden %1").arg(c.lines - 1);
+        QElapsedTimer clock;
+        clock.start();
+        ServeUntil([&] { return clock.elapsed() >= 3 * FrmServer::kLogRefreshMs; });
+        EXPECT_EQ(updates, 0) << c.lines;
+        EXPECT_EQ(ShownLines(*w), before) << c.lines;
+        EXPECT_TRUE(w->logText().endsWith(QStringLiteral("\r\n") + last)) << c.lines;
+
+        if (c.tray)
+            w->tray().activate(QSystemTrayIcon::Trigger);
+        else
+            w->showNormal();
+        ASSERT_TRUE(ServeUntil([&] { return ShownLines(*w).last() == last; })) << c.lines;
+        EXPECT_TRUE(ShownLines(*w) == w->logText().split(QStringLiteral("\r\n"))) << c.lines;
+        w->menuExit();
+        FlushDeletes();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -310,6 +350,7 @@ TEST(FrmServer, ARequestWithLineBreaksTakesOneLineOfTheWindow)
     TempProgramFolder folder;
     WriteOptions(folder, folder.path());
     QPointer<FrmServer> w = new FrmServer(true);
+    w->show();
     const quint16 port = w->serverPort();
     RunWhileServing([&] {
         TestClient client(port);
