@@ -86,11 +86,21 @@ QString errLine(int number, const QString &description)
     return QStringLiteral("Err ") + QString::number(number) + QStringLiteral(" : ") + description;
 }
 
-qint64 nowMs()
+qint64 nowUs()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+qint64 nowMs()
+{
+    return nowUs() / 1000;
+}
+
+// Longest time the sockets are served without a turn of the event loop, and
+// longest wait for their next event within it.
+constexpr qint64 kEventBurstUs = 2000;
+constexpr qint64 kNextEventWaitUs = 500;
 
 QString secondsText(int ms)
 {
@@ -265,19 +275,32 @@ void FileServer::onConnectionRequest(qintptr descriptor)
 
 // What the sockets report: bytes or an end to read, room to write. Events are
 // told apart by slot; a connection closed by an earlier event of the same
-// batch has left its slot empty (no connection is accepted within a batch).
+// batch has left its slot empty (no connection is accepted here).
+// After a batch the sockets are waited on a moment longer: a client asking
+// for its next file is then served without a turn of the event loop, which
+// costs a single connection a few per cent of its throughput. New
+// connections, timers and calls from the window wait at most kEventBurstUs
+// (and one wait) for it.
 void FileServer::onSocketEvents()
 {
+    const qint64 until = nowUs() + kEventBurstUs;
     epoll_event ready[kMaxSlots];
-    const int n = ::epoll_wait(events_, ready, kMaxSlots, 0);
-    for (int i = 0; i < n; ++i) {
-        const int slot = int(ready[i].data.u32);
-        Connection *c = slots_.value(slot);
-        if (c && (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
-            onReadable(c);
-        c = slots_.value(slot);
-        if (c && (ready[i].events & EPOLLOUT) && c->watchingRoom)
-            pump(c);
+    int n = ::epoll_wait(events_, ready, kMaxSlots, 0);
+    while (n > 0) {
+        for (int i = 0; i < n; ++i) {
+            const int slot = int(ready[i].data.u32);
+            Connection *c = slots_.value(slot);
+            if (c && (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+                onReadable(c);
+            c = slots_.value(slot);
+            if (c && (ready[i].events & EPOLLOUT) && c->watchingRoom)
+                pump(c);
+        }
+        const qint64 left = until - nowUs();
+        if (left <= 0)
+            break;
+        const timespec wait{0, long(qMin<qint64>(left, kNextEventWaitUs)) * 1000};
+        n = ::epoll_pwait2(events_, ready, kMaxSlots, &wait, nullptr);
     }
 }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -568,6 +570,34 @@ TEST_F(FileServerTest, EndlessRequestIsCutOff)
     EXPECT_TRUE(closed);
     EXPECT_EQ(count(QStringLiteral("0关闭连接")), 1);
     EXPECT_FALSE(log.filter(QStringLiteral("请求过长")).isEmpty());
+}
+
+// The server serves a busy connection's next requests without waiting for the
+// event loop, but only for a moment: its timers (the deadlines among them) and
+// new connections still get their turn.
+TEST_F(FileServerTest, TheEventLoopKeepsTurningWhileAClientKeepsTheServerBusy)
+{
+    const QByteArray content = put(QStringLiteral("P1/MR.1.dcm"), 64 * 1024, 5);
+    const quint16 port = start();
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<int> served{0};
+    RunWhileServing([&] {
+        TestClient client(port);
+        QByteArray reply;
+        while (clock.elapsed() < 1500 && client.send("P1\\MR.1.dcm") && client.readReply(&reply)
+               && reply == content + kMarker)
+            ++served;
+    });
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 1500); // every reply came back whole
+    EXPECT_GT(served, 10);
+    // About one tick per 10 ms; a loop held by the busy client would see none.
+    EXPECT_GE(ticks, 30) << ticks << " ticks in " << elapsed << " ms, " << served << " files";
 }
 
 } // namespace
