@@ -17,10 +17,12 @@ namespace {
 
 bool forbiddenChar(QChar c)
 {
-    const ushort u = c.unicode();
-    if (u < 0x20 || u == 0x7f)
+    switch (c.unicode()) {
+    case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case 0x7f:
         return true;
-    return QStringLiteral("\\/:*?\"<>|").contains(c);
+    default:
+        return c.unicode() < 0x20;
+    }
 }
 
 QByteArray realPath(const QByteArray &path)
@@ -84,16 +86,13 @@ bool SplitRelativePath(const QString &relative, QStringList *parts)
     parts->clear();
     if (relative.isEmpty())
         return false;
-    QString part;
-    for (QChar c : relative) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('/')) {
-            parts->append(part);
-            part.clear();
-        } else {
-            part.append(c);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= relative.size(); ++i) {
+        if (i == relative.size() || relative[i] == QLatin1Char('\\') || relative[i] == QLatin1Char('/')) {
+            parts->append(relative.mid(start, i - start));
+            start = i + 1;
         }
     }
-    parts->append(part);
     for (const QString &p : *parts)
         if (!IsSafePathPart(p))
             return false;

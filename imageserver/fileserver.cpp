@@ -114,8 +114,11 @@ QString secondsText(int ms)
 QString logSafe(const QString &text)
 {
     auto needsEscape = [](QChar ch) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) // the common case, without a look-up
+            return u < 0x20 || u == 0x7f || u == '<';
         return ch.category() == QChar::Other_Control || ch == QChar::LineSeparator
-               || ch == QChar::ParagraphSeparator || ch == QLatin1Char('<');
+               || ch == QChar::ParagraphSeparator;
     };
     if (std::none_of(text.begin(), text.end(), needsEscape))
         return text;

@@ -18,5 +18,5 @@ int OpenStoreFile(const QString &storeDir, const QString &request, qint64 *size,
 
 bool RequestLooksComplete(const QByteArray &bytes)
 {
-    return bytes.size() >= 4 && bytes.right(4).compare(".dcm", Qt::CaseInsensitive) == 0;
+    return bytes.size() >= 4 && QByteArrayView(bytes).last(4).compare(".dcm", Qt::CaseInsensitive) == 0;
 }
