@@ -39,12 +39,12 @@ constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 // it: no "..", no link leading out, no absolute link, no /proc link. A few
 // system calls against the walk's many; what it cannot open is left to the
 // walk, whose outcome it never changes.
-int openBeneath(const QByteArray &base, const QByteArray &relative, qint64 *size)
+int openBeneath(const QByteArray &base, const QByteArray &relative, qint64 *size, HeldFolder *held)
 {
     static std::atomic<bool> unsupported{false}; // a kernel before 5.6
     if (unsupported.load(std::memory_order_relaxed) || base.size() + 1 + relative.size() >= PATH_MAX)
         return -1;
-    const int dir = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int dir = held ? held->open(base) : ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return -1;
     struct stat st;
@@ -58,7 +58,8 @@ int openBeneath(const QByteArray &base, const QByteArray &relative, qint64 *size
         if (fd < 0 && errno == ENOSYS)
             unsupported.store(true, std::memory_order_relaxed);
     }
-    ::close(dir);
+    if (!held)
+        ::close(dir);
     // Another file may have taken its place since it was looked at.
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
@@ -168,7 +169,25 @@ QString RegularFileInsideFolder(const QString &base, const QString &relative)
     return RegularFileInsideFolder(base, parts);
 }
 
-int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, qint64 *size, int *error)
+int HeldFolder::open(const QByteArray &base)
+{
+    if (fd_ >= 0 && base == base_)
+        return fd_;
+    release();
+    fd_ = ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    base_ = base;
+    return fd_;
+}
+
+void HeldFolder::release()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, qint64 *size, int *error,
+                                HeldFolder *held)
 {
     *size = 0;
     *error = 0;
@@ -182,7 +201,7 @@ int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, q
             relative += '/';
         relative += QFile::encodeName(p);
     }
-    int fd = openBeneath(QFile::encodeName(base), relative, size);
+    int fd = openBeneath(QFile::encodeName(base), relative, size, held);
     if (fd >= 0)
         return fd;
 
@@ -204,7 +223,8 @@ int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, q
     return fd;
 }
 
-int OpenRegularFileInsideFolder(const QString &base, const QString &relative, qint64 *size, int *error)
+int OpenRegularFileInsideFolder(const QString &base, const QString &relative, qint64 *size, int *error,
+                                HeldFolder *held)
 {
     QStringList parts;
     if (!SplitRelativePath(relative, &parts)) {
@@ -212,5 +232,5 @@ int OpenRegularFileInsideFolder(const QString &base, const QString &relative, qi
         *error = 0;
         return -1;
     }
-    return OpenRegularFileInsideFolder(base, parts, size, error);
+    return OpenRegularFileInsideFolder(base, parts, size, error, held);
 }

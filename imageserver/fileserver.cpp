@@ -189,6 +189,7 @@ void FileServer::stop()
         delete listener_;
         listener_ = nullptr;
     }
+    storeFolder_.release();
     delete eventsReady_;
     eventsReady_ = nullptr;
     if (events_ >= 0)
@@ -283,7 +284,8 @@ void FileServer::onConnectionRequest(qintptr descriptor)
 // for its next file is then served without a turn of the event loop, which
 // costs a single connection a few per cent of its throughput. New
 // connections, timers and calls from the window wait at most kEventBurstUs
-// (and one wait) for it.
+// (and one wait) for it. The store folder is looked up once for all the
+// requests of the batch.
 void FileServer::onSocketEvents()
 {
     const qint64 until = nowUs() + kEventBurstUs;
@@ -305,6 +307,7 @@ void FileServer::onSocketEvents()
         const timespec wait{0, long(qMin<qint64>(left, kNextEventWaitUs)) * 1000};
         n = ::epoll_pwait2(events_, ready, kMaxSlots, &wait, nullptr);
     }
+    storeFolder_.release();
 }
 
 // Adds the connection's socket to the set or changes what it is watched for:
@@ -393,6 +396,7 @@ void FileServer::onQuietTimeout(Connection *c)
 {
     if (!c->replying && !c->pending.isEmpty())
         takeRequest(c);
+    storeFolder_.release();
 }
 
 void FileServer::armRequestDeadline(Connection *c)
@@ -444,7 +448,7 @@ void FileServer::serveRequest(Connection *c, const QByteArray &request)
 
     qint64 size = 0;
     int error = 0;
-    const int fd = request.contains('\0') ? -1 : OpenStoreFile(storeDir_, text, &size, &error);
+    const int fd = request.contains('\0') ? -1 : OpenStoreFile(storeDir_, text, &size, &error, &storeFolder_);
     if (fd < 0) {
         // A file that cannot be opened is logged with its error; nothing of it
         // went out, so the marker alone lets the client move on.

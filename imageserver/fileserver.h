@@ -1,4 +1,5 @@
 #pragma once
+#include "pathrules.h"
 #include "serversettings.h"
 
 #include <QByteArray>
@@ -107,6 +108,9 @@ private:
     void setStatus(const QString &text);
 
     QString storeDir_;
+    // The store folder, held through one batch of socket events (or one timer's
+    // request) and released after it.
+    HeldFolder storeFolder_;
     AllowList allow_;
     int idleTimeoutMs_ = kIdleTimeoutMs;
     int requestQuietMs_ = kRequestQuietMs;

@@ -11,9 +11,9 @@ QString ResolveStoreFile(const QString &storeDir, const QString &request)
     return RegularFileInsideFolder(storeDir, request);
 }
 
-int OpenStoreFile(const QString &storeDir, const QString &request, qint64 *size, int *error)
+int OpenStoreFile(const QString &storeDir, const QString &request, qint64 *size, int *error, HeldFolder *held)
 {
-    return OpenRegularFileInsideFolder(storeDir, request, size, error);
+    return OpenRegularFileInsideFolder(storeDir, request, size, error, held);
 }
 
 bool RequestLooksComplete(const QByteArray &bytes)

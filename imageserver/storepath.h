@@ -16,8 +16,11 @@ QString ResolveStoreFile(const QString &storeDir, const QString &request);
 
 // Opens the file of a request for reading under the same rules. Returns the
 // descriptor and sets `size`, or returns -1: `error` is 0 when the request is
-// not served or the file is missing, else the system's error number.
-int OpenStoreFile(const QString &storeDir, const QString &request, qint64 *size, int *error);
+// not served or the file is missing, else the system's error number. `held`,
+// when given, keeps the store folder open for the caller's next opens.
+class HeldFolder;
+int OpenStoreFile(const QString &storeDir, const QString &request, qint64 *size, int *error,
+                  HeldFolder *held = nullptr);
 
 // True when the raw request bytes are complete: they end in ".dcm" in any case.
 bool RequestLooksComplete(const QByteArray &bytes);

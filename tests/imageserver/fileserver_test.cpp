@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -507,6 +508,53 @@ TEST_F(FileServerTest, EmptyOrMissingStoreFolderServesNothing)
         EXPECT_EQ(replies, (QList<QByteArray>{kMarker, kMarker})) << dir.toStdString();
         EXPECT_TRUE(otherLog.contains(QStringLiteral("该文件不存在：") + dir + QStringLiteral("\\etc\\hostname")));
     }
+}
+
+// How many descriptors of this process stand for the folder.
+int DescriptorsOn(const QString &folder)
+{
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    int n = 0;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        n += fd.symLinkTarget() == target ? 1 : 0;
+    return n;
+}
+
+TEST_F(FileServerTest, AMovedStoreFolderLinkIsFollowedAndTheFolderIsNotKeptOpen)
+{
+    const QByteArray here = put(QStringLiteral("P1/MR.1.dcm"), 1000, 5);
+    const QString other = root.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/P1")));
+    const QByteArray there = TestBytes(2000, 6);
+    QFile f(other + QStringLiteral("/P1/MR.1.dcm"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(there) == there.size());
+    f.close();
+    const QString link = root.filePath(QStringLiteral("current"));
+    ASSERT_TRUE(QFile::link(store, link));
+    server.setStoreDir(link);
+    const quint16 port = start();
+
+    QList<QByteArray> replies;
+    QList<int> held;
+    RunWhileServing([&] {
+        TestClient client(port);
+        for (const QString &target : {store, other, store}) {
+            QFile::remove(link);
+            QFile::link(target, link);
+            // Between requests, once the server's batch of events is over.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            held.append(DescriptorsOn(store) + DescriptorsOn(other));
+            QByteArray reply;
+            client.send("P1\\MR.1.dcm");
+            replies.append(client.readReply(&reply) ? reply : QByteArray());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        held.append(DescriptorsOn(store) + DescriptorsOn(other));
+    });
+    waitAllClosed();
+
+    EXPECT_TRUE(replies == (QList<QByteArray>{here + kMarker, there + kMarker, here + kMarker}));
+    EXPECT_EQ(held, (QList<int>{0, 0, 0, 0}));
 }
 
 TEST_F(FileServerTest, PortTakenIsLoggedAndShown)
