@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -43,10 +44,14 @@ struct FileServer::Connection {
     int slot = -1;
     int sock = -1;
     bool watchingRoom = false; // the event set also reports room in the socket (a reply waits)
-    QTimer *quietTimer = nullptr;        // ends a request that has no ".dcm" ending
-    QTimer *idleTimer = nullptr;         // closes a connection left silent
-    QTimer *deadline = nullptr;          // closes a stalled reply or a request never completed
+    // One timer for all the connection's time limits, armed for the nearest.
+    // Events only note their times; the timer checks each limit against its
+    // own time when it fires, so firing early costs nothing and a busy
+    // connection restarts no timer per request.
+    QTimer *timer = nullptr;
+    qint64 timerDueMs = -1;              // when the timer fires; -1: not armed
     qint64 requestStartMs = 0;           // when the first byte of the pending request came
+    qint64 lastByteMs = 0;               // when the pending request's last bytes came
     qint64 lastProgressMs = 0;           // when the reply in progress last moved bytes
     qint64 idleSinceMs = 0;              // when the connection last became idle or sent bytes
     QByteArray pending;                  // request bytes received and not yet served
@@ -259,22 +264,17 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     auto *c = new Connection;
     c->slot = slot;
     c->sock = sock;
-    c->quietTimer = new QTimer(this);
-    c->quietTimer->setSingleShot(true);
-    c->idleTimer = new QTimer(this);
-    c->idleTimer->setSingleShot(true);
-    c->deadline = new QTimer(this);
-    c->deadline->setSingleShot(true);
+    c->timer = new QTimer(this);
+    c->timer->setSingleShot(true);
     slots_[slot] = c;
 
     watch(c, EPOLL_CTL_ADD);
 
-    connect(c->quietTimer, &QTimer::timeout, this, [this, c] { onQuietTimeout(c); });
-    connect(c->idleTimer, &QTimer::timeout, this, [this, c] { onIdleTimeout(c); });
-    connect(c->deadline, &QTimer::timeout, this, [this, c] { onDeadline(c); });
+    connect(c->timer, &QTimer::timeout, this, [this, c] { onTimer(c); });
 
     log(QString::number(slot) + QStringLiteral("接受请求"));
-    restartIdle(c);
+    c->idleSinceMs = nowMs();
+    armTimer(c);
 }
 
 // What the sockets report: bytes or an end to read, room to write. Events are
@@ -357,80 +357,69 @@ void FileServer::onReadable(Connection *c)
     }
     if (c->replying)
         return; // served when the reply in progress has ended
-    c->quietTimer->stop();
     if (RequestLooksComplete(c->pending)) {
         takeRequest(c);
         return;
     }
-    restartIdle(c);
-    if (c->pending.isEmpty())
-        return;
+    // The idle time counts from the last bytes; a request must be whole some
+    // time after its first byte, and one without the ending counts as whole
+    // once its bytes stop coming.
+    const qint64 now = nowMs();
+    c->idleSinceMs = now;
+    c->lastByteMs = now;
     if (newRequest)
-        armRequestDeadline(c);
-    c->quietTimer->start(requestQuietMs_);
+        c->requestStartMs = now;
+    armTimer(c);
 }
 
-// The idle time counts from the last bytes or the end of the last reply.
-// Both only note the time; the timer checks it when it fires and waits out the
-// rest otherwise, so a busy connection starts no timer per request.
-void FileServer::restartIdle(Connection *c)
+// Arms the timer for the nearest limit the connection is under: the stall
+// time of a reply (which waits for room whenever the timer can fire), else the
+// idle time and, with a request pending, its deadline and its quiet time. A
+// timer already due sooner is left as it is.
+void FileServer::armTimer(Connection *c)
 {
-    c->idleSinceMs = nowMs();
-    if (!c->idleTimer->isActive())
-        c->idleTimer->start(idleTimeoutMs_);
-}
-
-void FileServer::onIdleTimeout(Connection *c)
-{
-    if (c->replying)
-        return; // the stall deadline watches a reply; its end restarts the idle time
-    const qint64 quiet = nowMs() - c->idleSinceMs;
-    if (quiet < idleTimeoutMs_) {
-        c->idleTimer->start(int(idleTimeoutMs_ - quiet));
-        return;
+    qint64 due = 0;
+    if (c->replying) {
+        due = c->lastProgressMs + replyStallMs_;
+    } else {
+        due = c->idleSinceMs + idleTimeoutMs_;
+        if (!c->pending.isEmpty())
+            due = qMin(due, qMin(c->requestStartMs + requestDeadlineMs_, c->lastByteMs + requestQuietMs_));
     }
-    closeConnection(c, true);
-}
-
-void FileServer::onQuietTimeout(Connection *c)
-{
-    if (!c->replying && !c->pending.isEmpty())
-        takeRequest(c);
-    storeFolder_.release();
-}
-
-void FileServer::armRequestDeadline(Connection *c)
-{
-    c->requestStartMs = nowMs();
-    c->deadline->start(requestDeadlineMs_);
+    if (c->timerDueMs >= 0 && c->timerDueMs <= due)
+        return;
+    c->timerDueMs = due;
+    c->timer->start(int(qBound(qint64(0), due - nowMs(), qint64(INT_MAX))));
 }
 
 // A reply that has moved no byte for the stall time, or a request still not
-// whole at its deadline, ends its connection. Progress only notes the time;
-// the timer checks it when it fires and waits out the rest otherwise.
-void FileServer::onDeadline(Connection *c)
+// whole at its deadline, ends its connection, and so does a connection idle
+// for the idle time; a request without the ending is served once its bytes
+// have stopped for the quiet time. Else the timer waits for the next limit.
+void FileServer::onTimer(Connection *c)
 {
+    c->timerDueMs = -1;
     const qint64 now = nowMs();
     QString why;
-    if (c->replying) {
-        const qint64 still = now - c->lastProgressMs;
-        if (still < replyStallMs_) {
-            c->deadline->start(int(replyStallMs_ - still));
-            return;
-        }
+    if (c->replying && now - c->lastProgressMs >= replyStallMs_)
         why = QStringLiteral("Socket%1, 回复%2秒没有进展，连接已关闭").arg(c->slot).arg(secondsText(replyStallMs_));
-    } else if (!c->pending.isEmpty()) {
-        const qint64 age = now - c->requestStartMs;
-        if (age < requestDeadlineMs_) {
-            c->deadline->start(int(requestDeadlineMs_ - age));
-            return;
-        }
+    else if (!c->replying && !c->pending.isEmpty() && now - c->requestStartMs >= requestDeadlineMs_)
         why = QStringLiteral("Socket%1, 请求%2秒内未完成，连接已关闭").arg(c->slot).arg(secondsText(requestDeadlineMs_));
-    } else {
+    if (!why.isEmpty()) {
+        log(errLine(ETIMEDOUT, why));
+        closeConnection(c, true);
         return;
     }
-    log(errLine(ETIMEDOUT, why));
-    closeConnection(c, true);
+    if (!c->replying && !c->pending.isEmpty() && now - c->lastByteMs >= requestQuietMs_) {
+        takeRequest(c);
+        storeFolder_.release();
+        return;
+    }
+    if (!c->replying && now - c->idleSinceMs >= idleTimeoutMs_) {
+        closeConnection(c, true);
+        return;
+    }
+    armTimer(c);
 }
 
 void FileServer::takeRequest(Connection *c)
@@ -473,8 +462,6 @@ void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &d
     c->doneLine = doneLine;
     c->block.clear();
     c->blockSent = 0;
-    c->quietTimer->stop();
-    c->deadline->stop(); // armed once the reply has to wait (see pump)
     c->lastProgressMs = nowMs();
     pump(c);
 }
@@ -610,12 +597,11 @@ void FileServer::pump(Connection *c)
 }
 
 // The reply goes on on a later turn of the event loop; from now on the stall
-// deadline watches it (a reply done in one turn starts no timer).
+// time watches it.
 void FileServer::waitForRoom(Connection *c)
 {
     watchRoom(c, true);
-    if (!c->deadline->isActive())
-        c->deadline->start(replyStallMs_);
+    armTimer(c);
 }
 
 // Reads the next piece of what is left to hand into the block to be sent,
@@ -652,16 +638,16 @@ void FileServer::finishReply(Connection *c)
     c->block = QByteArray();
     if (!c->doneLine.isEmpty())
         log(c->doneLine);
-    c->deadline->stop();
     if (RequestLooksComplete(c->pending)) {
         takeRequest(c);
         return;
     }
-    restartIdle(c);
-    if (c->pending.isEmpty())
-        return;
-    armRequestDeadline(c);
-    c->quietTimer->start(requestQuietMs_);
+    // Idle from now; bytes that came during the reply count as a request begun now.
+    const qint64 now = nowMs();
+    c->idleSinceMs = now;
+    c->requestStartMs = now;
+    c->lastByteMs = now;
+    armTimer(c);
 }
 
 void FileServer::closeConnection(Connection *c, bool logClose)
@@ -673,11 +659,9 @@ void FileServer::closeConnection(Connection *c, bool logClose)
         ::close(c->fd); // stops the reply at once
     c->fd = -1;
     c->replying = false;
-    for (QTimer *timer : {c->quietTimer, c->idleTimer, c->deadline}) {
-        timer->stop();
-        timer->disconnect(this);
-        timer->deleteLater();
-    }
+    c->timer->stop();
+    c->timer->disconnect(this);
+    c->timer->deleteLater();
     if (events_ >= 0)
         ::epoll_ctl(events_, EPOLL_CTL_DEL, c->sock, nullptr);
     ::close(c->sock); // unread bytes make it a reset, as an abort

@@ -90,11 +90,8 @@ private:
     void onReadable(Connection *c);
     void watch(Connection *c, int op);
     void watchRoom(Connection *c, bool on);
-    void restartIdle(Connection *c);
-    void onIdleTimeout(Connection *c);
-    void onQuietTimeout(Connection *c);
-    void onDeadline(Connection *c);
-    void armRequestDeadline(Connection *c);
+    void armTimer(Connection *c);
+    void onTimer(Connection *c);
     void takeRequest(Connection *c);
     void serveRequest(Connection *c, const QByteArray &request);
     void startReply(Connection *c, int fd, qint64 size, const QString &doneLine);
