@@ -44,7 +44,8 @@ int openBeneath(const QByteArray &base, const QByteArray &relative, qint64 *size
     static std::atomic<bool> unsupported{false}; // a kernel before 5.6
     if (unsupported.load(std::memory_order_relaxed) || base.size() + 1 + relative.size() >= PATH_MAX)
         return -1;
-    const int dir = held ? held->open(base) : ::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    HeldFolder own; // released on return where the caller holds none
+    const int dir = (held ? held : &own)->open(base);
     if (dir < 0)
         return -1;
     struct stat st;
@@ -58,8 +59,6 @@ int openBeneath(const QByteArray &base, const QByteArray &relative, qint64 *size
         if (fd < 0 && errno == ENOSYS)
             unsupported.store(true, std::memory_order_relaxed);
     }
-    if (!held)
-        ::close(dir);
     // Another file may have taken its place since it was looked at.
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
