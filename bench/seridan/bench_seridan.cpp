@@ -10,8 +10,10 @@
 // bytes are one stream on the wire) and the marker, no log and no checks.
 // "FileServer": the headless server core in a process of its own.
 //
-// Clients: one thread per connection, each asking for every file of the study
-// in turn on one open connection and reading each reply to its marker.
+// Clients: one thread per connection, each asking for the files of the study
+// in turn on one open connection and reading each reply to its marker; a
+// round serves as many files at 1 connection as at 16 (the study 16 times
+// over on the one connection, once on each of the 16).
 // Figures: MB/s and files/s at 1 and 16 connections (best of several rounds,
 // the servers taking turns in each; also the median of the ratios round by
 // round, as load from elsewhere comes and goes),
@@ -66,6 +68,10 @@ namespace {
 constexpr int kFiles = 300;
 constexpr qint64 kFileSize = 512 * 1024;
 constexpr int kRounds = 9;
+// Files served in one round, at 1 connection as at 16: a round of the study
+// alone on one connection lasts some 40 ms, and a moment's load from
+// elsewhere then decides it.
+constexpr int kRoundFiles = 16 * kFiles;
 constexpr int kGrowthFiles = 100000;
 constexpr int kWindow = 1000;
 constexpr int kPairedBlocks = 8; // of kWindow files, at the start and at the end of the growth run
@@ -147,7 +153,8 @@ struct Figures {
     double filesPerSecond = 0;
 };
 
-// The study downloaded by `clients` connections at once.
+// kRoundFiles files downloaded by `clients` connections at once, each going
+// through the study in turn.
 Figures Served(quint16 port, int clients)
 {
     std::atomic<bool> ok{true};
@@ -156,7 +163,7 @@ Figures Served(quint16 port, int clients)
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
-            if (!Download(port, c * 7, kFiles))
+            if (!Download(port, c * 7, kRoundFiles / clients))
                 ok = false;
         });
     for (auto &t : threads)
@@ -166,7 +173,7 @@ Figures Served(quint16 port, int clients)
         std::fprintf(stderr, "a download came back wrong (port %u)\n", port);
         std::exit(1);
     }
-    const double files = double(clients) * kFiles;
+    const double files = double(clients) * (kRoundFiles / clients);
     return {files * kFileSize / seconds / 1e6, files / seconds};
 }
 
@@ -470,8 +477,8 @@ int main(int argc, char **argv)
     HeadlessFileServer core(store);
     bool allMet = true;
 
-    std::printf("study: %d files of %lld KB (%.1f MB); best of %d rounds; 127.0.0.1\n", kFiles,
-                kFileSize / 1024, kFiles * kFileSize / 1e6, kRounds);
+    std::printf("study: %d files of %lld KB (%.1f MB); rounds of %d files, best of %d; 127.0.0.1\n", kFiles,
+                kFileSize / 1024, kFiles * kFileSize / 1e6, kRoundFiles, kRounds);
     {
         Program program(executable, store, root.path() + QStringLiteral("/speed"));
         std::printf("program: %s (window offscreen, own process, port %u)\n", qPrintable(executable),
