@@ -10,6 +10,7 @@
 
 #include <sys/epoll.h>
 #include <sys/sendfile.h>
+#include <sys/timerfd.h>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -91,21 +92,16 @@ QString errLine(int number, const QString &description)
     return QStringLiteral("Err ") + QString::number(number) + QStringLiteral(" : ") + description;
 }
 
-qint64 nowUs()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 qint64 nowMs()
 {
-    return nowUs() / 1000;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Longest time the sockets are served without a turn of the event loop, and
-// longest wait for their next event within it.
+// Longest time the sockets are served without a turn of the event loop.
 constexpr qint64 kEventBurstUs = 2000;
-constexpr qint64 kNextEventWaitUs = 500;
+// The burst's timer in the set of sockets, told from them by this tag.
+constexpr quint32 kBurstEndTag = 0xFFFFFFFFu;
 
 QString secondsText(int ms)
 {
@@ -161,8 +157,13 @@ bool FileServer::start(quint16 port)
     stop();
     requestedPort_ = port;
     events_ = ::epoll_create1(EPOLL_CLOEXEC);
-    if (events_ < 0) {
+    burstEnd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    epoll_event burstEnd{};
+    burstEnd.events = EPOLLIN;
+    burstEnd.data.u32 = kBurstEndTag;
+    if (events_ < 0 || burstEnd_ < 0 || ::epoll_ctl(events_, EPOLL_CTL_ADD, burstEnd_, &burstEnd) != 0) {
         const int error = errno;
+        stop();
         log(errLine(error, QString::fromLocal8Bit(std::strerror(error))));
         setStatus(statusLine(port, storeDir_) + QStringLiteral("    监听失败：")
                   + QString::fromLocal8Bit(std::strerror(error)));
@@ -200,6 +201,9 @@ void FileServer::stop()
     if (events_ >= 0)
         ::close(events_);
     events_ = -1;
+    if (burstEnd_ >= 0)
+        ::close(burstEnd_);
+    burstEnd_ = -1;
 }
 
 bool FileServer::isListening() const
@@ -280,19 +284,31 @@ void FileServer::onConnectionRequest(qintptr descriptor)
 // What the sockets report: bytes or an end to read, room to write. Events are
 // told apart by slot; a connection closed by an earlier event of the same
 // batch has left its slot empty (no connection is accepted here).
-// After a batch the sockets are waited on a moment longer: a client asking
+// After a batch the sockets are waited on a while longer: a client asking
 // for its next file is then served without a turn of the event loop, which
 // costs a single connection a few per cent of its throughput. New
 // connections, timers and calls from the window wait at most kEventBurstUs
-// (and one wait) for it. The store folder is looked up once for all the
-// requests of the batch.
+// for it. The end of that time is a timer in the set, armed once for the
+// whole burst: a wait with a time limit of its own arms and clears a system
+// timer every time, which on a virtual machine costs a third to a half of
+// what serving a small file does. The store folder is looked up once for all
+// the requests of the burst.
 void FileServer::onSocketEvents()
 {
-    const qint64 until = nowUs() + kEventBurstUs;
-    epoll_event ready[kMaxSlots];
-    int n = ::epoll_wait(events_, ready, kMaxSlots, 0);
+    itimerspec burst{};
+    burst.it_value.tv_nsec = long(kEventBurstUs) * 1000;
+    ::timerfd_settime(burstEnd_, 0, &burst, nullptr); // also clears an expiry not yet read
+    epoll_event ready[kMaxSlots + 1];
+    bool ended = false;
+    int n = ::epoll_wait(events_, ready, kMaxSlots + 1, 0);
     while (n > 0) {
         for (int i = 0; i < n; ++i) {
+            if (ready[i].data.u32 == kBurstEndTag) {
+                quint64 expiries = 0;
+                (void)!::read(burstEnd_, &expiries, sizeof expiries);
+                ended = true;
+                continue;
+            }
             const int slot = int(ready[i].data.u32);
             Connection *c = slots_.value(slot);
             if (c && (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
@@ -301,11 +317,13 @@ void FileServer::onSocketEvents()
             if (c && (ready[i].events & EPOLLOUT) && c->watchingRoom)
                 pump(c);
         }
-        const qint64 left = until - nowUs();
-        if (left <= 0)
+        if (ended)
             break;
-        const timespec wait{0, long(qMin<qint64>(left, kNextEventWaitUs)) * 1000};
-        n = ::epoll_pwait2(events_, ready, kMaxSlots, &wait, nullptr);
+        n = ::epoll_wait(events_, ready, kMaxSlots + 1, -1);
+    }
+    if (!ended) {
+        const itimerspec off{};
+        ::timerfd_settime(burstEnd_, 0, &off, nullptr);
     }
     storeFolder_.release();
 }

@@ -119,6 +119,7 @@ private:
     // The connections' sockets, watched as one set: one descriptor for the
     // event loop however many connections there are.
     int events_ = -1;
+    int burstEnd_ = -1; // a timer in the set: the end of a burst of socket events
     QSocketNotifier *eventsReady_ = nullptr;
     QVector<Connection *> slots_; // null = free
     QString status_;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -646,6 +648,36 @@ TEST_F(FileServerTest, TheEventLoopKeepsTurningWhileAClientKeepsTheServerBusy)
     EXPECT_GT(served, 10);
     // About one tick per 10 ms; a loop held by the busy client would see none.
     EXPECT_GE(ticks, 30) << ticks << " ticks in " << elapsed << " ms, " << served << " files";
+}
+
+// The moment the server waits for a busy client's next request ends by a timer
+// among the sockets; once the client falls quiet, nothing of that timer may
+// keep waking the server.
+TEST_F(FileServerTest, AServerWhoseClientFellQuietSleeps)
+{
+    const QByteArray content = put(QStringLiteral("P1/MR.1.dcm"), 64 * 1024, 6);
+    const quint16 port = start();
+    TestClient client(port);
+    RunWhileServing([&] {
+        QByteArray reply;
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(client.send("P1\\MR.1.dcm") && client.readReply(&reply));
+            ASSERT_EQ(reply, content + kMarker);
+        }
+    });
+    // Wake-ups of this thread, which runs the server's events.
+    const auto wakeUps = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    };
+    const long before = wakeUps();
+    QEventLoop quiet;
+    QTimer::singleShot(500, &quiet, &QEventLoop::quit);
+    quiet.exec();
+    const long woken = wakeUps() - before;
+    EXPECT_LT(woken, 50) << woken << " wake-ups in 500 ms with the client quiet";
+    EXPECT_EQ(server.busyCount(), 1); // the client is still connected
 }
 
 } // namespace
