@@ -29,17 +29,6 @@ QString PathInsideFolder(const QString &base, const QString &relative);
 QString RegularFileInsideFolder(const QString &base, const QStringList &parts);
 QString RegularFileInsideFolder(const QString &base, const QString &relative);
 
-// Opens the file RegularFileInsideFolder names, for reading, not blocking (a
-// named pipe put there in the meantime cannot hold the caller up) and closed
-// on exec. Returns the descriptor and sets `size`, or returns -1: `error` is 0
-// when the path is refused or the file is missing, else the system's error
-// number. The folder is looked up anew on every call, unless `held` holds it.
-class HeldFolder;
-int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, qint64 *size, int *error,
-                                HeldFolder *held = nullptr);
-int OpenRegularFileInsideFolder(const QString &base, const QString &relative, qint64 *size, int *error,
-                                HeldFolder *held = nullptr);
-
 // A folder kept open (as a place to look up from, not for reading) through a
 // burst of opens below it, so that each open skips looking the folder itself
 // up. Release it after the burst: a moved folder link is then followed from
@@ -59,3 +48,13 @@ private:
     int fd_ = -1;
     QByteArray base_;
 };
+
+// Opens the file RegularFileInsideFolder names, for reading, not blocking (a
+// named pipe put there in the meantime cannot hold the caller up) and closed
+// on exec. Returns the descriptor and sets `size`, or returns -1: `error` is 0
+// when the path is refused or the file is missing, else the system's error
+// number. The folder is looked up anew on every call, unless `held` holds it.
+int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, qint64 *size, int *error,
+                                HeldFolder *held = nullptr);
+int OpenRegularFileInsideFolder(const QString &base, const QString &relative, qint64 *size, int *error,
+                                HeldFolder *held = nullptr);
