@@ -67,14 +67,16 @@ namespace {
 
 constexpr int kFiles = 300;
 constexpr qint64 kFileSize = 512 * 1024;
-constexpr int kRounds = 9;
+// Enough rounds that each server meets a quiet spell of the machine: a best
+// of few rounds is the luck of the draw.
+constexpr int kRounds = 15;
 // Files served in one round, at 1 connection as at 16: a round of the study
 // alone on one connection lasts some 40 ms, and a moment's load from
 // elsewhere then decides it.
 constexpr int kRoundFiles = 16 * kFiles;
 constexpr int kGrowthFiles = 100000;
 constexpr int kWindow = 1000;
-constexpr int kPairedBlocks = 8; // of kWindow files, at the start and at the end of the growth run
+constexpr int kPairedBlocks = 16; // of kWindow files, at the start and at the end of the growth run
 
 int ConnectLoopback(quint16 port)
 {
@@ -534,9 +536,9 @@ int main(int argc, char **argv)
     }
 
     // Growth: a fresh program serves 100,000 files. Its first and its last
-    // 8,000 go 1,000 at a time, each block beside 1,000 from the bare server
+    // 16,000 go 1,000 at a time, each block beside 1,000 from the bare server
     // (taking turns at going first), so the comparison holds however the load
-    // of the machine changes in between; the 84,000 between go on one
+    // of the machine changes in between; the 68,000 between go on one
     // connection. Start and end are each the median of their blocks' ratios:
     // a single block of 1,000 files is at the mercy of a moment's load.
     {
@@ -608,16 +610,17 @@ int main(int argc, char **argv)
         const bool bounded = endMb - startMb <= 20;
         allMet = allMet && flat && bounded && served == kGrowthFiles;
         std::printf("program, %d files of %lld KB (%.1f GB) in %.1f s:\n"
-                    "  files 1-8,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
-                    "  files 92,001-100,000: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
+                    "  files 1-%d: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
+                    "  files %d-%d: %.1f MB/s, bare beside it %.1f MB/s (%.2f), steal time %.1f %%\n"
                     "  (medians of the blocks of 1,000 and of their ratios)\n"
                     "  program/bare at the end against the start: %+.1f %% (target: no slower than 10 %%: %s)\n"
-                    "  files 8,001-92,000 on one connection, blocks of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
+                    "  files %d-%d on one connection, blocks of 1,000: slowest %.1f   median %.1f   fastest %.1f MB/s\n"
                     "  resident memory: %.1f MB at start; after every 10,000 files:",
                     served, kFileSize / 1024, served * double(kFileSize) / 1e9, clock.nsecsElapsed() / 1e9,
-                    Median(first.program), Median(first.bare), firstRatio, firstSteal, Median(last.program),
-                    Median(last.bare), lastRatio, lastSteal,
-                    change * 100, flat ? "met" : "NOT MET", speed.front(), speed[speed.size() / 2], speed.back(),
+                    kPairedBlocks * kWindow, Median(first.program), Median(first.bare), firstRatio, firstSteal,
+                    kGrowthFiles - kPairedBlocks * kWindow + 1, kGrowthFiles, Median(last.program),
+                    Median(last.bare), lastRatio, lastSteal, change * 100, flat ? "met" : "NOT MET",
+                    kPairedBlocks * kWindow + 1, kGrowthFiles - kPairedBlocks * kWindow, speed.front(), speed[speed.size() / 2], speed.back(),
                     startMb);
         for (double mb : rss)
             std::printf(" %.1f", mb);
