@@ -620,8 +620,8 @@ int main(int argc, char **argv)
                     kPairedBlocks * kWindow, Median(first.program), Median(first.bare), firstRatio, firstSteal,
                     kGrowthFiles - kPairedBlocks * kWindow + 1, kGrowthFiles, Median(last.program),
                     Median(last.bare), lastRatio, lastSteal, change * 100, flat ? "met" : "NOT MET",
-                    kPairedBlocks * kWindow + 1, kGrowthFiles - kPairedBlocks * kWindow, speed.front(), speed[speed.size() / 2], speed.back(),
-                    startMb);
+                    kPairedBlocks * kWindow + 1, kGrowthFiles - kPairedBlocks * kWindow, speed.front(),
+                    speed[speed.size() / 2], speed.back(), startMb);
         for (double mb : rss)
             std::printf(" %.1f", mb);
         std::printf("\n  growth %.1f MB (target <= 20 MB: %s)\n", endMb - startMb, bounded ? "met" : "NOT MET");
