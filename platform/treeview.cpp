@@ -109,6 +109,12 @@ TreeView::TreeView(QWidget *parent) : QTreeWidget(parent), nodes_(this)
 {
     setColumnCount(1);
     header()->hide();
+    // Labels show whole: the one column is as wide as the widest shown label
+    // (at least the view's width, so a whole row takes clicks), and the tree
+    // scrolls sideways when that is wider than the view.
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setExpandsOnDoubleClick(true);
@@ -150,6 +156,11 @@ void TreeView::SetImageList(const QList<QIcon> &images)
     images_ = images;
     for (const auto &n : nodes_.nodes_)
         n->item_->setIcon(0, IconOf(n->image_));
+}
+
+int TreeView::sizeHintForColumn(int column) const
+{
+    return qMax(QTreeWidget::sizeHintForColumn(column), viewport()->width());
 }
 
 QIcon TreeView::IconOf(int image) const

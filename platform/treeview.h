@@ -111,6 +111,9 @@ public:
     // The node shown on `item` (for tests and the widget's own events).
     Node *NodeOf(const QTreeWidgetItem *item) const;
 
+    // The column's width: the widest shown label, at least the view's width.
+    int sizeHintForColumn(int column) const override;
+
 signals:
     void NodeClick(Node *node);
     void Click();

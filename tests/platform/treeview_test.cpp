@@ -1,7 +1,10 @@
 // The keyed tree: adding, lookup by key, duplicate refusal and its events.
 #include "treeview.h"
+#include "twips.h"
 
 #include <gtest/gtest.h>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 #include <QTest>
 
 namespace {
@@ -158,4 +161,85 @@ TEST(TreeViewTest, ImageListOfItsOwn)
     const QImage a = tree.topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
     EXPECT_EQ(a.pixelColor(8, 8), QColor(Qt::blue));
     EXPECT_TRUE(tree.topLevelItem(1)->icon(0).isNull());
+}
+
+// Labels show whole: the column grows with the widest shown label and the
+// tree scrolls sideways when that is wider than the view, as the classic tree
+// does; the study tree of the viewer windows is 1830 twips wide.
+TEST(TreeViewTest, LabelsWholeWithHorizontalScrollBar)
+{
+    QWidget window;
+    auto *tree = new TreeView(&window);
+    tree->setGeometry(TwipsRect(0, 0, 1830, 3420));
+    QPixmap icon(16, 16);
+    icon.fill(Qt::darkGreen);
+    tree->SetImageList({QIcon(icon), QIcon(icon), QIcon(icon)});
+    FillStudy(*tree);
+    window.resize(700, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto settle = [] { QCoreApplication::processEvents(); QCoreApplication::processEvents(); };
+    QScrollBar *bar = tree->horizontalScrollBar();
+    // Keys of the shown nodes whose label does not fit the room it gets, and
+    // where the widest label ends in the column.
+    int widest = 0;
+    auto cut = [&] {
+        settle();
+        QStringList keys;
+        widest = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QModelIndex index = tree->indexFromItem(*it);
+            const QRect room = tree->visualRect(index);
+            if (!room.isValid())
+                continue;   // in a collapsed node
+            const int need = tree->sizeHintForIndex(index).width();
+            if (room.width() < need)
+                keys.append(tree->NodeOf(*it)->Key());
+            widest = qMax(widest, room.left() + bar->value() + need);
+        }
+        return keys.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    EXPECT_EQ(cut(), QString());
+
+    // A label far wider than the view: a scroll bar that brings its end in.
+    Node *third = tree->Nodes().Item(QStringLiteral("P1\\MR.3"));
+    const QString longText = QStringLiteral("Image3 1.3.12.2.1107.5.2.30.25245.2013090911204968374");
+    third->SetText(longText);
+    EXPECT_EQ(cut(), QString());
+    EXPECT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(cut(), QString());
+    EXPECT_EQ(widest - bar->value(), tree->viewport()->width());   // its end in view
+
+    // A wide tree: no scroll bar for short labels, and a click right of a
+    // label on its row still chooses the node; narrow again, the column
+    // shrinks to the widest label.
+    third->SetText(QStringLiteral("Image3"));
+    tree->resize(400, 228);
+    EXPECT_EQ(cut(), QString());
+    EXPECT_FALSE(bar->isVisible());
+    QList<QString> clicked;
+    QObject::connect(tree, &TreeView::NodeClick, [&](Node *node) { clicked.append(node->Key()); });
+    const QRect row = tree->visualItemRect(tree->topLevelItem(0)->child(0)->child(1));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(tree->viewport()->width() - 4, row.center().y()));
+    EXPECT_EQ(clicked, QList<QString>{QStringLiteral("P1\\MR.2")});
+
+    // Only shown labels count: collapsing the series of the long one drops
+    // the scroll bar, expanding it brings it back.
+    third->SetText(longText + longText);
+    settle();
+    EXPECT_TRUE(bar->isVisible());
+    tree->Nodes().Item(QStringLiteral("root1.2.2"))->SetExpanded(false);
+    settle();
+    EXPECT_FALSE(bar->isVisible());
+    tree->Nodes().Item(QStringLiteral("root1.2.2"))->SetExpanded(true);
+    EXPECT_EQ(cut(), QString());
+    EXPECT_TRUE(bar->isVisible());
+    third->SetText(QStringLiteral("Image3"));
+    tree->resize(Twips(1830), 228);
+    EXPECT_EQ(cut(), QString());
+    EXPECT_EQ(tree->columnWidth(0), qMax(widest, tree->viewport()->width()));   // shrunk back
 }
