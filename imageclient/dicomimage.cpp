@@ -39,12 +39,76 @@ QString Unsupported(const QString &syntax)
     return QStringLiteral("不支持的图像压缩格式：") + syntax;
 }
 
+QString Damaged(const QFileInfo &info)
+{
+    return QStringLiteral("图像文件已损坏或不完整：") + info.fileName();
+}
+
+QString NotDicom(const QFileInfo &info)
+{
+    return QStringLiteral("不是DICOM图像文件：") + info.fileName();
+}
+
+// Transfer syntaxes newer than the DICOM library we build on, which knows
+// them only as bare UIDs.
+const struct {
+    const char *uid;
+    const char *name;
+} kNewerSyntaxes[] = {
+    {"1.2.840.10008.1.2.1.98", "Encapsulated Uncompressed Explicit VR Little Endian"},
+    {"1.2.840.10008.1.2.4.100.1", "Fragmentable MPEG2 Main Profile / Main Level"},
+    {"1.2.840.10008.1.2.4.101.1", "Fragmentable MPEG2 Main Profile / High Level"},
+    {"1.2.840.10008.1.2.4.102.1", "Fragmentable MPEG-4 AVC/H.264 High Profile / Level 4.1"},
+    {"1.2.840.10008.1.2.4.103.1", "Fragmentable MPEG-4 AVC/H.264 BD-compatible High Profile / Level 4.1"},
+    {"1.2.840.10008.1.2.4.104.1", "Fragmentable MPEG-4 AVC/H.264 High Profile / Level 4.2 For 2D Video"},
+    {"1.2.840.10008.1.2.4.105.1", "Fragmentable MPEG-4 AVC/H.264 High Profile / Level 4.2 For 3D Video"},
+    {"1.2.840.10008.1.2.4.106.1", "Fragmentable MPEG-4 AVC/H.264 Stereo High Profile / Level 4.2"},
+    {"1.2.840.10008.1.2.4.110", "JPEG XL Lossless"},
+    {"1.2.840.10008.1.2.4.111", "JPEG XL JPEG Recompression"},
+    {"1.2.840.10008.1.2.4.112", "JPEG XL"},
+    {"1.2.840.10008.1.2.4.201", "High-Throughput JPEG 2000 Image Compression (Lossless Only)"},
+    {"1.2.840.10008.1.2.4.202", "High-Throughput JPEG 2000 with RPCL Options Image Compression (Lossless Only)"},
+    {"1.2.840.10008.1.2.4.203", "High-Throughput JPEG 2000 Image Compression"},
+    {"1.2.840.10008.1.2.4.204", "JPIP HTJ2K Referenced"},
+    {"1.2.840.10008.1.2.4.205", "JPIP HTJ2K Referenced Deflate"},
+    {"1.2.840.10008.1.2.7.1", "SMPTE ST 2110-20 Uncompressed Progressive Active Video"},
+    {"1.2.840.10008.1.2.7.2", "SMPTE ST 2110-20 Uncompressed Interlaced Active Video"},
+    {"1.2.840.10008.1.2.7.3", "SMPTE ST 2110-30 PCM Digital Audio"},
+    {"1.2.840.10008.1.2.8.1", "Deflated Image Frame Compression"},
+};
+
+// A transfer syntax by its name and UID; by the UID alone when it has no
+// known name (a private syntax).
 QString SyntaxText(const DcmXfer &xfer, const QString &uid)
 {
-    const QString name = QString::fromLatin1(xfer.getXferName());
-    if (xfer.getXfer() == EXS_Unknown || name.isEmpty())
-        return uid;
-    return name + QStringLiteral(" (") + QString::fromLatin1(xfer.getXferID()) + QLatin1Char(')');
+    QString name, id = uid;
+    if (xfer.getXfer() != EXS_Unknown) {
+        name = QString::fromLatin1(xfer.getXferName());
+        id = QString::fromLatin1(xfer.getXferID());
+    } else {
+        for (const auto &s : kNewerSyntaxes)
+            if (uid == QLatin1String(s.uid))
+                name = QString::fromLatin1(s.name);
+    }
+    if (name.isEmpty())
+        return id;
+    return name + QStringLiteral("（") + id + QStringLiteral("）");
+}
+
+// A file the DICOM library may read: one with the "DICM" mark after its
+// 128-byte preamble, a preamble cut short (nothing but zero bytes), or a data
+// set without the preamble, which starts with an element of group 0002 or
+// 0008 in either byte order. Anything else is some other kind of file.
+bool StartsLikeDicom(const QByteArray &head)
+{
+    if (head.size() >= 132 && head.mid(128, 4) == "DICM")
+        return true;
+    if (head.size() < 132 && head.count('\0') == head.size())
+        return true;
+    if (head.size() < 2)
+        return false;
+    const int le = uchar(head[0]) | (uchar(head[1]) << 8), be = (uchar(head[0]) << 8) | uchar(head[1]);
+    return le == 0x0002 || le == 0x0008 || be == 0x0002 || be == 0x0008;
 }
 
 // JPEG and BMP pictures are told from DICOM files by their first bytes.
@@ -163,7 +227,7 @@ std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, QString *e
         why = ReadFailure(f.errorString());
         return nullptr;
     }
-    const QByteArray head = f.read(4);
+    const QByteArray head = f.read(132);
     f.close();
     auto pic = std::make_unique<DicomPicture>();
 
@@ -181,6 +245,11 @@ std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, QString *e
         return pic;
     }
 
+    if (!StartsLikeDicom(head)) {
+        why = NotDicom(info);
+        return nullptr;
+    }
+
     RegisterDicomCodecs();
     pic->file_ = std::make_unique<DcmFileFormat>();
     const QByteArray native = QFile::encodeName(path);
@@ -191,13 +260,14 @@ std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, QString *e
         if (pic->file_->getMetaInfo()->findAndGetOFString(DCM_TransferSyntaxUID, s).good())
             uid = QString::fromLatin1(s.c_str()).trimmed();
     }
+    const DcmXfer named(uid.toLatin1().constData());
     if (cond.bad()) {
-        if (!uid.isEmpty() && DcmXfer(uid.toLatin1().constData()).getXfer() == EXS_Unknown)
-            why = Unsupported(uid);
-        else if (info.size() == 0)
-            why = ReadFailure(QStringLiteral("文件为空"));
+        // The library's own text ("I/O suspension or premature end of
+        // stream") says nothing to a user: a file cut short or spoilt.
+        if (!uid.isEmpty() && named.getXfer() == EXS_Unknown)
+            why = Unsupported(SyntaxText(named, uid));
         else
-            why = ReadFailure(QString::fromLatin1(cond.text()));
+            why = Damaged(info);
         return nullptr;
     }
     DcmDataset *ds = pic->file_->getDataset();
@@ -205,8 +275,8 @@ std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, QString *e
     const DcmXfer xfer(xferId);
     // A transfer syntax this library does not know (the data set may still
     // parse, but its pixel data cannot be decoded).
-    if (!uid.isEmpty() && DcmXfer(uid.toLatin1().constData()).getXfer() == EXS_Unknown) {
-        why = Unsupported(uid);
+    if (!uid.isEmpty() && named.getXfer() == EXS_Unknown) {
+        why = Unsupported(SyntaxText(named, uid));
         return nullptr;
     }
 

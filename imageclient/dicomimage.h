@@ -28,9 +28,10 @@ public:
     DicomPicture &operator=(const DicomPicture &) = delete;
 
     // Loads the file; nullptr with `error` set to the text the viewer shows
-    // ("图像文件不存在", "无法读取DICOM文件：" and the reason, "不支持的图像压缩格式："
-    // and the transfer syntax). Nothing is allocated from header sizes beyond
-    // what the file holds.
+    // ("图像文件不存在", "不是DICOM图像文件：" or "图像文件已损坏或不完整：" and the
+    // file's name, "无法读取DICOM文件：" and the reason, "不支持的图像压缩格式："
+    // and the transfer syntax's name and UID). Nothing is allocated from header
+    // sizes beyond what the file holds.
     static std::unique_ptr<DicomPicture> Load(const QString &path, QString *error);
 
     bool IsDicom() const { return image_ != nullptr; }

@@ -214,54 +214,87 @@ TEST(DicomViewTest, FilesThatCannotBeShownSayWhy)
     shortImage.samples.resize(shortImage.samples.size() / 2);   // half the pixels
     const QString shortPixels = TempFile(folder, QStringLiteral("short.dcm"));
     ASSERT_TRUE(WriteDicom(shortPixels, shortImage));
-    const QString half = TempFile(folder, QStringLiteral("half.dcm"));
-    WriteFileBytes(half, goodBytes.left(goodBytes.size() / 2));
-    const QString text = TempFile(folder, QStringLiteral("text.dcm"));
-    WriteFileBytes(text, QByteArray("This is a plain text file, not an image.\r\n").repeated(20));
-    const QString empty = TempFile(folder, QStringLiteral("empty.dcm"));
-    WriteFileBytes(empty, QByteArray());
+    // Cut short: in the pixel data, in the file meta header, in the preamble
+    // and before the first byte.
+    const struct {
+        const char *name;
+        int bytes;
+    } cuts[] = {{"half.dcm", int(goodBytes.size() / 2)}, {"meta.dcm", 150}, {"preamble.dcm", 100}, {"empty.dcm", 0}};
+    for (const auto &cut : cuts)
+        WriteFileBytes(TempFile(folder, QLatin1String(cut.name)), goodBytes.left(cut.bytes));
+    // A data set without preamble and meta header is still DICOM: whole it
+    // shows, cut short it is damaged.
+    const quint32 metaLength = quint32(uchar(goodBytes[140])) | quint32(uchar(goodBytes[141])) << 8;
+    ASSERT_EQ(goodBytes.mid(132, 8), QByteArray("\x02\x00\x00\x00UL\x04\x00", 8));
+    const QByteArray dataSet = goodBytes.mid(144 + int(metaLength));
+    ASSERT_TRUE(dataSet.startsWith(QByteArray("\x08\x00", 2)));
+    const QString bare = TempFile(folder, QStringLiteral("bare.dcm"));
+    WriteFileBytes(bare, dataSet);
+    WriteFileBytes(TempFile(folder, QStringLiteral("bare-cut.dcm")), dataSet.left(dataSet.size() - 100));
+    // Other kinds of file.
+    WriteFileBytes(TempFile(folder, QStringLiteral("text.dcm")),
+                   QByteArray("This is a plain text file, not an image.\r\n").repeated(20));
+    WriteFileBytes(TempFile(folder, QStringLiteral("zeros.dcm")), QByteArray(2000, '\0'));
+    QImage png(20, 20, QImage::Format_RGB32);
+    png.fill(Qt::gray);
+    ASSERT_TRUE(png.save(TempFile(folder, QStringLiteral("image.png")), "PNG"));
+    // Transfer syntaxes without a decoder: one the DICOM library names, ones
+    // newer than it and a private one, patched into a video file's meta header.
     const QString video = TempFile(folder, QStringLiteral("video.dcm"));
     ASSERT_TRUE(WriteDicom(video, Frames8(1, 16, 16), Syntax::Mpeg2));
-    // High-throughput JPEG 2000: a syntax this DICOM library does not know.
-    const QString htj2k = TempFile(folder, QStringLiteral("htj2k.dcm"));
-    {
+    const QByteArray mpeg2("1.2.840.10008.1.2.4.100");
+    for (const char *uid : {"1.2.840.10008.1.2.4.201", "1.2.840.10008.1.2.4.203", "1.2.276.0.7230010.3.9.9"}) {
         QByteArray b = ReadFileBytes(video);
-        const QByteArray mpeg2("1.2.840.10008.1.2.4.100"), ht("1.2.840.10008.1.2.4.201");
         ASSERT_GE(b.indexOf(mpeg2), 0);
-        b.replace(mpeg2, ht);
-        WriteFileBytes(htj2k, b);
+        b.replace(mpeg2, QByteArray(uid));
+        WriteFileBytes(TempFile(folder, QLatin1String(uid) + QStringLiteral(".dcm")), b);
     }
 
     const struct {
-        QString path;
-        QString message;   // the start of what the viewer says
+        QString file;
+        QString message;   // what the viewer says
     } cases[] = {
-        {TempFile(folder, QStringLiteral("missing.dcm")), QStringLiteral("图像文件不存在")},
-        {half, QStringLiteral("无法读取DICOM文件：")},
-        {shortPixels, QStringLiteral("无法读取DICOM文件：像素数据不完整")},
-        {zeroBits, QStringLiteral("无法读取DICOM文件：图像参数不正确")},
-        {text, QStringLiteral("无法读取DICOM文件：")},
-        {empty, QStringLiteral("无法读取DICOM文件：")},
-        {video, QStringLiteral("不支持的图像压缩格式：MPEG2")},
-        {htj2k, QStringLiteral("不支持的图像压缩格式：1.2.840.10008.1.2.4.201")},
+        {QStringLiteral("missing.dcm"), QStringLiteral("图像文件不存在")},
+        {QStringLiteral("half.dcm"), QStringLiteral("图像文件已损坏或不完整：half.dcm")},
+        {QStringLiteral("meta.dcm"), QStringLiteral("图像文件已损坏或不完整：meta.dcm")},
+        {QStringLiteral("preamble.dcm"), QStringLiteral("图像文件已损坏或不完整：preamble.dcm")},
+        {QStringLiteral("empty.dcm"), QStringLiteral("图像文件已损坏或不完整：empty.dcm")},
+        {QStringLiteral("bare-cut.dcm"), QStringLiteral("图像文件已损坏或不完整：bare-cut.dcm")},
+        {QStringLiteral("short.dcm"), QStringLiteral("无法读取DICOM文件：像素数据不完整（应有 8192 字节，只有 4096 字节）")},
+        {QStringLiteral("bits0.dcm"),
+         QStringLiteral("无法读取DICOM文件：图像参数不正确（Rows 64，Columns 64，BitsAllocated 0，SamplesPerPixel 1）")},
+        {QStringLiteral("text.dcm"), QStringLiteral("不是DICOM图像文件：text.dcm")},
+        {QStringLiteral("zeros.dcm"), QStringLiteral("不是DICOM图像文件：zeros.dcm")},
+        {QStringLiteral("image.png"), QStringLiteral("不是DICOM图像文件：image.png")},
+        {QStringLiteral("video.dcm"),
+         QStringLiteral("不支持的图像压缩格式：MPEG2 Main Profile @ Main Level（1.2.840.10008.1.2.4.100）")},
+        {QStringLiteral("1.2.840.10008.1.2.4.201.dcm"),
+         QStringLiteral("不支持的图像压缩格式：High-Throughput JPEG 2000 Image Compression (Lossless Only)"
+                        "（1.2.840.10008.1.2.4.201）")},
+        {QStringLiteral("1.2.840.10008.1.2.4.203.dcm"),
+         QStringLiteral("不支持的图像压缩格式：High-Throughput JPEG 2000 Image Compression（1.2.840.10008.1.2.4.203）")},
+        {QStringLiteral("1.2.276.0.7230010.3.9.9.dcm"), QStringLiteral("不支持的图像压缩格式：1.2.276.0.7230010.3.9.9")},
     };
     DicomView view;
     view.resize(300, 300);
     for (const auto &c : cases) {
-        SCOPED_TRACE(qPrintable(c.path));
+        SCOPED_TRACE(qPrintable(c.file));
         view.SetDicomFileName(good);
         ASSERT_EQ(view.DicomFileName(), good);
-        view.SetDicomFileName(c.path);
+        view.SetDicomFileName(TempFile(folder, c.file));
         EXPECT_EQ(view.DicomFileName(), QString());
-        EXPECT_TRUE(view.Message().startsWith(c.message)) << qPrintable(view.Message());
+        EXPECT_EQ(view.Message(), c.message) << qPrintable(view.Message());
         EXPECT_EQ(view.FrameCount(), 0);
         EXPECT_TRUE(view.RenderedFrame().isNull());
         EXPECT_FALSE(view.SetExportFileName(folder.file(QStringLiteral("x.bmp"))));
         view.grab();   // paints the message without an image
     }
-    view.SetDicomFileName(good);
-    EXPECT_EQ(view.DicomFileName(), good);
-    EXPECT_EQ(view.Message(), QString());
+    for (const QString &path : {good, bare}) {
+        view.SetDicomFileName(path);
+        EXPECT_EQ(view.DicomFileName(), path);
+        EXPECT_EQ(view.Message(), QString());
+        EXPECT_EQ(view.RenderedFrame().size(), QSize(64, 64));
+    }
 }
 
 TEST(DicomViewTest, CompressedHeaderClaimingAHugeImageIsRefusedBeforeDecoding)
