@@ -1,5 +1,5 @@
 #include "frmserver.h"
-#include "frmabout.h"
+#include "frmserverabout.h"
 #include "ini.h"
 #include "serversettings.h"
 
@@ -278,7 +278,7 @@ QString FrmServer::logText()
 
 void FrmServer::menuAbout()
 {
-    FrmAbout::showAbout();
+    FrmServerAbout::showAbout();
 }
 
 void FrmServer::menuExit()

@@ -1,8 +1,8 @@
-#include "frmabout.h"
 #include "frmserver.h"
+#include "frmserverabout.h"
 #include "guiapp.h"
+#include "seridanstartup.h"
 #include "singleinstance.h"
-#include "startup.h"
 
 #include <QApplication>
 
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     if (!server)
         return 0;
     QObject::connect(server, &FrmServer::unloaded, app.get(), [] {
-        if (FrmAbout *about = FrmAbout::current())
+        if (FrmServerAbout *about = FrmServerAbout::current())
             QObject::connect(about, &QObject::destroyed, qApp, &QCoreApplication::quit);
         else
             QCoreApplication::quit();

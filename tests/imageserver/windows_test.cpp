@@ -1,9 +1,10 @@
 #include "codepage.h"
 #include "frmabout.h"
 #include "frmserver.h"
+#include "frmserverabout.h"
 #include "msgbox.h"
+#include "seridanstartup.h"
 #include "singleinstance.h"
-#include "startup.h"
 #include "tempfolder.h"
 #include "testclient.h"
 
@@ -138,10 +139,10 @@ TEST(FrmServer, WithATrayClosingHidesAndALeftClickShows)
     EXPECT_TRUE(w.isNull());
 }
 
-TEST(FrmAbout, ShowsTitleVersionAndSaysSystemInformationIsNotAvailable)
+TEST(FrmServerAbout, ShowsTitleVersionAndSaysSystemInformationIsNotAvailable)
 {
-    FrmAbout *box = FrmAbout::showAbout();
-    EXPECT_EQ(FrmAbout::showAbout(), box); // one at a time
+    FrmServerAbout *box = FrmServerAbout::showAbout();
+    EXPECT_EQ(FrmServerAbout::showAbout(), box); // one at a time
     EXPECT_EQ(box->windowTitle(), QStringLiteral("关于 Seridan"));
     EXPECT_EQ(box->lblTitle->text(), QStringLiteral("Seridan"));
     EXPECT_EQ(box->lblVersion->text(), QStringLiteral("版本 1.0.0"));
@@ -157,7 +158,19 @@ TEST(FrmAbout, ShowsTitleVersionAndSaysSystemInformationIsNotAvailable)
     }
     box->cmdOK->click();
     FlushDeletes();
-    EXPECT_EQ(FrmAbout::current(), nullptr);
+    EXPECT_EQ(FrmServerAbout::current(), nullptr);
+}
+
+// Seridan's about box is a class of its own: a program holds it beside the
+// workstations' about box of the foundation library.
+TEST(FrmServerAbout, LinksBesideTheWorkstationsAboutBox)
+{
+    FrmAbout workstations;
+    FrmServerAbout *box = FrmServerAbout::showAbout();
+    EXPECT_STREQ(workstations.metaObject()->className(), "FrmAbout");
+    EXPECT_STREQ(box->metaObject()->className(), "FrmServerAbout");
+    box->cmdOK->click();
+    FlushDeletes();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "seridanstartup.h"
 #include "frmserver.h"
 #include "msgbox.h"
 #include "singleinstance.h"

@@ -6,15 +6,15 @@ class QPushButton;
 class QFrame;
 
 // Seridan's about box: title, version, a one-line description.
-class FrmAbout : public QDialog {
+class FrmServerAbout : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kMajor = 1, kMinor = 0, kRevision = 0;
     static QString programTitle() { return QStringLiteral("Seridan"); }
 
     // Shows the one about box without blocking, or brings it forward.
-    static FrmAbout *showAbout();
-    static FrmAbout *current();
+    static FrmServerAbout *showAbout();
+    static FrmServerAbout *current();
 
     QLabel *picIcon;
     QLabel *lblTitle;
@@ -28,5 +28,5 @@ public:
     void StartSysInfo();
 
 private:
-    explicit FrmAbout(QWidget *parent = nullptr);
+    explicit FrmServerAbout(QWidget *parent = nullptr);
 };

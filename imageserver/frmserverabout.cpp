@@ -1,4 +1,4 @@
-#include "frmabout.h"
+#include "frmserverabout.h"
 #include "msgbox.h"
 #include "trayicon.h"
 
@@ -10,30 +10,30 @@
 #include <QVBoxLayout>
 
 namespace {
-QPointer<FrmAbout> &instance()
+QPointer<FrmServerAbout> &instance()
 {
-    static QPointer<FrmAbout> box;
+    static QPointer<FrmServerAbout> box;
     return box;
 }
 } // namespace
 
-FrmAbout *FrmAbout::current()
+FrmServerAbout *FrmServerAbout::current()
 {
     return instance().data();
 }
 
-FrmAbout *FrmAbout::showAbout()
+FrmServerAbout *FrmServerAbout::showAbout()
 {
     if (!instance())
-        instance() = new FrmAbout;
-    FrmAbout *box = instance();
+        instance() = new FrmServerAbout;
+    FrmServerAbout *box = instance();
     box->show();
     box->raise();
     box->activateWindow();
     return box;
 }
 
-FrmAbout::FrmAbout(QWidget *parent) : QDialog(parent)
+FrmServerAbout::FrmServerAbout(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -87,10 +87,10 @@ FrmAbout::FrmAbout(QWidget *parent) : QDialog(parent)
     lblTitle->setText(programTitle());
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &FrmAbout::StartSysInfo);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &FrmServerAbout::StartSysInfo);
 }
 
-void FrmAbout::StartSysInfo()
+void FrmServerAbout::StartSysInfo()
 {
     MsgBox(QStringLiteral("此时系统信息不可用"), Msg::OKOnly, programTitle(), this);
 }
