@@ -6,7 +6,6 @@
 #include "login.h"
 #include "tavolostate.h"
 #include "twips.h"
-#include "yyxx.h"
 
 #include <QLabel>
 
