@@ -2,6 +2,7 @@
 
 #include "appointmentlist.h"
 #include "celltext.h"
+#include "clock.h"
 #include "combobox.h"
 #include "datepicker.h"
 #include "flexgrid.h"
@@ -391,7 +392,7 @@ void Frmyy::Form_Load()
     if (Mmain::CurrentUserRight != 1)
         Action(QStringLiteral("用户设置"))->setEnabled(false);
     // 3. Today, without running the day change.
-    DTPicker1->SetValue(QDate::currentDate());
+    DTPicker1->SetValue(CurrentDate());
     // 4. and 5. The types; choosing the start type runs the type choice.
     Combolx->AddItem(QStringLiteral("CT检查"));
     Combolx->SetItemData(0, Yyxx::CT);
@@ -456,7 +457,7 @@ void Frmyy::Form_Resize()
 
 void Frmyy::UpdateClock()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     StatusDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
     StatusTime->setText(now.toString(QStringLiteral("HH:mm:ss")));
 }

@@ -3,6 +3,7 @@
 
 #include "appointmententry.h"
 #include "appointmentlist.h"
+#include "clock.h"
 #include "combobox.h"
 #include "datepicker.h"
 #include "flexgrid.h"
@@ -22,7 +23,7 @@ const QString kUpdate = QStringLiteral("update");
 
 void Frmyy::NewAppointment()
 {
-    DTPicker1->SetValue(QDate::currentDate());
+    DTPicker1->SetValue(CurrentDate());
     ReloadAppointmentList();
     SetPanelEnabled(true);
     EmptyPanelTexts();
@@ -81,7 +82,7 @@ void Frmyy::SaveAppointment()
     MSHFlexGrid &g = *MSHFlexGrid1;
     if (EditMode == kInsert) {
         qlonglong id = 0;
-        const QueryResult r = InsertAppointment(v, Mmain::CurrentUserName, QDateTime::currentDateTime(), &id);
+        const QueryResult r = InsertAppointment(v, Mmain::CurrentUserName, CurrentDateTime(), &id);
         if (!r.ok()) {
             MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
             return;

@@ -14,6 +14,7 @@
 #include "yyxx.h"
 
 #include <QDateTime>
+#include <QLabel>
 
 namespace {
 
@@ -67,11 +68,11 @@ const QString kDeleteReported = QStringLiteral("此预约已经完成并打印�
 TEST_F(EntryTest, NewReloadsTodayAndOpensAnEmptyPanel)
 {
     Frmyy &w = open();
-    w.DTPicker1->SetValue(kToday.addDays(-1));
+    w.DTPicker1->SetValue(today.addDays(-1));
     w.DayChanged();
     w.Text14->SetText(QStringLiteral("kept"));
     w.NewAppointment();
-    EXPECT_EQ(w.DTPicker1->Value(), kToday);
+    EXPECT_EQ(w.DTPicker1->Value(), today);
     EXPECT_EQ(w.EditMode, QStringLiteral("insert"));
     // The reload showed row 1.
     EXPECT_EQ(w.SelectedYyid, w.MSHFlexGrid1->TextMatrix(1, 1).toInt());
@@ -150,9 +151,7 @@ TEST_F(EntryTest, NameOnlyStoresNullsAndDefaults)
     Frmyy &w = open();
     w.NewAppointment();
     w.Text2->SetText(QStringLiteral("王五"));
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     w.SaveAppointment();
-    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     EXPECT_TRUE(answers.requests().isEmpty());
     ASSERT_NE(w.SelectedYyid, 0);
     auto row = stored(w.SelectedYyid);
@@ -174,9 +173,7 @@ TEST_F(EntryTest, NameOnlyStoresNullsAndDefaults)
     ASSERT_TRUE(raw.data);
     EXPECT_EQ(raw.data->Fields(0).toInt(), 3);
     const QString moment = raw.data->Fields(1).toString();
-    EXPECT_EQ(moment.size(), 19) << moment.toStdString();
-    const QDateTime at = QDateTime::fromString(moment, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_TRUE(at >= before && at <= after) << moment.toStdString();
+    EXPECT_EQ(moment, ts(today, "12:00:00"));   // the program's clock
     EXPECT_TRUE(raw.data->IsNull(2));
     // The panel is disabled with the saved values; the grid shows 0岁.
     EXPECT_TRUE(w.EditMode.isEmpty());
@@ -184,6 +181,30 @@ TEST_F(EntryTest, NameOnlyStoresNullsAndDefaults)
     const int r = w.MSHFlexGrid1->RowSel();
     EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(r, 5), QStringLiteral("0岁"));
     EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(r, 13), QStringLiteral("0.00"));
+}
+
+TEST_F(EntryTest, TodayIsTheDayOfTheProgramsClock)
+{
+    // A moment of the demo's yesterday: the window, New and the stored
+    // registration moment all go by it, whatever the wall clock says.
+    const QDate yesterday = today.addDays(-1);
+    SetClock([yesterday] { return QDateTime(yesterday, QTime(23, 59, 59)); });
+    Frmyy &w = open();
+    EXPECT_EQ(w.DTPicker1->Value(), yesterday);
+    EXPECT_GE(rowOf(w, QStringLiteral("MR0099")), 1);
+    EXPECT_EQ(rowOf(w, QStringLiteral("MR0003")), -1);
+    EXPECT_EQ(w.StatusDate->text(), yesterday.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(w.StatusTime->text(), QStringLiteral("23:59:59"));
+    w.DTPicker1->SetValue(today);
+    w.DayChanged();
+    w.NewAppointment();
+    EXPECT_EQ(w.DTPicker1->Value(), yesterday);
+    w.Text2->SetText(QStringLiteral("钱十一"));
+    w.SaveAppointment();
+    EXPECT_TRUE(answers.requests().isEmpty());
+    QueryResult raw = QueryRecordset(QStringLiteral("select yydate || '' from yyxx where yyid=?"), {w.SelectedYyid});
+    ASSERT_TRUE(raw.data);
+    EXPECT_EQ(raw.data->Fields(0).toString(), ts(yesterday, "23:59:59"));
 }
 
 TEST_F(EntryTest, FeesAndApostrophesAreStoredAsGiven)
@@ -404,7 +425,7 @@ TEST_F(EntryTest, RegistrarMustMatchExactly)
 {
     Tavolo::SetLoggedInUser(QStringLiteral("reg"), QStringLiteral("Reg"), 2);
     clearAppointments();
-    const QString day = ts(kToday, "09:00:00");
+    const QString day = ts(today, "09:00:00");
     insert(QStringLiteral("A1"), 3, day, {{QStringLiteral("djz"), QStringLiteral("reg")}});
     insert(QStringLiteral("A2"), 3, day, {{QStringLiteral("djz"), QStringLiteral("Reg ")}});
     insert(QStringLiteral("A3"), 3, day, {{QStringLiteral("djz"), QVariant()}});
@@ -430,7 +451,7 @@ TEST_F(EntryTest, RegistrarMustMatchExactly)
 TEST_F(EntryTest, StatusIsReadFromTheDatabase)
 {
     clearAppointments();
-    const QString day = ts(kToday, "09:00:00");
+    const QString day = ts(today, "09:00:00");
     const QVariantMap own{{QStringLiteral("djz"), QStringLiteral("登记员")}};
     const qlonglong nullId = insert(QStringLiteral("Z0"), 3, day, own);
     const qlonglong zeroId = insert(QStringLiteral("Z1"), 3, day, own);
@@ -482,8 +503,8 @@ TEST_F(EntryTest, DeleteConfirmationAndCancel)
 {
     clearAppointments();
     exec(QStringLiteral("insert into yyxx (yyid, brid, yylx, yydate, djz) values (40000, 'B1', 3, ?, '登记员')"),
-         {ts(kToday, "08:00:00")});
-    insert(QStringLiteral("B2"), 3, ts(kToday, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+         {ts(today, "08:00:00")});
+    insert(QStringLiteral("B2"), 3, ts(today, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
     Frmyy &w = open();
     pick(w, rowOf(w, QStringLiteral("B1")));
     ASSERT_EQ(w.SelectedYyid, 40000);
@@ -513,7 +534,7 @@ TEST_F(EntryTest, DeletingTheLastRowLeavesTheEmptyLook)
 {
     clearAppointments();
     const qlonglong id =
-        insert(QStringLiteral("C1"), 3, ts(kToday, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+        insert(QStringLiteral("C1"), 3, ts(today, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
     Frmyy &w = open();
     ASSERT_EQ(w.SelectedYyid, id);
     w.DeleteAppointment();
@@ -532,9 +553,9 @@ TEST_F(EntryTest, DeletingTheLastRowLeavesTheEmptyLook)
 TEST_F(EntryTest, DeletingOneOfSeveralMovesTheSelection)
 {
     clearAppointments();
-    insert(QStringLiteral("D1"), 3, ts(kToday, "08:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
-    insert(QStringLiteral("D2"), 3, ts(kToday, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
-    insert(QStringLiteral("D3"), 3, ts(kToday, "10:00:00"), {{QStringLiteral("djz"), QStringLiteral("别人")}});
+    insert(QStringLiteral("D1"), 3, ts(today, "08:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+    insert(QStringLiteral("D2"), 3, ts(today, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+    insert(QStringLiteral("D3"), 3, ts(today, "10:00:00"), {{QStringLiteral("djz"), QStringLiteral("别人")}});
     Frmyy &w = open();
     pick(w, rowOf(w, QStringLiteral("D2")));
     w.DeleteAppointment();
@@ -639,7 +660,7 @@ TEST_F(EntryTest, SavedMrBookingAppearsInRadmirasAppointmentList)
     ASSERT_TRUE(answers.requests().isEmpty());
     const QString id = QString::number(w.SelectedYyid);
     MSHFlexGrid list;
-    Worklist::FillWorklist(list, 3, Worklist::ListStatement(3, kToday));
+    Worklist::FillWorklist(list, 3, Worklist::ListStatement(3, today));
     int at = -1;
     for (int r = 1; r < list.Rows(); ++r)
         if (list.TextMatrix(r, 1) == id)
