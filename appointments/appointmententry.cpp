@@ -13,12 +13,14 @@ QVariant TextOrNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// The values bound for brid .. sfje, in the statements' order.
-DbParams LeadingValues(const AppointmentValues &v)
+// The values bound for brid .. sfje, in the statements' order. An empty age
+// is stored as `emptyAge`.
+DbParams LeadingValues(const AppointmentValues &v, const QVariant &emptyAge)
 {
-    double age = 0;
-    if (!v.age.isEmpty())
-        IsNumeric(v.age, &age);
+    QVariant age = emptyAge;
+    double typed = 0;
+    if (!v.age.isEmpty() && IsNumeric(v.age, &typed))
+        age = typed;
     double fee = 0;
     IsNumeric(v.fee, &fee);
     return {TextOrNull(v.brid),        TextOrNull(v.brname),      TextOrNull(v.sex),
@@ -63,7 +65,8 @@ QueryResult InsertAppointment(const AppointmentValues &values, const QString &re
     const QString statement = QStringLiteral("insert into yyxx (") + QLatin1String(kLeadingColumns)
                               + QStringLiteral(",yydate,djz,sqdoctor,lczd,yylx) values "
                                                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    DbParams params = LeadingValues(values);
+    // A new appointment without an age is stored with age 0.
+    DbParams params = LeadingValues(values, 0.0);
     // To the second: the stored form has no fractions.
     const QDateTime second(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
     params << second << TextOrNull(registrar) << TextOrNull(values.sqdoctor) << TextOrNull(values.lczd)
@@ -79,7 +82,8 @@ QueryResult UpdateAppointment(const AppointmentValues &values, std::int32_t yyid
         set += column + QStringLiteral("=?,");
     const QString statement = QStringLiteral("update yyxx set ") + set + QStringLiteral("sqdoctor=?,lczd=?,yylx=?")
                               + QLatin1String(kGuard);
-    DbParams params = LeadingValues(values);
+    // A change leaves an empty age empty (Null), as the list showed it.
+    DbParams params = LeadingValues(values, QVariant());
     params << TextOrNull(values.sqdoctor) << TextOrNull(values.lczd) << values.type << yyid << registrar;
     return ExecuteSqlCount(statement, params, rows);
 }

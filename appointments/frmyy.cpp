@@ -614,13 +614,12 @@ void Frmyy::FillPanelFromRow(int r)
     Text1->SetText(g.TextMatrix(r, 2));
     Text2->SetText(g.TextMatrix(r, 3));
     Text3->SetText(g.TextMatrix(r, 4));
-    const QString age = g.TextMatrix(r, 5);
-    if (!age.isEmpty()) {
-        QString count, unit;
-        SplitAge(age, &count, &unit);
-        Text4->SetText(count);
-        Text5->SetText(unit);
-    }
+    // An empty age cell empties both fields: they must not keep the age of
+    // the row shown before, which a save would write into this row.
+    QString count, unit;
+    SplitAge(g.TextMatrix(r, 5), &count, &unit);
+    Text4->SetText(count);
+    Text5->SetText(unit);
     // Before the requesting doctor: a new department reloads the doctors.
     Text6->SetText(g.TextMatrix(r, 6));
     Text7->SetText(g.TextMatrix(r, 7));

@@ -335,6 +335,57 @@ TEST_F(EntryTest, UpdateKeepsRegistrationColumnsAndCells)
     EXPECT_EQ(w.SelectedYyid, id);
 }
 
+TEST_F(EntryTest, EmptyAgeStaysEmptyThroughModifyAndSave)
+{
+    clearAppointments();
+    const QVariantMap own{{QStringLiteral("djz"), QStringLiteral("登记员")},
+                          {QStringLiteral("brname"), QStringLiteral("某")}};
+    auto with = [&](const QVariant &age, const QVariant &unit) {
+        QVariantMap more = own;
+        more.insert(QStringLiteral("age"), age);
+        more.insert(QStringLiteral("ageunit"), unit);
+        return more;
+    };
+    insert(QStringLiteral("E1"), 3, ts(today, "08:00:00"), with(40, QStringLiteral("岁")));
+    const qlonglong bothNull = insert(QStringLiteral("E2"), 3, ts(today, "09:00:00"), with(QVariant(), QVariant()));
+    const qlonglong unitOnly =
+        insert(QStringLiteral("E3"), 3, ts(today, "10:00:00"), with(QVariant(), QStringLiteral("月")));
+    Frmyy &w = open();
+    MSHFlexGrid &g = *w.MSHFlexGrid1;
+    struct Case {
+        const char *brid;
+        qlonglong id;
+        QString count, unit;
+    } cases[] = {{"E2", bothNull, QString(), QString()}, {"E3", unitOnly, QString(), QStringLiteral("月")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.brid);
+        pick(w, rowOf(w, QStringLiteral("E1")));
+        ASSERT_EQ(w.Text4->Text(), QStringLiteral("40"));
+        const int r = rowOf(w, QString::fromLatin1(c.brid));
+        pick(w, r);
+        EXPECT_EQ(w.Text4->Text(), c.count);
+        EXPECT_EQ(w.Text5->Text(), c.unit);
+        const QString cell = g.TextMatrix(r, 5);
+        // 修改 then 保存 without touching anything: the row is as it was.
+        w.ModifyAppointment();
+        EXPECT_EQ(w.Text4->Text(), c.count);
+        w.SaveAppointment();
+        EXPECT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+        auto row = stored(c.id);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->IsNull(Yyxx::Age));
+        EXPECT_EQ(row->Fields(Yyxx::Ageunit), c.unit.isEmpty() ? QVariant() : QVariant(c.unit));
+        EXPECT_EQ(g.TextMatrix(r, 5), cell);
+    }
+    // The list loaded afresh shows what the saves left in the grid.
+    const QStringList shown = {g.TextMatrix(rowOf(w, QStringLiteral("E2")), 5),
+                               g.TextMatrix(rowOf(w, QStringLiteral("E3")), 5)};
+    w.ReloadAppointmentList();
+    EXPECT_EQ((QStringList{g.TextMatrix(rowOf(w, QStringLiteral("E2")), 5),
+                           g.TextMatrix(rowOf(w, QStringLiteral("E3")), 5)}),
+              shown);
+}
+
 TEST_F(EntryTest, FailingStatementKeepsTheEditState)
 {
     Frmyy &w = open();

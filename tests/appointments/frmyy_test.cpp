@@ -290,7 +290,7 @@ TEST_F(FrmyyTest, AgeSplitThroughRowPicks)
     };
     for (const Case &c : cases)
         insert(QStringLiteral("B"), 3, ts(today, "08:00:00"), {{"age", c.age}, {"ageunit", c.unit}});
-    insert(QStringLiteral("B"), 3, ts(today, "08:00:00"), {});   // both Null: the fields keep their texts
+    insert(QStringLiteral("B"), 3, ts(today, "08:00:00"), {});   // both Null: both fields empty
     Frmyy &w = open();
     MSHFlexGrid &g = *w.MSHFlexGrid1;
     ASSERT_EQ(g.Rows(), 7);
@@ -299,9 +299,10 @@ TEST_F(FrmyyTest, AgeSplitThroughRowPicks)
         EXPECT_EQ(w.Text4->Text(), cases[i].count) << i;
         EXPECT_EQ(w.Text5->Text(), cases[i].shownUnit) << i;
     }
+    // Not the age of the row shown before.
     g.SetRow(6);
-    EXPECT_EQ(w.Text4->Text(), QStringLiteral("2.5"));
-    EXPECT_EQ(w.Text5->Text(), QStringLiteral("岁"));
+    EXPECT_EQ(w.Text4->Text(), QString());
+    EXPECT_EQ(w.Text5->Text(), QString());
 }
 
 TEST_F(FrmyyTest, DepartmentPickAndTyping)
