@@ -5,6 +5,8 @@
 #include "numeric.h"
 #include "yyxx.h"
 
+#include <QRegularExpression>
+
 namespace Tavolo {
 
 namespace {
@@ -54,9 +56,14 @@ bool NormaliseFee(const QString &typed, QString *normalised)
     return true;
 }
 
-bool AgeAccepted(const QString &typed)
+QString AgeRefusal(const QString &typed)
 {
-    return typed.isEmpty() || IsNumeric(typed);
+    static const QRegularExpression plain(QStringLiteral("^(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (typed.isEmpty() || plain.match(typed).hasMatch())
+        return QString();
+    if (!IsNumeric(typed))
+        return QStringLiteral("年龄必须为数字,请重新输入");
+    return QStringLiteral("年龄只能由数字和一个小数点组成,请重新输入");
 }
 
 QueryResult InsertAppointment(const AppointmentValues &values, const QString &registrar, const QDateTime &moment,

@@ -21,8 +21,11 @@ struct AppointmentValues {
 // Save's fee rule: a number is rewritten "0.00", an empty field gives
 // "0.00"; false for anything else.
 bool NormaliseFee(const QString &typed, QString *normalised);
-// An age field is empty or a number.
-bool AgeAccepted(const QString &typed);
+// Why an age field is refused, empty when it is accepted: an empty field or
+// a plain decimal number (ASCII digits with at most one point) passes; any
+// other form of a number (exponent, sign, blanks) would not read back as
+// typed.
+QString AgeRefusal(const QString &typed);
 
 // The new row, registered now by `registrar`; its identity in `yyid`.
 QueryResult InsertAppointment(const AppointmentValues &values, const QString &registrar, const QDateTime &moment,

@@ -51,8 +51,9 @@ bool Frmyy::SaveChecks()
     if (!NormaliseFee(Text13->Text(), &fee))
         return hint(QStringLiteral("收费金额必须为数字,请重新输入"), Text13);
     // Checked here: the number column would otherwise keep the text on SQLite.
-    if (!AgeAccepted(Text4->Text()))
-        return hint(QStringLiteral("年龄必须为数字,请重新输入"), Text4);
+    const QString ageRefusal = AgeRefusal(Text4->Text());
+    if (!ageRefusal.isEmpty())
+        return hint(ageRefusal, Text4);
     Text13->SetText(fee);
     return true;
 }

@@ -3,8 +3,36 @@
 #include "celltext.h"
 
 #include <QDateTime>
+#include <QLocale>
+#include <cmath>
 
 namespace Yyxx {
+
+namespace {
+// The age count in plain decimal digits, never with an exponent, and with as
+// many digits as the stored number needs: the count that the lists split back
+// from the cell is the stored number.
+QString AgeCount(const QVariant &age)
+{
+    double v = 0;
+    bool ok = false;
+    switch (age.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        v = age.toDouble();
+        ok = true;
+        break;
+    case QMetaType::QString:
+        v = age.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        break;
+    }
+    if (age.isNull() || !ok || !std::isfinite(v))
+        return NumberText(age);
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
+} // namespace
 
 QString DayStatement()
 {
@@ -23,7 +51,7 @@ QStringList ListCells(const Recordset &row, ValueText feeText, ValueText statusT
             CellText(row.Fields(Brid)),
             CellText(row.Fields(Brname)),
             CellText(row.Fields(Sex)),
-            AgeText(row.Fields(Age), row.Fields(Ageunit)),
+            AgeCount(row.Fields(Age)) + CellText(row.Fields(Ageunit)),
             CellText(row.Fields(Bedid)),
             CellText(row.Fields(Sectionoffice)),
             CellText(row.Fields(Utpatientid)),

@@ -42,6 +42,13 @@ protected:
                 return r;
         return -1;
     }
+    int rowOfId(const Frmyy &w, qlonglong id)
+    {
+        for (int r = 1; r < w.MSHFlexGrid1->Rows(); ++r)
+            if (w.MSHFlexGrid1->TextMatrix(r, 1) == QString::number(id))
+                return r;
+        return -1;
+    }
     void pick(Frmyy &w, int row)
     {
         w.MSHFlexGrid1->SetRow(row);
@@ -384,6 +391,74 @@ TEST_F(EntryTest, EmptyAgeStaysEmptyThroughModifyAndSave)
     EXPECT_EQ((QStringList{g.TextMatrix(rowOf(w, QStringLiteral("E2")), 5),
                            g.TextMatrix(rowOf(w, QStringLiteral("E3")), 5)}),
               shown);
+}
+
+TEST_F(EntryTest, AgeIsAPlainDecimalThatReadsBackUnchanged)
+{
+    const QString letters = QStringLiteral("年龄必须为数字,请重新输入");
+    const QString plainOnly = QStringLiteral("年龄只能由数字和一个小数点组成,请重新输入");
+    struct Refused {
+        QString typed, text;
+    } refused[] = {{QStringLiteral("1e20"), plainOnly}, {QStringLiteral("2E1"), plainOnly},
+                   {QStringLiteral("-3"), plainOnly},   {QStringLiteral("+3"), plainOnly},
+                   {QStringLiteral(" 30"), plainOnly},  {QStringLiteral("30 "), plainOnly},
+                   {QStringLiteral("五"), letters},     {QStringLiteral("3.5.1"), letters},
+                   {QStringLiteral("."), letters},      {QStringLiteral("３０"), letters}};
+    Frmyy &w = open();
+    const qlonglong before = count();
+    w.NewAppointment();
+    w.Text2->SetText(QStringLiteral("张三"));
+    for (const Refused &c : refused) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w.Text4->SetText(c.typed);
+        answers.clear();
+        w.SaveAppointment();
+        ASSERT_EQ(answers.requests().size(), 1);
+        EXPECT_EQ(last().text, c.text);
+        EXPECT_EQ(last().title, QStringLiteral("提示"));
+        EXPECT_EQ(w.focusWidget(), w.Text4);
+        EXPECT_EQ(w.Text4->Text(), c.typed);
+        EXPECT_EQ(w.EditMode, QStringLiteral("insert"));
+    }
+    EXPECT_EQ(count(), before);
+
+    // Accepted: saved, shown, then changed without touching: the stored age,
+    // the unit and the cell stay as they were.
+    struct Accepted {
+        QString typed, cell;
+    } accepted[] = {{QStringLiteral("30"), QStringLiteral("30岁")},
+                    {QStringLiteral("2.5"), QStringLiteral("2.5岁")},
+                    {QStringLiteral("007"), QStringLiteral("7岁")},
+                    {QStringLiteral(".5"), QStringLiteral("0.5岁")},
+                    {QStringLiteral("5."), QStringLiteral("5岁")},
+                    {QStringLiteral("0.0000001"), QStringLiteral("0.0000001岁")},
+                    {QStringLiteral("100000000000000000000"), QStringLiteral("100000000000000000000岁")},
+                    {QStringLiteral("12.345678901234"), QStringLiteral("12.345678901234岁")}};
+    for (const Accepted &c : accepted) {
+        SCOPED_TRACE(c.typed.toStdString());
+        answers.clear();
+        w.NewAppointment();
+        w.Text2->SetText(QStringLiteral("张三"));
+        w.Text4->SetText(c.typed);
+        w.SaveAppointment();
+        ASSERT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+        const qlonglong id = w.SelectedYyid;
+        const QVariant age = stored(id)->Fields(Yyxx::Age);
+        w.ReloadAppointmentList();
+        MSHFlexGrid &g = *w.MSHFlexGrid1;
+        const int r = rowOfId(w, id);
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(g.TextMatrix(r, 5), c.cell);
+        pick(w, r);
+        w.ModifyAppointment();
+        w.SaveAppointment();
+        ASSERT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+        auto row = stored(id);
+        EXPECT_EQ(row->Fields(Yyxx::Age), age);
+        EXPECT_EQ(row->Fields(Yyxx::Ageunit).toString(), QStringLiteral("岁"));
+        w.ReloadAppointmentList();
+        EXPECT_EQ(g.TextMatrix(rowOfId(w, id), 5), c.cell);
+    }
 }
 
 TEST_F(EntryTest, FailingStatementKeepsTheEditState)
