@@ -393,6 +393,17 @@ void Frmyy::Form_Load()
         Action(QStringLiteral("用户设置"))->setEnabled(false);
     // 3. Today, without running the day change.
     DTPicker1->SetValue(CurrentDate());
+    // 6., 7. and 9. before the type choice: its list shows row 1 in the
+    // panel, which must not be overwritten afterwards. The panel and the
+    // list's selection then name one appointment from the start (the owner
+    // test reads Text14); an empty list leaves the defaults and the operator.
+    for (const char *unit : {"岁", "月", "天"})
+        Text5->AddItem(QString::fromUtf8(unit));
+    Text5->SetText(QStringLiteral("岁"));
+    Text3->AddItem(QStringLiteral("男"));
+    Text3->AddItem(QStringLiteral("女"));
+    Text3->SetText(QStringLiteral("男"));
+    Text14->SetText(Mmain::CurrentUserName);
     // 4. and 5. The types; choosing the start type runs the type choice.
     Combolx->AddItem(QStringLiteral("CT检查"));
     Combolx->SetItemData(0, Yyxx::CT);
@@ -401,19 +412,10 @@ void Frmyy::Form_Load()
     Combolx->AddItem(QStringLiteral("MR检查"));
     Combolx->SetItemData(2, Yyxx::MR);
     Combolx->SetListIndex(Mmain::AppointmentType - 1);
-    // 6. and 7.
-    for (const char *unit : {"岁", "月", "天"})
-        Text5->AddItem(QString::fromUtf8(unit));
-    Text5->SetText(QStringLiteral("岁"));
-    Text3->AddItem(QStringLiteral("男"));
-    Text3->AddItem(QStringLiteral("女"));
-    Text3->SetText(QStringLiteral("男"));
     // 8. The status bar.
     StatusUser->setText(QStringLiteral("操作者：") + Mmain::CurrentUserName);
     UpdateClock();
     clock_->start();
-    // 9. The registrar.
-    Text14->SetText(Mmain::CurrentUserName);
     // 10. Departments.
     QueryResult r = QueryRecordset(QStringLiteral("select * from section"));
     if (r.errorNumber == 0 && r.data) {

@@ -574,6 +574,47 @@ TEST_F(EntryTest, RegistrarMustMatchExactly)
     EXPECT_EQ(count(), 3);
 }
 
+TEST_F(EntryTest, PanelShowsTheSelectedRowFromTheStart)
+{
+    // Another registrar's appointment is row 1 right after log-in.
+    clearAppointments();
+    const qlonglong first = insert(QStringLiteral("F1"), 3, ts(today, "08:00:00"),
+                                   {{QStringLiteral("djz"), QStringLiteral("别人")},
+                                    {QStringLiteral("brname"), QStringLiteral("沈佳")},
+                                    {QStringLiteral("sex"), QStringLiteral("女")},
+                                    {QStringLiteral("age"), 8},
+                                    {QStringLiteral("ageunit"), QStringLiteral("月")}});
+    insert(QStringLiteral("F2"), 3, ts(today, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+    Frmyy &w = open();
+    ASSERT_EQ(w.MSHFlexGrid1->RowSel(), 1);
+    EXPECT_EQ(w.SelectedYyid, first);
+    EXPECT_EQ(w.Text1->Text(), QStringLiteral("F1"));
+    EXPECT_EQ(w.Text3->Text(), QStringLiteral("女"));
+    EXPECT_EQ(w.Text4->Text(), QStringLiteral("8"));
+    EXPECT_EQ(w.Text5->Text(), QStringLiteral("月"));
+    EXPECT_EQ(w.Text14->Text(), QStringLiteral("别人"));
+    // The owner test answers at once: no editing, no question before it.
+    w.ModifyAppointment();
+    w.DeleteAppointment();
+    ASSERT_EQ(answers.requests().size(), 2);
+    for (const MsgBoxRequest &r : answers.requests()) {
+        EXPECT_EQ(r.text, ownerText(QStringLiteral("别人")));
+        EXPECT_EQ(r.title, QStringLiteral("操作无效"));
+    }
+    EXPECT_TRUE(w.EditMode.isEmpty());
+    EXPECT_FALSE(w.Text1->isEnabled());
+    EXPECT_TRUE(stored(first));
+
+    // An empty day shows the operator as the registrar, as before.
+    clearAppointments();
+    window.reset();
+    Frmyy &empty = open();
+    EXPECT_EQ(empty.SelectedYyid, 0);
+    EXPECT_EQ(empty.Text14->Text(), QStringLiteral("登记员"));
+    EXPECT_EQ(empty.Text3->Text(), QStringLiteral("男"));
+    EXPECT_EQ(empty.Text5->Text(), QStringLiteral("岁"));
+}
+
 TEST_F(EntryTest, StatusIsReadFromTheDatabase)
 {
     clearAppointments();

@@ -417,6 +417,8 @@ TEST_F(FrmyyTest, EnterNavigationAndClear)
     EXPECT_EQ(w.focusWidget(), w.Text1);
 
     // Entering: clear empties every field but the registrar, sex and unit too.
+    const QString registrar = w.Text14->Text();
+    ASSERT_FALSE(registrar.isEmpty());
     w.ClearPanel();
     for (HvTextBox *t : {w.Text1, w.Text2, w.Text4, w.Text7, w.Text8, w.Text9, w.Text10, w.Text11, w.Text13, w.Text16})
         EXPECT_TRUE(t->Text().isEmpty()) << t->objectName().toStdString();
@@ -424,7 +426,7 @@ TEST_F(FrmyyTest, EnterNavigationAndClear)
         EXPECT_TRUE(c->Text().isEmpty()) << c->objectName().toStdString();
     EXPECT_EQ(w.Text3->ListCount(), 2);
     EXPECT_EQ(w.Text5->ListCount(), 3);
-    EXPECT_EQ(w.Text14->Text(), QStringLiteral("管理员"));
+    EXPECT_EQ(w.Text14->Text(), registrar);
     EXPECT_NE(w.SelectedYyid, 0);
 }
 
