@@ -81,7 +81,7 @@ QueryResult InsertAppointment(const AppointmentValues &values, const QString &re
     return InsertReturningId(statement, params, yyid);
 }
 
-QueryResult UpdateAppointment(const AppointmentValues &values, std::int32_t yyid, const QString &registrar,
+QueryResult UpdateAppointment(const AppointmentValues &values, qlonglong yyid, const QString &registrar,
                               qlonglong *rows)
 {
     QString set;
@@ -95,12 +95,12 @@ QueryResult UpdateAppointment(const AppointmentValues &values, std::int32_t yyid
     return ExecuteSqlCount(statement, params, rows);
 }
 
-QueryResult DeleteAppointmentRow(std::int32_t yyid, const QString &registrar, qlonglong *rows)
+QueryResult DeleteAppointmentRow(qlonglong yyid, const QString &registrar, qlonglong *rows)
 {
     return ExecuteSqlCount(QStringLiteral("delete from yyxx") + QLatin1String(kGuard), {yyid, registrar}, rows);
 }
 
-QueryResult ReadAppointment(std::int32_t yyid)
+QueryResult ReadAppointment(qlonglong yyid)
 {
     return QueryRecordset(QStringLiteral("select * from yyxx where yyid=?"), {yyid});
 }
@@ -118,7 +118,7 @@ QString ReportedText(bool forDelete)
 }
 } // namespace
 
-Refusal StatusRefusal(std::int32_t yyid, bool forDelete)
+Refusal StatusRefusal(qlonglong yyid, bool forDelete)
 {
     const QueryResult r = ReadAppointment(yyid);
     if (r.errorNumber == kErrNoRows)
@@ -130,7 +130,7 @@ Refusal StatusRefusal(std::int32_t yyid, bool forDelete)
     return {};
 }
 
-Refusal UntouchedRefusal(std::int32_t yyid, const QString &registrar, bool forDelete, bool *gone)
+Refusal UntouchedRefusal(qlonglong yyid, const QString &registrar, bool forDelete, bool *gone)
 {
     *gone = false;
     const QueryResult r = ReadAppointment(yyid);

@@ -32,12 +32,12 @@ QueryResult InsertAppointment(const AppointmentValues &values, const QString &re
                               qlonglong *yyid);
 // Rewrites the appointment's columns but yydate, djz, zt and ctid, only while
 // it is `registrar`'s and has no report; the rows touched in `rows`.
-QueryResult UpdateAppointment(const AppointmentValues &values, std::int32_t yyid, const QString &registrar,
+QueryResult UpdateAppointment(const AppointmentValues &values, qlonglong yyid, const QString &registrar,
                               qlonglong *rows);
 // Deletes the appointment under the same conditions.
-QueryResult DeleteAppointmentRow(std::int32_t yyid, const QString &registrar, qlonglong *rows);
+QueryResult DeleteAppointmentRow(qlonglong yyid, const QString &registrar, qlonglong *rows);
 // The whole yyxx row of `yyid`.
-QueryResult ReadAppointment(std::int32_t yyid);
+QueryResult ReadAppointment(qlonglong yyid);
 
 // A refusal: its text and title (critical icon).
 struct Refusal {
@@ -47,9 +47,9 @@ struct Refusal {
 QString OwnerRefusalText(const QString &registrar);   // "本预约为 [...] 创建，..."
 // The status test before Modify and Delete: the row read from the database;
 // a report made refuses, a row that is gone passes.
-Refusal StatusRefusal(std::int32_t yyid, bool forDelete);
+Refusal StatusRefusal(qlonglong yyid, bool forDelete);
 // Why a guarded update or delete touched no row, read again: `gone` is set
 // when the row no longer exists (a delete counts that as done).
-Refusal UntouchedRefusal(std::int32_t yyid, const QString &registrar, bool forDelete, bool *gone);
+Refusal UntouchedRefusal(qlonglong yyid, const QString &registrar, bool forDelete, bool *gone);
 
 } // namespace Tavolo

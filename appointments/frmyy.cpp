@@ -605,7 +605,7 @@ void Frmyy::ShowRowInPanel(int r)
     Text14->SetText(MSHFlexGrid1->TextMatrix(r, 14));
     const QString id = MSHFlexGrid1->TextMatrix(r, 1);
     if (!id.isEmpty())
-        SelectedYyid = id.toInt();
+        SelectedYyid = id.toLongLong();
     EditMode.clear();
     SetPanelEnabled(false);
 }

@@ -88,7 +88,7 @@ void Frmyy::SaveAppointment()
             MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
             return;
         }
-        const QueryResult row = ReadAppointment(std::int32_t(id));
+        const QueryResult row = ReadAppointment(id);
         if (!row.ok() || !row.data) {
             // The row is stored: a second save must not insert it again.
             if (row.errorNumber != kErrNoRows)
@@ -139,7 +139,7 @@ void Frmyy::SaveAppointment()
     }
     SetPanelEnabled(false);
     const QString id = g.TextMatrix(g.RowSel(), 1);
-    SelectedYyid = id.isEmpty() ? 0 : id.toInt();
+    SelectedYyid = id.isEmpty() ? 0 : id.toLongLong();
     EditMode.clear();
 }
 
@@ -171,7 +171,7 @@ void Frmyy::ModifyAppointment()
     Text1->selectAll();
     EditMode = kUpdate;
     const QString id = MSHFlexGrid1->TextMatrix(row, 1).trimmed();
-    SelectedYyid = id.isEmpty() ? 0 : id.toInt();
+    SelectedYyid = id.isEmpty() ? 0 : id.toLongLong();
 }
 
 void Frmyy::DeleteAppointment()
@@ -215,7 +215,7 @@ void Frmyy::DeleteAppointment()
     const int row = g.RowSel();
     const QString id = g.TextMatrix(row, 1).trimmed();
     if (!id.isEmpty()) {
-        SelectedYyid = id.toInt();
+        SelectedYyid = id.toLongLong();
         Text14->SetText(g.TextMatrix(row, 14));
     } else {
         SelectedYyid = 0;

@@ -293,7 +293,7 @@ TEST_F(EntryTest, AppendedRowIsSelectedAndMatchesTheLoader)
     for (int c = 0; c < Tavolo::kListColumns - 1; ++c)
         saved << g.TextMatrix(rows, c);
     // The loader shows the same texts; the status appears with it.
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     w.ReloadAppointmentList();
     int at = -1;
     for (int r = 1; r < g.Rows(); ++r)
@@ -311,7 +311,7 @@ TEST_F(EntryTest, UpdateKeepsRegistrationColumnsAndCells)
     const int r = rowOf(w, QStringLiteral("MR0003"));
     ASSERT_GT(r, 0);
     pick(w, r);
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     exec(QStringLiteral("update yyxx set ctid=77 where yyid=?"), {id});
     auto before = stored(id);
     MSHFlexGrid &g = *w.MSHFlexGrid1;
@@ -697,6 +697,47 @@ TEST_F(EntryTest, DeleteConfirmationAndCancel)
     EXPECT_TRUE(w.Text1->Text().isEmpty());
 }
 
+TEST_F(EntryTest, IdsAboveTwoToTheThirtyFirst)
+{
+    clearAppointments();
+    const qlonglong big = 3000000000LL;   // beyond a 32-bit integer, a plain SQLite rowid
+    exec(QStringLiteral("insert into yyxx (yyid, brid, brname, yylx, yydate, djz) "
+                        "values (?, 'G1', '甲', 3, ?, '登记员')"),
+         {big, ts(today, "08:00:00")});
+    Frmyy &w = open();
+    ASSERT_EQ(w.MSHFlexGrid1->TextMatrix(1, 1), QStringLiteral("3000000000"));
+    EXPECT_EQ(w.SelectedYyid, big);
+    // A new appointment takes the next id; its row is read back and shown.
+    w.NewAppointment();
+    w.Text1->SetText(QStringLiteral("G2"));
+    w.Text2->SetText(QStringLiteral("乙"));
+    w.SaveAppointment();
+    ASSERT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+    EXPECT_EQ(w.SelectedYyid, big + 1);
+    const int added = rowOf(w, QStringLiteral("G2"));
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(added, 1), QStringLiteral("3000000001"));
+    EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(added, 3), QStringLiteral("乙"));
+    // Picked, changed and saved.
+    pick(w, rowOf(w, QStringLiteral("G1")));
+    EXPECT_EQ(w.SelectedYyid, big);
+    w.ModifyAppointment();
+    ASSERT_EQ(w.EditMode, QStringLiteral("update"));
+    EXPECT_EQ(w.SelectedYyid, big);
+    w.Text2->SetText(QStringLiteral("丙"));
+    w.SaveAppointment();
+    ASSERT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+    EXPECT_EQ(stored(big)->Fields(Yyxx::Brname).toString(), QStringLiteral("丙"));
+    EXPECT_EQ(w.SelectedYyid, big);
+    // Deleted after the question that names it.
+    w.DeleteAppointment();
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(last().text, QStringLiteral("你将删除编号为 3000000000 的预约记录,删除后将不能恢复.\r\n请确认是否删除?"));
+    EXPECT_FALSE(stored(big));
+    EXPECT_EQ(rowOf(w, QStringLiteral("G1")), -1);
+    EXPECT_EQ(w.SelectedYyid, big + 1);
+}
+
 TEST_F(EntryTest, DeletingTheLastRowLeavesTheEmptyLook)
 {
     clearAppointments();
@@ -746,7 +787,7 @@ TEST_F(EntryTest, RowDeletedElsewhere)
     Frmyy &w = open();
     const int r = rowOf(w, QStringLiteral("MR0003"));
     pick(w, r);
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     exec(QStringLiteral("delete from yyxx where yyid=?"), {id});
     w.ModifyAppointment();
     EXPECT_EQ(w.EditMode, QStringLiteral("update"));
@@ -769,7 +810,7 @@ TEST_F(EntryTest, ReportFiledBetweenModifyAndSaveIsRefused)
     ASSERT_TRUE(other.ok());
     Frmyy &w = open();
     pick(w, rowOf(w, QStringLiteral("MR0003")));
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     w.ModifyAppointment();
     w.Text2->SetText(QStringLiteral("改了"));
     ASSERT_TRUE(other.exec(QStringLiteral("update yyxx set zt=1 where yyid=%1").arg(id).toUtf8().constData()));
@@ -793,7 +834,7 @@ TEST_F(EntryTest, ReportFiledWhileTheConfirmationIsOpenIsRefused)
     ASSERT_TRUE(other.ok());
     Frmyy &w = open();
     pick(w, rowOf(w, QStringLiteral("MR0003")));
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     const int rows = w.MSHFlexGrid1->Rows();
     QList<MsgBoxRequest> seen;
     SetMsgBoxResponder([&](const MsgBoxRequest &r) {
