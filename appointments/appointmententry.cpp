@@ -5,6 +5,8 @@
 #include "numeric.h"
 #include "yyxx.h"
 
+#include <QRegularExpression>
+
 namespace Tavolo {
 
 namespace {
@@ -13,12 +15,14 @@ QVariant TextOrNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// The values bound for brid .. sfje, in the statements' order.
-DbParams LeadingValues(const AppointmentValues &v)
+// The values bound for brid .. sfje, in the statements' order. An empty age
+// is stored as `emptyAge`.
+DbParams LeadingValues(const AppointmentValues &v, const QVariant &emptyAge)
 {
-    double age = 0;
-    if (!v.age.isEmpty())
-        IsNumeric(v.age, &age);
+    QVariant age = emptyAge;
+    double typed = 0;
+    if (!v.age.isEmpty() && IsNumeric(v.age, &typed))
+        age = typed;
     double fee = 0;
     IsNumeric(v.fee, &fee);
     return {TextOrNull(v.brid),        TextOrNull(v.brname),      TextOrNull(v.sex),
@@ -52,9 +56,14 @@ bool NormaliseFee(const QString &typed, QString *normalised)
     return true;
 }
 
-bool AgeAccepted(const QString &typed)
+QString AgeRefusal(const QString &typed)
 {
-    return typed.isEmpty() || IsNumeric(typed);
+    static const QRegularExpression plain(QStringLiteral("^(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (typed.isEmpty() || plain.match(typed).hasMatch())
+        return QString();
+    if (!IsNumeric(typed))
+        return QStringLiteral("年龄必须为数字,请重新输入");
+    return QStringLiteral("年龄只能由数字和一个小数点组成,请重新输入");
 }
 
 QueryResult InsertAppointment(const AppointmentValues &values, const QString &registrar, const QDateTime &moment,
@@ -63,7 +72,8 @@ QueryResult InsertAppointment(const AppointmentValues &values, const QString &re
     const QString statement = QStringLiteral("insert into yyxx (") + QLatin1String(kLeadingColumns)
                               + QStringLiteral(",yydate,djz,sqdoctor,lczd,yylx) values "
                                                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    DbParams params = LeadingValues(values);
+    // A new appointment without an age is stored with age 0.
+    DbParams params = LeadingValues(values, 0.0);
     // To the second: the stored form has no fractions.
     const QDateTime second(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
     params << second << TextOrNull(registrar) << TextOrNull(values.sqdoctor) << TextOrNull(values.lczd)
@@ -71,7 +81,7 @@ QueryResult InsertAppointment(const AppointmentValues &values, const QString &re
     return InsertReturningId(statement, params, yyid);
 }
 
-QueryResult UpdateAppointment(const AppointmentValues &values, std::int32_t yyid, const QString &registrar,
+QueryResult UpdateAppointment(const AppointmentValues &values, qlonglong yyid, const QString &registrar,
                               qlonglong *rows)
 {
     QString set;
@@ -79,17 +89,18 @@ QueryResult UpdateAppointment(const AppointmentValues &values, std::int32_t yyid
         set += column + QStringLiteral("=?,");
     const QString statement = QStringLiteral("update yyxx set ") + set + QStringLiteral("sqdoctor=?,lczd=?,yylx=?")
                               + QLatin1String(kGuard);
-    DbParams params = LeadingValues(values);
+    // A change leaves an empty age empty (Null), as the list showed it.
+    DbParams params = LeadingValues(values, QVariant());
     params << TextOrNull(values.sqdoctor) << TextOrNull(values.lczd) << values.type << yyid << registrar;
     return ExecuteSqlCount(statement, params, rows);
 }
 
-QueryResult DeleteAppointmentRow(std::int32_t yyid, const QString &registrar, qlonglong *rows)
+QueryResult DeleteAppointmentRow(qlonglong yyid, const QString &registrar, qlonglong *rows)
 {
     return ExecuteSqlCount(QStringLiteral("delete from yyxx") + QLatin1String(kGuard), {yyid, registrar}, rows);
 }
 
-QueryResult ReadAppointment(std::int32_t yyid)
+QueryResult ReadAppointment(qlonglong yyid)
 {
     return QueryRecordset(QStringLiteral("select * from yyxx where yyid=?"), {yyid});
 }
@@ -107,7 +118,7 @@ QString ReportedText(bool forDelete)
 }
 } // namespace
 
-Refusal StatusRefusal(std::int32_t yyid, bool forDelete)
+Refusal StatusRefusal(qlonglong yyid, bool forDelete)
 {
     const QueryResult r = ReadAppointment(yyid);
     if (r.errorNumber == kErrNoRows)
@@ -119,7 +130,7 @@ Refusal StatusRefusal(std::int32_t yyid, bool forDelete)
     return {};
 }
 
-Refusal UntouchedRefusal(std::int32_t yyid, const QString &registrar, bool forDelete, bool *gone)
+Refusal UntouchedRefusal(qlonglong yyid, const QString &registrar, bool forDelete, bool *gone)
 {
     *gone = false;
     const QueryResult r = ReadAppointment(yyid);

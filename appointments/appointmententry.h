@@ -21,20 +21,23 @@ struct AppointmentValues {
 // Save's fee rule: a number is rewritten "0.00", an empty field gives
 // "0.00"; false for anything else.
 bool NormaliseFee(const QString &typed, QString *normalised);
-// An age field is empty or a number.
-bool AgeAccepted(const QString &typed);
+// Why an age field is refused, empty when it is accepted: an empty field or
+// a plain decimal number (ASCII digits with at most one point) passes; any
+// other form of a number (exponent, sign, blanks) would not read back as
+// typed.
+QString AgeRefusal(const QString &typed);
 
 // The new row, registered now by `registrar`; its identity in `yyid`.
 QueryResult InsertAppointment(const AppointmentValues &values, const QString &registrar, const QDateTime &moment,
                               qlonglong *yyid);
 // Rewrites the appointment's columns but yydate, djz, zt and ctid, only while
 // it is `registrar`'s and has no report; the rows touched in `rows`.
-QueryResult UpdateAppointment(const AppointmentValues &values, std::int32_t yyid, const QString &registrar,
+QueryResult UpdateAppointment(const AppointmentValues &values, qlonglong yyid, const QString &registrar,
                               qlonglong *rows);
 // Deletes the appointment under the same conditions.
-QueryResult DeleteAppointmentRow(std::int32_t yyid, const QString &registrar, qlonglong *rows);
+QueryResult DeleteAppointmentRow(qlonglong yyid, const QString &registrar, qlonglong *rows);
 // The whole yyxx row of `yyid`.
-QueryResult ReadAppointment(std::int32_t yyid);
+QueryResult ReadAppointment(qlonglong yyid);
 
 // A refusal: its text and title (critical icon).
 struct Refusal {
@@ -44,9 +47,9 @@ struct Refusal {
 QString OwnerRefusalText(const QString &registrar);   // "本预约为 [...] 创建，..."
 // The status test before Modify and Delete: the row read from the database;
 // a report made refuses, a row that is gone passes.
-Refusal StatusRefusal(std::int32_t yyid, bool forDelete);
+Refusal StatusRefusal(qlonglong yyid, bool forDelete);
 // Why a guarded update or delete touched no row, read again: `gone` is set
 // when the row no longer exists (a delete counts that as done).
-Refusal UntouchedRefusal(std::int32_t yyid, const QString &registrar, bool forDelete, bool *gone);
+Refusal UntouchedRefusal(qlonglong yyid, const QString &registrar, bool forDelete, bool *gone);
 
 } // namespace Tavolo

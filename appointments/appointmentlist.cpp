@@ -35,25 +35,7 @@ QString StatusText(const QVariant &zt)
 
 QStringList AppointmentCells(const Recordset &row)
 {
-    using namespace Yyxx;
-    return {DateTimeText(row.Fields(Yydate)),
-            NumberText(row.Fields(Yyid)),
-            CellText(row.Fields(Brid)),
-            CellText(row.Fields(Brname)),
-            CellText(row.Fields(Sex)),
-            AgeText(row.Fields(Age), row.Fields(Ageunit)),
-            CellText(row.Fields(Bedid)),
-            CellText(row.Fields(Sectionoffice)),
-            CellText(row.Fields(Utpatientid)),
-            CellText(row.Fields(Inpatientid)),
-            CellText(row.Fields(Pgdate)),
-            CellText(row.Fields(Lxfs)),
-            CellText(row.Fields(Rpdr)),
-            FeeText(row.Fields(Sfje)),
-            CellText(row.Fields(Djz)),
-            CellText(row.Fields(Sqdoctor)),
-            CellText(row.Fields(Lczd)),
-            StatusText(row.Fields(Zt))};
+    return Yyxx::ListCells(row, FeeText, StatusText);
 }
 
 void SplitAge(const QString &cell, QString *count, QString *unit)

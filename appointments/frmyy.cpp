@@ -2,6 +2,7 @@
 
 #include "appointmentlist.h"
 #include "celltext.h"
+#include "clock.h"
 #include "combobox.h"
 #include "datepicker.h"
 #include "flexgrid.h"
@@ -391,7 +392,18 @@ void Frmyy::Form_Load()
     if (Mmain::CurrentUserRight != 1)
         Action(QStringLiteral("用户设置"))->setEnabled(false);
     // 3. Today, without running the day change.
-    DTPicker1->SetValue(QDate::currentDate());
+    DTPicker1->SetValue(CurrentDate());
+    // 6., 7. and 9. before the type choice: its list shows row 1 in the
+    // panel, which must not be overwritten afterwards. The panel and the
+    // list's selection then name one appointment from the start (the owner
+    // test reads Text14); an empty list leaves the defaults and the operator.
+    for (const char *unit : {"岁", "月", "天"})
+        Text5->AddItem(QString::fromUtf8(unit));
+    Text5->SetText(QStringLiteral("岁"));
+    Text3->AddItem(QStringLiteral("男"));
+    Text3->AddItem(QStringLiteral("女"));
+    Text3->SetText(QStringLiteral("男"));
+    Text14->SetText(Mmain::CurrentUserName);
     // 4. and 5. The types; choosing the start type runs the type choice.
     Combolx->AddItem(QStringLiteral("CT检查"));
     Combolx->SetItemData(0, Yyxx::CT);
@@ -400,19 +412,10 @@ void Frmyy::Form_Load()
     Combolx->AddItem(QStringLiteral("MR检查"));
     Combolx->SetItemData(2, Yyxx::MR);
     Combolx->SetListIndex(Mmain::AppointmentType - 1);
-    // 6. and 7.
-    for (const char *unit : {"岁", "月", "天"})
-        Text5->AddItem(QString::fromUtf8(unit));
-    Text5->SetText(QStringLiteral("岁"));
-    Text3->AddItem(QStringLiteral("男"));
-    Text3->AddItem(QStringLiteral("女"));
-    Text3->SetText(QStringLiteral("男"));
     // 8. The status bar.
     StatusUser->setText(QStringLiteral("操作者：") + Mmain::CurrentUserName);
     UpdateClock();
     clock_->start();
-    // 9. The registrar.
-    Text14->SetText(Mmain::CurrentUserName);
     // 10. Departments.
     QueryResult r = QueryRecordset(QStringLiteral("select * from section"));
     if (r.errorNumber == 0 && r.data) {
@@ -456,7 +459,7 @@ void Frmyy::Form_Resize()
 
 void Frmyy::UpdateClock()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = CurrentDateTime();
     StatusDate->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
     StatusTime->setText(now.toString(QStringLiteral("HH:mm:ss")));
 }
@@ -602,7 +605,7 @@ void Frmyy::ShowRowInPanel(int r)
     Text14->SetText(MSHFlexGrid1->TextMatrix(r, 14));
     const QString id = MSHFlexGrid1->TextMatrix(r, 1);
     if (!id.isEmpty())
-        SelectedYyid = id.toInt();
+        SelectedYyid = id.toLongLong();
     EditMode.clear();
     SetPanelEnabled(false);
 }
@@ -613,13 +616,12 @@ void Frmyy::FillPanelFromRow(int r)
     Text1->SetText(g.TextMatrix(r, 2));
     Text2->SetText(g.TextMatrix(r, 3));
     Text3->SetText(g.TextMatrix(r, 4));
-    const QString age = g.TextMatrix(r, 5);
-    if (!age.isEmpty()) {
-        QString count, unit;
-        SplitAge(age, &count, &unit);
-        Text4->SetText(count);
-        Text5->SetText(unit);
-    }
+    // An empty age cell empties both fields: they must not keep the age of
+    // the row shown before, which a save would write into this row.
+    QString count, unit;
+    SplitAge(g.TextMatrix(r, 5), &count, &unit);
+    Text4->SetText(count);
+    Text5->SetText(unit);
     // Before the requesting doctor: a new department reloads the doctors.
     Text6->SetText(g.TextMatrix(r, 6));
     Text7->SetText(g.TextMatrix(r, 7));

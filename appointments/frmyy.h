@@ -42,7 +42,7 @@ public:
 
     // --- form state shared by the window's commands ------------------------
     QString EditMode;               // "insert", "update" or empty
-    std::int32_t SelectedYyid = 0;  // yyid of the row shown in the panel; 0 none
+    qlonglong SelectedYyid = 0;     // yyid of the row shown in the panel; 0 none
 
     // --- controls, under their design names ------------------------------
     PictureBox *Pictool = nullptr;

@@ -3,6 +3,7 @@
 
 #include "appointmententry.h"
 #include "appointmentlist.h"
+#include "clock.h"
 #include "combobox.h"
 #include "datepicker.h"
 #include "flexgrid.h"
@@ -22,7 +23,7 @@ const QString kUpdate = QStringLiteral("update");
 
 void Frmyy::NewAppointment()
 {
-    DTPicker1->SetValue(QDate::currentDate());
+    DTPicker1->SetValue(CurrentDate());
     ReloadAppointmentList();
     SetPanelEnabled(true);
     EmptyPanelTexts();
@@ -50,8 +51,9 @@ bool Frmyy::SaveChecks()
     if (!NormaliseFee(Text13->Text(), &fee))
         return hint(QStringLiteral("收费金额必须为数字,请重新输入"), Text13);
     // Checked here: the number column would otherwise keep the text on SQLite.
-    if (!AgeAccepted(Text4->Text()))
-        return hint(QStringLiteral("年龄必须为数字,请重新输入"), Text4);
+    const QString ageRefusal = AgeRefusal(Text4->Text());
+    if (!ageRefusal.isEmpty())
+        return hint(ageRefusal, Text4);
     Text13->SetText(fee);
     return true;
 }
@@ -81,12 +83,12 @@ void Frmyy::SaveAppointment()
     MSHFlexGrid &g = *MSHFlexGrid1;
     if (EditMode == kInsert) {
         qlonglong id = 0;
-        const QueryResult r = InsertAppointment(v, Mmain::CurrentUserName, QDateTime::currentDateTime(), &id);
+        const QueryResult r = InsertAppointment(v, Mmain::CurrentUserName, CurrentDateTime(), &id);
         if (!r.ok()) {
             MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
             return;
         }
-        const QueryResult row = ReadAppointment(std::int32_t(id));
+        const QueryResult row = ReadAppointment(id);
         if (!row.ok() || !row.data) {
             // The row is stored: a second save must not insert it again.
             if (row.errorNumber != kErrNoRows)
@@ -137,7 +139,7 @@ void Frmyy::SaveAppointment()
     }
     SetPanelEnabled(false);
     const QString id = g.TextMatrix(g.RowSel(), 1);
-    SelectedYyid = id.isEmpty() ? 0 : id.toInt();
+    SelectedYyid = id.isEmpty() ? 0 : id.toLongLong();
     EditMode.clear();
 }
 
@@ -169,7 +171,7 @@ void Frmyy::ModifyAppointment()
     Text1->selectAll();
     EditMode = kUpdate;
     const QString id = MSHFlexGrid1->TextMatrix(row, 1).trimmed();
-    SelectedYyid = id.isEmpty() ? 0 : id.toInt();
+    SelectedYyid = id.isEmpty() ? 0 : id.toLongLong();
 }
 
 void Frmyy::DeleteAppointment()
@@ -213,7 +215,7 @@ void Frmyy::DeleteAppointment()
     const int row = g.RowSel();
     const QString id = g.TextMatrix(row, 1).trimmed();
     if (!id.isEmpty()) {
-        SelectedYyid = id.toInt();
+        SelectedYyid = id.toLongLong();
         Text14->SetText(g.TextMatrix(row, 14));
     } else {
         SelectedYyid = 0;

@@ -1,6 +1,7 @@
 #include "tavolofind.h"
 
 #include "celltext.h"
+#include "clock.h"
 #include "combobox.h"
 #include "datepicker.h"
 #include "hvbutton.h"
@@ -110,8 +111,8 @@ void Frmfind::Form_Load()
         Text1->SetItemData(i, i + 1);
     }
     Text1->SetListIndex(Mmain::AppointmentType - 1);
-    DT1->SetValue(QDate::currentDate());
-    DT2->SetValue(QDate::currentDate());
+    DT1->SetValue(CurrentDate());
+    DT2->SetValue(CurrentDate());
     const QueryResult r = QueryRecordset(QStringLiteral("select * from section"));
     if (r.ok() && r.data) {
         for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())

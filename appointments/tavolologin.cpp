@@ -6,39 +6,31 @@
 #include "login.h"
 #include "tavolostate.h"
 #include "twips.h"
-#include "yyxx.h"
 
 #include <QLabel>
 
 namespace Tavolo {
 
+namespace {
+LoginRules TavoloRules()
+{
+    LoginRules rules;
+    rules.table = QStringLiteral("yyuser");
+    rules.emptyCodeText = QStringLiteral("用户名不能为空，请输入");
+    rules.refusedText = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
+    rules.emptyCodeClearsPassword = false;
+    rules.logIn = [](const QVector<QVariant> &row) {
+        // A Null name is the empty name.
+        SetLoggedInUser(row.value(Yyuser::Userid).toString(), row.value(Yyuser::Username).toString(),
+                        UserRightOf(row.value(Yyuser::Userqx)));
+    };
+    return rules;
+}
+} // namespace
+
 LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
 {
-    LoginAttempt attempt;
-    if (userCode.isEmpty()) {
-        attempt.outcome = LoginAttempt::EmptyCode;
-        attempt.message = QStringLiteral("用户名不能为空，请输入");
-        return attempt;
-    }
-    const UserMatch match = FindLoginUser(QStringLiteral("yyuser"), userCode, password);
-    switch (match.outcome) {
-    case UserMatch::Found:
-        // A Null name is the empty name.
-        SetLoggedInUser(match.row.value(Yyuser::Userid).toString(),
-                        match.row.value(Yyuser::Username).toString(),
-                        UserRightOf(match.row.value(Yyuser::Userqx)));
-        attempt.outcome = LoginAttempt::LoggedIn;
-        break;
-    case UserMatch::NoMatch:
-        attempt.outcome = LoginAttempt::Refused;
-        attempt.message = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
-        break;
-    case UserMatch::DatabaseError:
-        attempt.outcome = LoginAttempt::DatabaseError;
-        attempt.message = match.errorText;
-        break;
-    }
-    return attempt;
+    return ::AttemptLogin(TavoloRules(), userCode, password);
 }
 
 login::login(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -84,14 +76,7 @@ login::login(QWidget *parent) : QWidget(parent, Qt::Window)
     setTabOrder(Text2, buttonquit);
     setTabOrder(buttonquit, buttonlogin);
 
-    connect(Text1, &HvTextBox::KeyPress, this, [this](int key) {
-        if (key == 13)
-            focusNextChild();
-    });
-    connect(Text2, &HvTextBox::KeyPress, this, [this](int key) {
-        if (key == 13)
-            DoLogin();
-    });
+    ConnectLoginKeys(this, Text1, Text2, [this] { DoLogin(); });
     connect(buttonlogin, &HvButton::Click, this, &login::DoLogin);
     connect(buttonquit, &HvButton::Click, this, &QWidget::close);
     Text1->SetFocus();
@@ -99,7 +84,7 @@ login::login(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void login::DoLogin()
 {
-    AnswerLoginAttempt(this, Tavolo::AttemptLogin(Text1->Text(), Text2->Text()), Text1, Text2, false);
+    RunLogin(this, TavoloRules(), Text1, Text2);
 }
 
 login *ShowLoginDialog()

@@ -9,6 +9,11 @@ class HvButton;
 class HvTextBox;
 class QLabel;
 
+namespace Yyuser {
+// Positions of a yyuser row, Tavolo's user record.
+enum Position : int { Userid = 0, Username = 1, Userpassword = 2, Userqx = 3 };
+} // namespace Yyuser
+
 namespace Tavolo {
 
 // The log-in against yyuser, without the window, with the log-in outcome of

@@ -46,61 +46,64 @@ QString TextLoginRefused()
     return QStringLiteral("用户登录的用户代号或密码错误！\n") + kHint;
 }
 
-UserMatch FindLoginUser(const QString &table, const QString &userCode, const QString &password)
+LoginAttempt AttemptLogin(const LoginRules &rules, const QString &userCode, const QString &password)
 {
-    UserMatch match;
-    QueryResult result = QueryRecordset(QStringLiteral("select * from ") + table + QStringLiteral(" where userid=?"),
-                                        {userCode});
+    LoginAttempt attempt;
+    if (userCode.isEmpty()) {
+        attempt.outcome = LoginAttempt::EmptyCode;
+        attempt.message = rules.emptyCodeText;
+        return attempt;
+    }
+    QueryResult result =
+        QueryRecordset(QStringLiteral("select * from ") + rules.table + QStringLiteral(" where userid=?"), {userCode});
+    attempt.outcome = LoginAttempt::Refused;
+    attempt.message = rules.refusedText;
     if (result.errorNumber == kErrNoRows)
-        return match;
+        return attempt;
     if (result.errorNumber != 0 || !result.data) {
-        match.outcome = UserMatch::DatabaseError;
-        match.errorText = result.errorText;
-        return match;
+        attempt.outcome = LoginAttempt::DatabaseError;
+        attempt.message = result.errorText;
+        return attempt;
     }
     Recordset &rs = *result.data;
     for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
         if (!VerifyPassword(password, rs.Fields(2)))
             continue;
-        match.outcome = UserMatch::Found;
-        match.row.reserve(rs.FieldCount());
+        QVector<QVariant> row;
+        row.reserve(rs.FieldCount());
         for (int i = 0; i < rs.FieldCount(); ++i)
-            match.row.append(rs.Fields(i));
-        return match;
+            row.append(rs.Fields(i));
+        rules.logIn(row);
+        attempt.outcome = LoginAttempt::LoggedIn;
+        attempt.message.clear();
+        return attempt;
     }
-    return match;
+    return attempt;
 }
+
+namespace {
+LoginRules RadmiraRules()
+{
+    LoginRules rules;
+    rules.table = QStringLiteral("MR_users");
+    rules.emptyCodeText = TextEmptyUserCode();
+    rules.refusedText = TextLoginRefused();
+    rules.emptyCodeClearsPassword = true;
+    rules.logIn = [](const QVector<QVariant> &row) {
+        bool rights[8];
+        for (int i = 0; i < 8; ++i) {
+            const QVariant v = row.value(3 + i);
+            rights[i] = !v.isNull() && v.toDouble() != 0;
+        }
+        SetLoggedInUser(row.value(0).toString(), row.value(1).toString(), rights);
+    };
+    return rules;
+}
+} // namespace
 
 LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
 {
-    LoginAttempt attempt;
-    if (userCode.isEmpty()) {
-        attempt.outcome = LoginAttempt::EmptyCode;
-        attempt.message = TextEmptyUserCode();
-        return attempt;
-    }
-    const UserMatch match = FindLoginUser(QStringLiteral("MR_users"), userCode, password);
-    switch (match.outcome) {
-    case UserMatch::Found: {
-        bool rights[8];
-        for (int i = 0; i < 8; ++i) {
-            const QVariant v = match.row.value(3 + i);
-            rights[i] = !v.isNull() && v.toDouble() != 0;
-        }
-        SetLoggedInUser(match.row.value(0).toString(), match.row.value(1).toString(), rights);
-        attempt.outcome = LoginAttempt::LoggedIn;
-        break;
-    }
-    case UserMatch::NoMatch:
-        attempt.outcome = LoginAttempt::Refused;
-        attempt.message = TextLoginRefused();
-        break;
-    case UserMatch::DatabaseError:
-        attempt.outcome = LoginAttempt::DatabaseError;
-        attempt.message = match.errorText;
-        break;
-    }
-    return attempt;
+    return AttemptLogin(RadmiraRules(), userCode, password);
 }
 
 login::login(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -163,14 +166,7 @@ login::login(QWidget *parent) : QWidget(parent, Qt::Window)
     setTabOrder(Text2, buttonlogin);
     setTabOrder(buttonlogin, buttonquit);
 
-    connect(Text1, &HvTextBox::KeyPress, this, [this](int key) {
-        if (key == 13)
-            Text2->SetFocus();
-    });
-    connect(Text2, &HvTextBox::KeyPress, this, [this](int key) {
-        if (key == 13)
-            DoLogin();
-    });
+    ConnectLoginKeys(this, Text1, Text2, [this] { DoLogin(); });
     connect(buttonlogin, &HvButton::Click, this, &login::DoLogin);
     connect(buttonquit, &HvButton::Click, this, &QWidget::close);
     Pictitle->SetRedrawHandler([this](PictureBox *) { PaintTitle(); });
@@ -196,16 +192,16 @@ void login::PaintTitle()
 
 void login::DoLogin()
 {
-    AnswerLoginAttempt(this, AttemptLogin(Text1->Text(), Text2->Text()), Text1, Text2, true);
+    RunLogin(this, RadmiraRules(), Text1, Text2);
 }
 
-void AnswerLoginAttempt(QWidget *dialog, const LoginAttempt &attempt, HvTextBox *codeBox, HvTextBox *passwordBox,
-                        bool emptyCodeClearsPassword)
+void RunLogin(QWidget *dialog, const LoginRules &rules, HvTextBox *codeBox, HvTextBox *passwordBox)
 {
+    const LoginAttempt attempt = AttemptLogin(rules, codeBox->Text(), passwordBox->Text());
     switch (attempt.outcome) {
     case LoginAttempt::EmptyCode:
         MsgBox(attempt.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), dialog);
-        if (emptyCodeClearsPassword)
+        if (rules.emptyCodeClearsPassword)
             passwordBox->SetText(QString());
         codeBox->SetFocus();
         return;
@@ -223,6 +219,18 @@ void AnswerLoginAttempt(QWidget *dialog, const LoginAttempt &attempt, HvTextBox 
     codeBox->SetText(QString());
     passwordBox->SetText(QString());
     codeBox->SetFocus();
+}
+
+void ConnectLoginKeys(QWidget *dialog, HvTextBox *codeBox, HvTextBox *passwordBox, const std::function<void()> &logIn)
+{
+    QObject::connect(codeBox, &HvTextBox::KeyPress, dialog, [passwordBox](int key) {
+        if (key == 13)
+            passwordBox->SetFocus();
+    });
+    QObject::connect(passwordBox, &HvTextBox::KeyPress, dialog, [logIn](int key) {
+        if (key == 13)
+            logIn();
+    });
 }
 
 void ShowLoginWindow(QWidget *dialog)

@@ -4,41 +4,51 @@
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class HvButton;
 class HvTextBox;
 class PictureBox;
 class QLabel;
 
-// The rows of the user table `table` (a table name of the program's own,
-// never a typed text) whose userid (position 0) equals `userCode`, bound as a
-// parameter and not trimmed; the first whose stored password (position 2)
-// matches `password` by VerifyPassword. Both workstations log in through it.
-struct UserMatch {
-    enum Outcome { Found, NoMatch, DatabaseError };
-    Outcome outcome = NoMatch;
-    QString errorText;        // DatabaseError: the result's "错误描述"
-    QVector<QVariant> row;    // Found: the matching row's fields by position
-};
-UserMatch FindLoginUser(const QString &table, const QString &userCode, const QString &password);
-
-// The log-in against MR_users, without the window. On success the log-in state
-// (CurrentUserId, CurrentUserName, UserRights) is set, all at once.
+// The outcome of a log-in attempt.
 struct LoginAttempt {
     enum Outcome { EmptyCode, LoggedIn, Refused, DatabaseError };
     Outcome outcome = Refused;
     QString message;   // the text to show (empty for LoggedIn)
 };
+
+// What tells the two workstations' log-ins apart.
+struct LoginRules {
+    QString table;                          // the user table: a name of the program's own, never typed text
+    QString emptyCodeText;                  // shown when no user code is typed
+    QString refusedText;                    // shown when no user matches
+    bool emptyCodeClearsPassword = false;   // an empty code also empties the password box
+    // Sets the log-in state from the matching row's fields by position, all
+    // at once.
+    std::function<void(const QVector<QVariant> &row)> logIn;
+};
+
+// The log-in of both workstations, without the window: an empty code is
+// refused; otherwise the first row of the rules' table whose userid
+// (position 0) equals `userCode` (bound as a parameter, not trimmed) and
+// whose stored password (position 2) matches `password` by VerifyPassword
+// logs in through the rules' logIn.
+LoginAttempt AttemptLogin(const LoginRules &rules, const QString &userCode, const QString &password);
+// The log-in against MR_users. On success the log-in state (CurrentUserId,
+// CurrentUserName, UserRights) is set, all at once.
 LoginAttempt AttemptLogin(const QString &userCode, const QString &password);
 
-// How a log-in dialog answers an attempt: a successful one opens the main
-// window (ShowMainWindow) and closes the dialog; an empty code shows its
-// message under "错误" and puts the focus on the code box (emptying the
-// password box when `emptyCodeClearsPassword`); a refusal ("错误") or a
-// database error ("系统错误") shows its message, empties both boxes and puts
-// the focus on the code box. Both workstations' dialogs answer through it.
-void AnswerLoginAttempt(QWidget *dialog, const LoginAttempt &attempt, HvTextBox *codeBox, HvTextBox *passwordBox,
-                        bool emptyCodeClearsPassword);
+// A log-in dialog's attempt: AttemptLogin, then the answer. A successful
+// attempt opens the main window (ShowMainWindow) and closes the dialog; an
+// empty code shows its message under "错误" and puts the focus on the code
+// box (emptying the password box when the rules say so); a refusal ("错误")
+// or a database error ("系统错误") shows its message, empties both boxes and
+// puts the focus on the code box.
+void RunLogin(QWidget *dialog, const LoginRules &rules, HvTextBox *codeBox, HvTextBox *passwordBox);
+// The keys of a log-in dialog: Enter in the code box moves on to the
+// password box, Enter in the password box runs `logIn`.
+void ConnectLoginKeys(QWidget *dialog, HvTextBox *codeBox, HvTextBox *passwordBox, const std::function<void()> &logIn);
 // Centres a log-in dialog on the screen and shows it modeless, in front.
 void ShowLoginWindow(QWidget *dialog);
 

@@ -125,28 +125,17 @@ QStringList StudyRowCells(const Recordset &row)
             noReport ? QString() : CellText(status)};
 }
 
+namespace {
+// The worklist's status: "完成" once a report is made, otherwise empty.
+QString DoneText(const QVariant &zt)
+{
+    return !zt.isNull() && NumberText(zt) == QLatin1String("1") ? QStringLiteral("完成") : QString();
+}
+} // namespace
+
 QStringList AppointmentRowCells(const Recordset &row)
 {
-    QVariant zt = row.Fields(Yyxx::Zt);
-    bool done = !zt.isNull() && NumberText(zt) == QLatin1String("1");
-    return {DateTimeText(row.Fields(Yyxx::Yydate)),
-            NumberText(row.Fields(Yyxx::Yyid)),
-            CellText(row.Fields(Yyxx::Brid)),
-            CellText(row.Fields(Yyxx::Brname)),
-            CellText(row.Fields(Yyxx::Sex)),
-            AgeText(row.Fields(Yyxx::Age), row.Fields(Yyxx::Ageunit)),
-            CellText(row.Fields(Yyxx::Bedid)),
-            CellText(row.Fields(Yyxx::Sectionoffice)),
-            CellText(row.Fields(Yyxx::Utpatientid)),
-            CellText(row.Fields(Yyxx::Inpatientid)),
-            CellText(row.Fields(Yyxx::Pgdate)),
-            CellText(row.Fields(Yyxx::Lxfs)),
-            CellText(row.Fields(Yyxx::Rpdr)),
-            NumberText(row.Fields(Yyxx::Sfje)),
-            CellText(row.Fields(Yyxx::Djz)),
-            CellText(row.Fields(Yyxx::Sqdoctor)),
-            CellText(row.Fields(Yyxx::Lczd)),
-            done ? QStringLiteral("完成") : QString()};
+    return Yyxx::ListCells(row, NumberText, DoneText);
 }
 
 QStringList RowCells(int mode, const Recordset &row)

@@ -14,6 +14,7 @@
 #include "yyxx.h"
 
 #include <QDateTime>
+#include <QLabel>
 
 namespace {
 
@@ -38,6 +39,13 @@ protected:
     {
         for (int r = 1; r < w.MSHFlexGrid1->Rows(); ++r)
             if (w.MSHFlexGrid1->TextMatrix(r, 2) == brid)
+                return r;
+        return -1;
+    }
+    int rowOfId(const Frmyy &w, qlonglong id)
+    {
+        for (int r = 1; r < w.MSHFlexGrid1->Rows(); ++r)
+            if (w.MSHFlexGrid1->TextMatrix(r, 1) == QString::number(id))
                 return r;
         return -1;
     }
@@ -67,11 +75,11 @@ const QString kDeleteReported = QStringLiteral("此预约已经完成并打印�
 TEST_F(EntryTest, NewReloadsTodayAndOpensAnEmptyPanel)
 {
     Frmyy &w = open();
-    w.DTPicker1->SetValue(kToday.addDays(-1));
+    w.DTPicker1->SetValue(today.addDays(-1));
     w.DayChanged();
     w.Text14->SetText(QStringLiteral("kept"));
     w.NewAppointment();
-    EXPECT_EQ(w.DTPicker1->Value(), kToday);
+    EXPECT_EQ(w.DTPicker1->Value(), today);
     EXPECT_EQ(w.EditMode, QStringLiteral("insert"));
     // The reload showed row 1.
     EXPECT_EQ(w.SelectedYyid, w.MSHFlexGrid1->TextMatrix(1, 1).toInt());
@@ -150,9 +158,7 @@ TEST_F(EntryTest, NameOnlyStoresNullsAndDefaults)
     Frmyy &w = open();
     w.NewAppointment();
     w.Text2->SetText(QStringLiteral("王五"));
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     w.SaveAppointment();
-    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     EXPECT_TRUE(answers.requests().isEmpty());
     ASSERT_NE(w.SelectedYyid, 0);
     auto row = stored(w.SelectedYyid);
@@ -174,9 +180,7 @@ TEST_F(EntryTest, NameOnlyStoresNullsAndDefaults)
     ASSERT_TRUE(raw.data);
     EXPECT_EQ(raw.data->Fields(0).toInt(), 3);
     const QString moment = raw.data->Fields(1).toString();
-    EXPECT_EQ(moment.size(), 19) << moment.toStdString();
-    const QDateTime at = QDateTime::fromString(moment, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_TRUE(at >= before && at <= after) << moment.toStdString();
+    EXPECT_EQ(moment, ts(today, "12:00:00"));   // the program's clock
     EXPECT_TRUE(raw.data->IsNull(2));
     // The panel is disabled with the saved values; the grid shows 0岁.
     EXPECT_TRUE(w.EditMode.isEmpty());
@@ -184,6 +188,30 @@ TEST_F(EntryTest, NameOnlyStoresNullsAndDefaults)
     const int r = w.MSHFlexGrid1->RowSel();
     EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(r, 5), QStringLiteral("0岁"));
     EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(r, 13), QStringLiteral("0.00"));
+}
+
+TEST_F(EntryTest, TodayIsTheDayOfTheProgramsClock)
+{
+    // A moment of the demo's yesterday: the window, New and the stored
+    // registration moment all go by it, whatever the wall clock says.
+    const QDate yesterday = today.addDays(-1);
+    SetClock([yesterday] { return QDateTime(yesterday, QTime(23, 59, 59)); });
+    Frmyy &w = open();
+    EXPECT_EQ(w.DTPicker1->Value(), yesterday);
+    EXPECT_GE(rowOf(w, QStringLiteral("MR0099")), 1);
+    EXPECT_EQ(rowOf(w, QStringLiteral("MR0003")), -1);
+    EXPECT_EQ(w.StatusDate->text(), yesterday.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(w.StatusTime->text(), QStringLiteral("23:59:59"));
+    w.DTPicker1->SetValue(today);
+    w.DayChanged();
+    w.NewAppointment();
+    EXPECT_EQ(w.DTPicker1->Value(), yesterday);
+    w.Text2->SetText(QStringLiteral("钱十一"));
+    w.SaveAppointment();
+    EXPECT_TRUE(answers.requests().isEmpty());
+    QueryResult raw = QueryRecordset(QStringLiteral("select yydate || '' from yyxx where yyid=?"), {w.SelectedYyid});
+    ASSERT_TRUE(raw.data);
+    EXPECT_EQ(raw.data->Fields(0).toString(), ts(yesterday, "23:59:59"));
 }
 
 TEST_F(EntryTest, FeesAndApostrophesAreStoredAsGiven)
@@ -265,7 +293,7 @@ TEST_F(EntryTest, AppendedRowIsSelectedAndMatchesTheLoader)
     for (int c = 0; c < Tavolo::kListColumns - 1; ++c)
         saved << g.TextMatrix(rows, c);
     // The loader shows the same texts; the status appears with it.
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     w.ReloadAppointmentList();
     int at = -1;
     for (int r = 1; r < g.Rows(); ++r)
@@ -283,7 +311,7 @@ TEST_F(EntryTest, UpdateKeepsRegistrationColumnsAndCells)
     const int r = rowOf(w, QStringLiteral("MR0003"));
     ASSERT_GT(r, 0);
     pick(w, r);
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     exec(QStringLiteral("update yyxx set ctid=77 where yyid=?"), {id});
     auto before = stored(id);
     MSHFlexGrid &g = *w.MSHFlexGrid1;
@@ -312,6 +340,125 @@ TEST_F(EntryTest, UpdateKeepsRegistrationColumnsAndCells)
     EXPECT_EQ(g.TextMatrix(r, 13), QStringLiteral("5.00"));
     EXPECT_TRUE(w.EditMode.isEmpty());
     EXPECT_EQ(w.SelectedYyid, id);
+}
+
+TEST_F(EntryTest, EmptyAgeStaysEmptyThroughModifyAndSave)
+{
+    clearAppointments();
+    const QVariantMap own{{QStringLiteral("djz"), QStringLiteral("登记员")},
+                          {QStringLiteral("brname"), QStringLiteral("某")}};
+    auto with = [&](const QVariant &age, const QVariant &unit) {
+        QVariantMap more = own;
+        more.insert(QStringLiteral("age"), age);
+        more.insert(QStringLiteral("ageunit"), unit);
+        return more;
+    };
+    insert(QStringLiteral("E1"), 3, ts(today, "08:00:00"), with(40, QStringLiteral("岁")));
+    const qlonglong bothNull = insert(QStringLiteral("E2"), 3, ts(today, "09:00:00"), with(QVariant(), QVariant()));
+    const qlonglong unitOnly =
+        insert(QStringLiteral("E3"), 3, ts(today, "10:00:00"), with(QVariant(), QStringLiteral("月")));
+    Frmyy &w = open();
+    MSHFlexGrid &g = *w.MSHFlexGrid1;
+    struct Case {
+        const char *brid;
+        qlonglong id;
+        QString count, unit;
+    } cases[] = {{"E2", bothNull, QString(), QString()}, {"E3", unitOnly, QString(), QStringLiteral("月")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.brid);
+        pick(w, rowOf(w, QStringLiteral("E1")));
+        ASSERT_EQ(w.Text4->Text(), QStringLiteral("40"));
+        const int r = rowOf(w, QString::fromLatin1(c.brid));
+        pick(w, r);
+        EXPECT_EQ(w.Text4->Text(), c.count);
+        EXPECT_EQ(w.Text5->Text(), c.unit);
+        const QString cell = g.TextMatrix(r, 5);
+        // 修改 then 保存 without touching anything: the row is as it was.
+        w.ModifyAppointment();
+        EXPECT_EQ(w.Text4->Text(), c.count);
+        w.SaveAppointment();
+        EXPECT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+        auto row = stored(c.id);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->IsNull(Yyxx::Age));
+        EXPECT_EQ(row->Fields(Yyxx::Ageunit), c.unit.isEmpty() ? QVariant() : QVariant(c.unit));
+        EXPECT_EQ(g.TextMatrix(r, 5), cell);
+    }
+    // The list loaded afresh shows what the saves left in the grid.
+    const QStringList shown = {g.TextMatrix(rowOf(w, QStringLiteral("E2")), 5),
+                               g.TextMatrix(rowOf(w, QStringLiteral("E3")), 5)};
+    w.ReloadAppointmentList();
+    EXPECT_EQ((QStringList{g.TextMatrix(rowOf(w, QStringLiteral("E2")), 5),
+                           g.TextMatrix(rowOf(w, QStringLiteral("E3")), 5)}),
+              shown);
+}
+
+TEST_F(EntryTest, AgeIsAPlainDecimalThatReadsBackUnchanged)
+{
+    const QString letters = QStringLiteral("年龄必须为数字,请重新输入");
+    const QString plainOnly = QStringLiteral("年龄只能由数字和一个小数点组成,请重新输入");
+    struct Refused {
+        QString typed, text;
+    } refused[] = {{QStringLiteral("1e20"), plainOnly}, {QStringLiteral("2E1"), plainOnly},
+                   {QStringLiteral("-3"), plainOnly},   {QStringLiteral("+3"), plainOnly},
+                   {QStringLiteral(" 30"), plainOnly},  {QStringLiteral("30 "), plainOnly},
+                   {QStringLiteral("五"), letters},     {QStringLiteral("3.5.1"), letters},
+                   {QStringLiteral("."), letters},      {QStringLiteral("３０"), letters}};
+    Frmyy &w = open();
+    const qlonglong before = count();
+    w.NewAppointment();
+    w.Text2->SetText(QStringLiteral("张三"));
+    for (const Refused &c : refused) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w.Text4->SetText(c.typed);
+        answers.clear();
+        w.SaveAppointment();
+        ASSERT_EQ(answers.requests().size(), 1);
+        EXPECT_EQ(last().text, c.text);
+        EXPECT_EQ(last().title, QStringLiteral("提示"));
+        EXPECT_EQ(w.focusWidget(), w.Text4);
+        EXPECT_EQ(w.Text4->Text(), c.typed);
+        EXPECT_EQ(w.EditMode, QStringLiteral("insert"));
+    }
+    EXPECT_EQ(count(), before);
+
+    // Accepted: saved, shown, then changed without touching: the stored age,
+    // the unit and the cell stay as they were.
+    struct Accepted {
+        QString typed, cell;
+    } accepted[] = {{QStringLiteral("30"), QStringLiteral("30岁")},
+                    {QStringLiteral("2.5"), QStringLiteral("2.5岁")},
+                    {QStringLiteral("007"), QStringLiteral("7岁")},
+                    {QStringLiteral(".5"), QStringLiteral("0.5岁")},
+                    {QStringLiteral("5."), QStringLiteral("5岁")},
+                    {QStringLiteral("0.0000001"), QStringLiteral("0.0000001岁")},
+                    {QStringLiteral("100000000000000000000"), QStringLiteral("100000000000000000000岁")},
+                    {QStringLiteral("12.345678901234"), QStringLiteral("12.345678901234岁")}};
+    for (const Accepted &c : accepted) {
+        SCOPED_TRACE(c.typed.toStdString());
+        answers.clear();
+        w.NewAppointment();
+        w.Text2->SetText(QStringLiteral("张三"));
+        w.Text4->SetText(c.typed);
+        w.SaveAppointment();
+        ASSERT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+        const qlonglong id = w.SelectedYyid;
+        const QVariant age = stored(id)->Fields(Yyxx::Age);
+        w.ReloadAppointmentList();
+        MSHFlexGrid &g = *w.MSHFlexGrid1;
+        const int r = rowOfId(w, id);
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(g.TextMatrix(r, 5), c.cell);
+        pick(w, r);
+        w.ModifyAppointment();
+        w.SaveAppointment();
+        ASSERT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+        auto row = stored(id);
+        EXPECT_EQ(row->Fields(Yyxx::Age), age);
+        EXPECT_EQ(row->Fields(Yyxx::Ageunit).toString(), QStringLiteral("岁"));
+        w.ReloadAppointmentList();
+        EXPECT_EQ(g.TextMatrix(rowOfId(w, id), 5), c.cell);
+    }
 }
 
 TEST_F(EntryTest, FailingStatementKeepsTheEditState)
@@ -404,7 +551,7 @@ TEST_F(EntryTest, RegistrarMustMatchExactly)
 {
     Tavolo::SetLoggedInUser(QStringLiteral("reg"), QStringLiteral("Reg"), 2);
     clearAppointments();
-    const QString day = ts(kToday, "09:00:00");
+    const QString day = ts(today, "09:00:00");
     insert(QStringLiteral("A1"), 3, day, {{QStringLiteral("djz"), QStringLiteral("reg")}});
     insert(QStringLiteral("A2"), 3, day, {{QStringLiteral("djz"), QStringLiteral("Reg ")}});
     insert(QStringLiteral("A3"), 3, day, {{QStringLiteral("djz"), QVariant()}});
@@ -427,10 +574,51 @@ TEST_F(EntryTest, RegistrarMustMatchExactly)
     EXPECT_EQ(count(), 3);
 }
 
+TEST_F(EntryTest, PanelShowsTheSelectedRowFromTheStart)
+{
+    // Another registrar's appointment is row 1 right after log-in.
+    clearAppointments();
+    const qlonglong first = insert(QStringLiteral("F1"), 3, ts(today, "08:00:00"),
+                                   {{QStringLiteral("djz"), QStringLiteral("别人")},
+                                    {QStringLiteral("brname"), QStringLiteral("沈佳")},
+                                    {QStringLiteral("sex"), QStringLiteral("女")},
+                                    {QStringLiteral("age"), 8},
+                                    {QStringLiteral("ageunit"), QStringLiteral("月")}});
+    insert(QStringLiteral("F2"), 3, ts(today, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+    Frmyy &w = open();
+    ASSERT_EQ(w.MSHFlexGrid1->RowSel(), 1);
+    EXPECT_EQ(w.SelectedYyid, first);
+    EXPECT_EQ(w.Text1->Text(), QStringLiteral("F1"));
+    EXPECT_EQ(w.Text3->Text(), QStringLiteral("女"));
+    EXPECT_EQ(w.Text4->Text(), QStringLiteral("8"));
+    EXPECT_EQ(w.Text5->Text(), QStringLiteral("月"));
+    EXPECT_EQ(w.Text14->Text(), QStringLiteral("别人"));
+    // The owner test answers at once: no editing, no question before it.
+    w.ModifyAppointment();
+    w.DeleteAppointment();
+    ASSERT_EQ(answers.requests().size(), 2);
+    for (const MsgBoxRequest &r : answers.requests()) {
+        EXPECT_EQ(r.text, ownerText(QStringLiteral("别人")));
+        EXPECT_EQ(r.title, QStringLiteral("操作无效"));
+    }
+    EXPECT_TRUE(w.EditMode.isEmpty());
+    EXPECT_FALSE(w.Text1->isEnabled());
+    EXPECT_TRUE(stored(first));
+
+    // An empty day shows the operator as the registrar, as before.
+    clearAppointments();
+    window.reset();
+    Frmyy &empty = open();
+    EXPECT_EQ(empty.SelectedYyid, 0);
+    EXPECT_EQ(empty.Text14->Text(), QStringLiteral("登记员"));
+    EXPECT_EQ(empty.Text3->Text(), QStringLiteral("男"));
+    EXPECT_EQ(empty.Text5->Text(), QStringLiteral("岁"));
+}
+
 TEST_F(EntryTest, StatusIsReadFromTheDatabase)
 {
     clearAppointments();
-    const QString day = ts(kToday, "09:00:00");
+    const QString day = ts(today, "09:00:00");
     const QVariantMap own{{QStringLiteral("djz"), QStringLiteral("登记员")}};
     const qlonglong nullId = insert(QStringLiteral("Z0"), 3, day, own);
     const qlonglong zeroId = insert(QStringLiteral("Z1"), 3, day, own);
@@ -482,8 +670,8 @@ TEST_F(EntryTest, DeleteConfirmationAndCancel)
 {
     clearAppointments();
     exec(QStringLiteral("insert into yyxx (yyid, brid, yylx, yydate, djz) values (40000, 'B1', 3, ?, '登记员')"),
-         {ts(kToday, "08:00:00")});
-    insert(QStringLiteral("B2"), 3, ts(kToday, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+         {ts(today, "08:00:00")});
+    insert(QStringLiteral("B2"), 3, ts(today, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
     Frmyy &w = open();
     pick(w, rowOf(w, QStringLiteral("B1")));
     ASSERT_EQ(w.SelectedYyid, 40000);
@@ -509,11 +697,52 @@ TEST_F(EntryTest, DeleteConfirmationAndCancel)
     EXPECT_TRUE(w.Text1->Text().isEmpty());
 }
 
+TEST_F(EntryTest, IdsAboveTwoToTheThirtyFirst)
+{
+    clearAppointments();
+    const qlonglong big = 3000000000LL;   // beyond a 32-bit integer, a plain SQLite rowid
+    exec(QStringLiteral("insert into yyxx (yyid, brid, brname, yylx, yydate, djz) "
+                        "values (?, 'G1', '甲', 3, ?, '登记员')"),
+         {big, ts(today, "08:00:00")});
+    Frmyy &w = open();
+    ASSERT_EQ(w.MSHFlexGrid1->TextMatrix(1, 1), QStringLiteral("3000000000"));
+    EXPECT_EQ(w.SelectedYyid, big);
+    // A new appointment takes the next id; its row is read back and shown.
+    w.NewAppointment();
+    w.Text1->SetText(QStringLiteral("G2"));
+    w.Text2->SetText(QStringLiteral("乙"));
+    w.SaveAppointment();
+    ASSERT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+    EXPECT_EQ(w.SelectedYyid, big + 1);
+    const int added = rowOf(w, QStringLiteral("G2"));
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(added, 1), QStringLiteral("3000000001"));
+    EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(added, 3), QStringLiteral("乙"));
+    // Picked, changed and saved.
+    pick(w, rowOf(w, QStringLiteral("G1")));
+    EXPECT_EQ(w.SelectedYyid, big);
+    w.ModifyAppointment();
+    ASSERT_EQ(w.EditMode, QStringLiteral("update"));
+    EXPECT_EQ(w.SelectedYyid, big);
+    w.Text2->SetText(QStringLiteral("丙"));
+    w.SaveAppointment();
+    ASSERT_TRUE(answers.requests().isEmpty()) << qPrintable(last().text);
+    EXPECT_EQ(stored(big)->Fields(Yyxx::Brname).toString(), QStringLiteral("丙"));
+    EXPECT_EQ(w.SelectedYyid, big);
+    // Deleted after the question that names it.
+    w.DeleteAppointment();
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(last().text, QStringLiteral("你将删除编号为 3000000000 的预约记录,删除后将不能恢复.\r\n请确认是否删除?"));
+    EXPECT_FALSE(stored(big));
+    EXPECT_EQ(rowOf(w, QStringLiteral("G1")), -1);
+    EXPECT_EQ(w.SelectedYyid, big + 1);
+}
+
 TEST_F(EntryTest, DeletingTheLastRowLeavesTheEmptyLook)
 {
     clearAppointments();
     const qlonglong id =
-        insert(QStringLiteral("C1"), 3, ts(kToday, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+        insert(QStringLiteral("C1"), 3, ts(today, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
     Frmyy &w = open();
     ASSERT_EQ(w.SelectedYyid, id);
     w.DeleteAppointment();
@@ -532,9 +761,9 @@ TEST_F(EntryTest, DeletingTheLastRowLeavesTheEmptyLook)
 TEST_F(EntryTest, DeletingOneOfSeveralMovesTheSelection)
 {
     clearAppointments();
-    insert(QStringLiteral("D1"), 3, ts(kToday, "08:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
-    insert(QStringLiteral("D2"), 3, ts(kToday, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
-    insert(QStringLiteral("D3"), 3, ts(kToday, "10:00:00"), {{QStringLiteral("djz"), QStringLiteral("别人")}});
+    insert(QStringLiteral("D1"), 3, ts(today, "08:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+    insert(QStringLiteral("D2"), 3, ts(today, "09:00:00"), {{QStringLiteral("djz"), QStringLiteral("登记员")}});
+    insert(QStringLiteral("D3"), 3, ts(today, "10:00:00"), {{QStringLiteral("djz"), QStringLiteral("别人")}});
     Frmyy &w = open();
     pick(w, rowOf(w, QStringLiteral("D2")));
     w.DeleteAppointment();
@@ -558,7 +787,7 @@ TEST_F(EntryTest, RowDeletedElsewhere)
     Frmyy &w = open();
     const int r = rowOf(w, QStringLiteral("MR0003"));
     pick(w, r);
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     exec(QStringLiteral("delete from yyxx where yyid=?"), {id});
     w.ModifyAppointment();
     EXPECT_EQ(w.EditMode, QStringLiteral("update"));
@@ -581,7 +810,7 @@ TEST_F(EntryTest, ReportFiledBetweenModifyAndSaveIsRefused)
     ASSERT_TRUE(other.ok());
     Frmyy &w = open();
     pick(w, rowOf(w, QStringLiteral("MR0003")));
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     w.ModifyAppointment();
     w.Text2->SetText(QStringLiteral("改了"));
     ASSERT_TRUE(other.exec(QStringLiteral("update yyxx set zt=1 where yyid=%1").arg(id).toUtf8().constData()));
@@ -605,7 +834,7 @@ TEST_F(EntryTest, ReportFiledWhileTheConfirmationIsOpenIsRefused)
     ASSERT_TRUE(other.ok());
     Frmyy &w = open();
     pick(w, rowOf(w, QStringLiteral("MR0003")));
-    const std::int32_t id = w.SelectedYyid;
+    const qlonglong id = w.SelectedYyid;
     const int rows = w.MSHFlexGrid1->Rows();
     QList<MsgBoxRequest> seen;
     SetMsgBoxResponder([&](const MsgBoxRequest &r) {
@@ -639,7 +868,7 @@ TEST_F(EntryTest, SavedMrBookingAppearsInRadmirasAppointmentList)
     ASSERT_TRUE(answers.requests().isEmpty());
     const QString id = QString::number(w.SelectedYyid);
     MSHFlexGrid list;
-    Worklist::FillWorklist(list, 3, Worklist::ListStatement(3, kToday));
+    Worklist::FillWorklist(list, 3, Worklist::ListStatement(3, today));
     int at = -1;
     for (int r = 1; r < list.Rows(); ++r)
         if (list.TextMatrix(r, 1) == id)

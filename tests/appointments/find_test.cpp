@@ -106,8 +106,8 @@ TEST_F(FindTest, DialogLoadsWithTheWindowsType)
         EXPECT_EQ(d.Text1->ItemData(d.Text1->ListIndex()), 3);
         EXPECT_EQ(ComboItems(d.Text7), (QStringList{QStringLiteral("否"), QStringLiteral("是")}));
         EXPECT_EQ(d.Text7->ListIndex(), -1);
-        EXPECT_EQ(d.DT1->Value(), kToday);
-        EXPECT_EQ(d.DT2->Value(), kToday);
+        EXPECT_EQ(d.DT1->Value(), today);
+        EXPECT_EQ(d.DT2->Value(), today);
         EXPECT_TRUE(d.Text6->ListCount() > 0);
         EXPECT_EQ(d.buttonNo->Caption(), QStringLiteral("返 回"));
         EXPECT_EQ(d.buttonYes->Caption(), QStringLiteral("查 询"));
@@ -127,8 +127,8 @@ TEST_F(FindTest, FindCommandListsWhatTheConditionMatches)
         {"number", [](Frmfind &d) { d.Text2->SetText(QStringLiteral("MR0003")); }, {"MR0003"}},
         {"number part", [](Frmfind &d) { d.Text2->SetText(QStringLiteral("MR000")); }, {}},
         {"name part", [](Frmfind &d) { d.Text3->SetText(QStringLiteral("雪")); }, {"MR0003"}},
-        {"days", [](Frmfind &d) { d.DT1->SetValue(kToday.addDays(-1)); }, {"MR0001", "MR0003", "MR0004", "MR0099"}},
-        {"start after end", [](Frmfind &d) { d.DT1->SetValue(kToday.addDays(1)); }, {}},
+        {"days", [](Frmfind &d) { d.DT1->SetValue(today.addDays(-1)); }, {"MR0001", "MR0003", "MR0004", "MR0099"}},
+        {"start after end", [](Frmfind &d) { d.DT1->SetValue(today.addDays(1)); }, {}},
         {"department chosen",
          [](Frmfind &d) {
              for (int i = 0; i < d.Text6->ListCount(); ++i)
@@ -142,7 +142,7 @@ TEST_F(FindTest, FindCommandListsWhatTheConditionMatches)
         {"other type", [](Frmfind &d) { d.Text1->SetListIndex(0); }, {"CT0101", "CT0102"}},
     };
     Frmyy &w = open();
-    w.DTPicker1->SetValue(kToday.addDays(-3));
+    w.DTPicker1->SetValue(today.addDays(-3));
     w.DayChanged();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +152,7 @@ TEST_F(FindTest, FindCommandListsWhatTheConditionMatches)
         });
         EXPECT_EQ(bridsShown(w), c.brids);
         EXPECT_EQ(w.Combolx->ListIndex(), 2);
-        EXPECT_EQ(w.DTPicker1->Value(), kToday.addDays(-3));
+        EXPECT_EQ(w.DTPicker1->Value(), today.addDays(-3));
         EXPECT_TRUE(w.EditMode.isEmpty());
     }
     EXPECT_TRUE(answers.requests().isEmpty());

@@ -156,25 +156,25 @@ TEST_F(FrmyyTest, WindowControlsMenusAndRights)
 
     // The status bar: operator, date and time.
     EXPECT_EQ(w.StatusUser->text(), QStringLiteral("操作者：登记员"));
-    EXPECT_EQ(w.StatusDate->text(), kToday.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(w.StatusDate->text(), today.toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_TRUE(QTime::fromString(w.StatusTime->text(), QStringLiteral("HH:mm:ss")).isValid());
-    EXPECT_EQ(w.DTPicker1->Value(), kToday);
+    EXPECT_EQ(w.DTPicker1->Value(), today);
 }
 
 TEST_F(FrmyyTest, LooksAndCellTexts)
 {
     clearAppointments();
-    const QDate tomorrow = kToday.addDays(1);
-    const qlonglong first = insert(QStringLiteral("A1"), 3, ts(kToday, "08:00:00"),
+    const QDate tomorrow = today.addDays(1);
+    const qlonglong first = insert(QStringLiteral("A1"), 3, ts(today, "08:00:00"),
            {{"sfje", 12.5}, {"zt", 0}, {"age", 30}, {"ageunit", QStringLiteral("岁")}, {"brname", QStringLiteral("甲")},
             {"sex", QStringLiteral("男")}, {"bedid", QStringLiteral("骨科")}, {"sectionoffice", QStringLiteral("12")},
             {"utpatientid", QStringLiteral("ZY1")}, {"inpatientid", QStringLiteral("MZ1")},
             {"pgdate", QStringLiteral("明天上午")}, {"rpdr", QStringLiteral("王建国")}, {"djz", QStringLiteral("登记员")},
             {"sqdoctor", QStringLiteral("赵强")}, {"lxfs", QStringLiteral("139")}, {"lczd", QStringLiteral(" 腰痛 ")}});
     exec(QStringLiteral("insert into yyxx (yyid, brid, yylx, yydate, sfje, zt) values (40000, 'A2', 3, ?, 0, 1)"),
-         {ts(kToday, "09:00:00")});
+         {ts(today, "09:00:00")});
     insert(QStringLiteral("A3"), 3, ts(tomorrow, "00:00:00"), {{"sfje", 7}, {"zt", QVariant()}});
-    insert(QStringLiteral("CT"), 1, ts(kToday, "10:00:00"));
+    insert(QStringLiteral("CT"), 1, ts(today, "10:00:00"));
 
     Frmyy &w = open();
     MSHFlexGrid &g = *w.MSHFlexGrid1;
@@ -182,7 +182,7 @@ TEST_F(FrmyyTest, LooksAndCellTexts)
     ASSERT_EQ(g.Rows(), 4);
     EXPECT_EQ(g.Cols(), 18);
     EXPECT_EQ(GridRow(g, 1),
-              (QStringList{ts(kToday, "08:00:00"), QString::number(first), "A1", "甲", "男", "30岁", "骨科", "12", "ZY1",
+              (QStringList{ts(today, "08:00:00"), QString::number(first), "A1", "甲", "男", "30岁", "骨科", "12", "ZY1",
                            "MZ1", "明天上午", "139", "王建国", "12.50", "登记员", "赵强", " 腰痛 ", "--"}));
     EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("40000"));
     EXPECT_EQ(g.TextMatrix(2, 13), QStringLiteral("0.00"));
@@ -226,7 +226,7 @@ TEST_F(FrmyyTest, LooksAndCellTexts)
     ASSERT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("A3"));
     // The id above 32767 is picked like any other.
-    w.DTPicker1->setDate(kToday);
+    w.DTPicker1->setDate(today);
     g.SetRow(2);
     EXPECT_EQ(w.SelectedYyid, 40000);
     EXPECT_TRUE(answers.requests().isEmpty());
@@ -240,7 +240,7 @@ TEST_F(FrmyyTest, EmptyDayAndFailingStatement)
     w.SetPanelEnabled(true);
     w.EditMode = QStringLiteral("insert");
     QString registrar = w.Text14->Text();
-    w.DTPicker1->setDate(kToday.addYears(-20));
+    w.DTPicker1->setDate(today.addYears(-20));
     auto expectEmpty = [&] {
         EXPECT_EQ(g.Rows(), 2);
         EXPECT_EQ(GridRow(g, 1), QStringList(QVector<QString>(18)));
@@ -264,7 +264,7 @@ TEST_F(FrmyyTest, EmptyDayAndFailingStatement)
     expectEmpty();
     EXPECT_TRUE(answers.requests().isEmpty());
 
-    w.DTPicker1->setDate(kToday);
+    w.DTPicker1->setDate(today);
     ASSERT_GT(g.Rows(), 2);
     registrar = w.Text14->Text();
     w.LoadAppointmentList(QStringLiteral("select * from yyxx_missing where yylx=?"), {3});
@@ -289,8 +289,8 @@ TEST_F(FrmyyTest, AgeSplitThroughRowPicks)
         {2.5, QStringLiteral("岁"), "2.5", "岁"},
     };
     for (const Case &c : cases)
-        insert(QStringLiteral("B"), 3, ts(kToday, "08:00:00"), {{"age", c.age}, {"ageunit", c.unit}});
-    insert(QStringLiteral("B"), 3, ts(kToday, "08:00:00"), {});   // both Null: the fields keep their texts
+        insert(QStringLiteral("B"), 3, ts(today, "08:00:00"), {{"age", c.age}, {"ageunit", c.unit}});
+    insert(QStringLiteral("B"), 3, ts(today, "08:00:00"), {});   // both Null: both fields empty
     Frmyy &w = open();
     MSHFlexGrid &g = *w.MSHFlexGrid1;
     ASSERT_EQ(g.Rows(), 7);
@@ -299,17 +299,18 @@ TEST_F(FrmyyTest, AgeSplitThroughRowPicks)
         EXPECT_EQ(w.Text4->Text(), cases[i].count) << i;
         EXPECT_EQ(w.Text5->Text(), cases[i].shownUnit) << i;
     }
+    // Not the age of the row shown before.
     g.SetRow(6);
-    EXPECT_EQ(w.Text4->Text(), QStringLiteral("2.5"));
-    EXPECT_EQ(w.Text5->Text(), QStringLiteral("岁"));
+    EXPECT_EQ(w.Text4->Text(), QString());
+    EXPECT_EQ(w.Text5->Text(), QString());
 }
 
 TEST_F(FrmyyTest, DepartmentPickAndTyping)
 {
     clearAppointments();
-    insert(QStringLiteral("C1"), 3, ts(kToday, "08:00:00"),
+    insert(QStringLiteral("C1"), 3, ts(today, "08:00:00"),
            {{"bedid", QStringLiteral("骨科")}, {"sqdoctor", QStringLiteral("赵强")}});
-    insert(QStringLiteral("C2"), 3, ts(kToday, "09:00:00"),
+    insert(QStringLiteral("C2"), 3, ts(today, "09:00:00"),
            {{"bedid", QStringLiteral("神经内科")}, {"sqdoctor", QStringLiteral("外院医生")}});
     Frmyy &w = open();
     const QueryResult all = QueryRecordset(QStringLiteral("select * from doctor"));
@@ -363,7 +364,7 @@ TEST_F(FrmyyTest, DragFromRowTwoToFiveLeavesRowFive)
 {
     clearAppointments();
     for (int i = 1; i <= 6; ++i)
-        insert(QStringLiteral("D%1").arg(i), 3, ts(kToday, "08:00:00"));
+        insert(QStringLiteral("D%1").arg(i), 3, ts(today, "08:00:00"));
     Frmyy &w = open();
     MSHFlexGrid &g = *w.MSHFlexGrid1;
     ASSERT_EQ(g.Rows(), 7);
@@ -416,6 +417,8 @@ TEST_F(FrmyyTest, EnterNavigationAndClear)
     EXPECT_EQ(w.focusWidget(), w.Text1);
 
     // Entering: clear empties every field but the registrar, sex and unit too.
+    const QString registrar = w.Text14->Text();
+    ASSERT_FALSE(registrar.isEmpty());
     w.ClearPanel();
     for (HvTextBox *t : {w.Text1, w.Text2, w.Text4, w.Text7, w.Text8, w.Text9, w.Text10, w.Text11, w.Text13, w.Text16})
         EXPECT_TRUE(t->Text().isEmpty()) << t->objectName().toStdString();
@@ -423,7 +426,7 @@ TEST_F(FrmyyTest, EnterNavigationAndClear)
         EXPECT_TRUE(c->Text().isEmpty()) << c->objectName().toStdString();
     EXPECT_EQ(w.Text3->ListCount(), 2);
     EXPECT_EQ(w.Text5->ListCount(), 3);
-    EXPECT_EQ(w.Text14->Text(), QStringLiteral("管理员"));
+    EXPECT_EQ(w.Text14->Text(), registrar);
     EXPECT_NE(w.SelectedYyid, 0);
 }
 

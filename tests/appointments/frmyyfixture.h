@@ -1,6 +1,7 @@
 #pragma once
 // Tavolo's appointment window on a fresh demo database, with helpers to write
 // yyxx rows and read the grid.
+#include "clock.h"
 #include "combobox.h"
 #include "db.h"
 #include "flexgrid.h"
@@ -16,7 +17,11 @@ using Tavolo::Frmyy;
 
 namespace {
 
-const QDate kToday = QDate::currentDate();
+// The day the demo rows were written for, which the program's clock shows
+// throughout each test (set by FrmyyTest), however long the run takes.
+QDate today;
+// With a fraction of a second, which stored moments leave out.
+const QTime kNoon(12, 0, 0, 250);
 
 QString ts(const QDate &day, const char *time)
 {
@@ -44,12 +49,18 @@ protected:
     void SetUp() override
     {
         TavoloTest::SetUp();
+        const QueryResult demo = QueryRecordset(QStringLiteral("select max(yydate) from yyxx"));
+        ASSERT_TRUE(demo.ok() && demo.data) << qPrintable(demo.errorText);
+        today = QDate::fromString(demo.data->Fields(0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        ASSERT_TRUE(today.isValid());
+        SetClock([] { return QDateTime(today, kNoon); });
         Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
         setType(QStringLiteral("3"));
     }
     void TearDown() override
     {
         window.reset();
+        SetClock(nullptr);
         TavoloTest::TearDown();
     }
     QString options() const { return db.file(QStringLiteral("options.ini")); }

@@ -1,9 +1,11 @@
 #pragma once
-// The appointment record yyxx and Tavolo's user record yyuser, read by
-// position from rows fetched whole. One definition for every reader: Tavolo's
-// windows and the report workstation's appointment worklist.
+// The appointment record yyxx, read by position from rows fetched whole, and
+// the cells of an appointment list row. One definition for both workstations:
+// Tavolo's appointment list and the report workstation's appointment worklist.
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include "db.h"
 
@@ -25,9 +27,13 @@ enum Type : int { CT = 1, XRay = 2, MR = 3 };
 // bound as parameters.
 QString DayStatement();
 DbParams DayParams(int type, const QDate &day);
-} // namespace Yyxx
 
-namespace Yyuser {
-// Positions of a yyuser row.
-enum Position : int { Userid = 0, Username = 1, Userpassword = 2, Userqx = 3 };
-} // namespace Yyuser
+// The 18 cells of an appointment list row for the row set's current yyxx
+// row, in the column order both lists share: 0 yydate, 1 yyid, 2 brid,
+// 3 brname, 4 sex, 5 age and unit, 6 bedid, 7 sectionoffice, 8 utpatientid,
+// 9 inpatientid, 10 pgdate, 11 lxfs, 12 rpdr, 13 the fee, 14 djz,
+// 15 sqdoctor, 16 lczd, 17 the status. Each list writes the fee and the
+// status in its own form.
+using ValueText = QString (*)(const QVariant &value);
+QStringList ListCells(const Recordset &row, ValueText feeText, ValueText statusText);
+} // namespace Yyxx

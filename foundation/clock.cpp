@@ -1,0 +1,24 @@
+#include "clock.h"
+
+namespace {
+std::function<QDateTime()> &Clock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+} // namespace
+
+QDateTime CurrentDateTime()
+{
+    return Clock() ? Clock()() : QDateTime::currentDateTime();
+}
+
+QDate CurrentDate()
+{
+    return CurrentDateTime().date();
+}
+
+void SetClock(std::function<QDateTime()> clock)
+{
+    Clock() = std::move(clock);
+}
