@@ -77,7 +77,7 @@ bool SelectedPatientUid(std::int32_t *uid)
     frmMain *main = MainForm();
     MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
     bool ok = false;
-    *uid = grid ? grid->TextMatrix(grid->RowSel(), 0).trimmed().toInt(&ok) : 0;
+    *uid = grid ? grid->TextMatrix(grid->RowSel(), Worklist::StudyColumn::PatientUid).trimmed().toInt(&ok) : 0;
     return ok;
 }
 
