@@ -297,7 +297,7 @@ struct Operation {
     QString statement;      // as the caller gave it: shown in the error text
     bool inTransaction;     // a transaction was open when the operation started
     int repairs = 0;
-    QueryResult result;
+    QueryResult result{};
 };
 
 bool Injected(DbStep step, const QString &statement, DiagInfo *d)

@@ -10,6 +10,7 @@
 #include "frmjcpz.h"
 #include "frmpassword.h"
 #include "hvbutton.h"
+#include "hvimagelist.h"
 #include "icons.h"
 #include "ini.h"
 #include "linecontrol.h"
@@ -17,22 +18,14 @@
 #include "maincommands.h"
 #include "msgbox.h"
 #include "picturebox.h"
+#include "reportprinter.h"
 #include "reportrecord.h"
 #include "startup.h"
 #include "theme.h"
 #include "twips.h"
+#include "ucHvmenuBarV2.h"
 #include "vbcolor.h"
 #include "windowparts.h"
-
-#ifdef MAINWINDOW_HAVE_MENUBAR
-#include "hvimagelist.h"
-#include "ucHvmenuBarV2.h"
-#else
-class ImageList {};
-#endif
-#ifdef MAINWINDOW_HAVE_REPORTPRINT
-#include "reportprinter.h"
-#endif
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -40,7 +33,6 @@ class ImageList {};
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QUrl>
 
@@ -85,7 +77,7 @@ bool SelectedPatientUid(std::int32_t *uid)
     frmMain *main = MainForm();
     MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
     bool ok = false;
-    *uid = grid ? grid->TextMatrix(grid->RowSel(), 0).trimmed().toInt(&ok) : 0;
+    *uid = grid ? grid->TextMatrix(grid->RowSel(), Worklist::StudyColumn::PatientUid).trimmed().toInt(&ok) : 0;
     return ok;
 }
 
@@ -122,7 +114,6 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     BuildMenus();
     BuildImageList();
 
-#ifdef MAINWINDOW_HAVE_MENUBAR
     ucHvmenuBarV21 = new ucHvmenuBarV2(this);
     ucHvmenuBarV21->setObjectName(QStringLiteral("ucHvmenuBarV21"));
     ucHvmenuBarV21->setItemHeight(22);
@@ -132,7 +123,6 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     // Without a mark picture the checked skin entry would look like the others.
     ucHvmenuBarV21->setSelIcon(StdPicture::FromIcon(MenuCheckIcon()));
     ucHvmenuBarV21->hide();
-#endif
 
     client->onResize = [this] { Form_Resize(); };
 }
@@ -379,7 +369,6 @@ void frmMain::BuildMenus()
 
 void frmMain::BuildImageList()
 {
-#ifdef MAINWINDOW_HAVE_MENUBAR
     Images = new ImageList(16, 16);
     const char *tags[] = {"新建报告", "图文报告", "查看报告", "删除报告", "打印报告", "图像接收...", "修改报告",
                           "删除图像", "浏览图像", "申请医师设置", "科室设置", "扫描技术设置", "扫描序列设置",
@@ -388,7 +377,6 @@ void frmMain::BuildImageList()
                           "重新登录", "打印选项设置"};
     for (const char *tag : tags)
         Images->Add(MainWindowPixmap(QString::fromUtf8(tag), 16), QString::fromUtf8(tag));
-#endif
 }
 
 QVector<HvButton *> frmMain::ToolbarButtons() const
@@ -456,10 +444,7 @@ void frmMain::Form_Unload()
         delete Mmain::FormSkin;
         Mmain::FormSkin = nullptr;
     }
-#ifdef MAINWINDOW_HAVE_MENUBAR
-    if (ucHvmenuBarV21)
-        ucHvmenuBarV21->UnloadMenu();
-#endif
+    ucHvmenuBarV21->UnloadMenu();
     CloseDatabase();
     if (g_mainForm == this)
         g_mainForm = nullptr;
@@ -467,10 +452,7 @@ void frmMain::Form_Unload()
 
 void frmMain::InstallMenus()
 {
-#ifdef MAINWINDOW_HAVE_MENUBAR
-    if (ucHvmenuBarV21)
-        ucHvmenuBarV21->Convert(this, Images, true);
-#endif
+    ucHvmenuBarV21->Convert(this, Images, true);
 }
 
 // --- theme ----------------------------------------------------------------
@@ -488,19 +470,15 @@ void frmMain::ApplyTheme()
     for (HvButton *b : ToolbarButtons())
         ApplyToolbarButtonColors(b);
 
-#ifdef MAINWINDOW_HAVE_MENUBAR
-    if (ucHvmenuBarV21) {
-        ucHvmenuBarV21->setColorLeft(static_cast<uint>(ThemeMenuIconBackColor));
-        ucHvmenuBarV21->setColorRight(static_cast<uint>(ThemeMenuTextBackColor));
-        ucHvmenuBarV21->setColorRightSel(static_cast<uint>(ThemeMenuSelBackColor));
-        ucHvmenuBarV21->setColorFore(static_cast<uint>(ThemeButtonTextColor));
-        ucHvmenuBarV21->setColorForeSel(static_cast<uint>(ThemeButtonHotTextColor));
-        ucHvmenuBarV21->setMenuBarcolA(static_cast<uint>(ThemeBandColorB));
-        ucHvmenuBarV21->setMenuBarcolB(static_cast<uint>(ThemeBandColorA));
-        ucHvmenuBarV21->setMenuLineCol(static_cast<uint>(ThemeBandColorA));
-        ucHvmenuBarV21->setBorderColor(static_cast<uint>(ThemeMenuSelBorderColor));
-    }
-#endif
+    ucHvmenuBarV21->setColorLeft(static_cast<uint>(ThemeMenuIconBackColor));
+    ucHvmenuBarV21->setColorRight(static_cast<uint>(ThemeMenuTextBackColor));
+    ucHvmenuBarV21->setColorRightSel(static_cast<uint>(ThemeMenuSelBackColor));
+    ucHvmenuBarV21->setColorFore(static_cast<uint>(ThemeButtonTextColor));
+    ucHvmenuBarV21->setColorForeSel(static_cast<uint>(ThemeButtonHotTextColor));
+    ucHvmenuBarV21->setMenuBarcolA(static_cast<uint>(ThemeBandColorB));
+    ucHvmenuBarV21->setMenuBarcolB(static_cast<uint>(ThemeBandColorA));
+    ucHvmenuBarV21->setMenuLineCol(static_cast<uint>(ThemeBandColorA));
+    ucHvmenuBarV21->setBorderColor(static_cast<uint>(ThemeMenuSelBorderColor));
 
     // Only disables: what the list and the rights do not allow.
     for (int g = 0; g < CommandRights::kGroupCount; ++g)
@@ -582,10 +560,7 @@ void frmMain::SwitchSkin(int skin)
         Mmain::FormSkin->SetBandColorB(ThemeBandColorB);
     }
     MSHFlexGrid1->viewport()->update();
-#ifdef MAINWINDOW_HAVE_MENUBAR
-    if (ucHvmenuBarV21)
-        ucHvmenuBarV21->UnloadMenu();
-#endif
+    ucHvmenuBarV21->UnloadMenu();
     for (QMenu *m : topMenus_)
         m->menuAction()->setVisible(false);
     for (QMenu *m : topMenus_)
@@ -756,12 +731,7 @@ void frmMain::Run(int command)
 
 void frmMain::OpenPrintSettings()
 {
-#ifdef MAINWINDOW_HAVE_REPORTPRINT
-    const bool noPrinter = InstalledPrinters().isEmpty();
-#else
-    const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
-#endif
-    if (noPrinter) {
+    if (InstalledPrinters().isEmpty()) {
         MsgBox(QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。"), Msg::OKOnly | Msg::Critical,
                QStringLiteral("错误"), this);
         return;

@@ -53,8 +53,8 @@ public:
     QMenu *popupmenut = nullptr;
     QMenu *PopmenuPic = nullptr;
     QMenu *Popmenuyy = nullptr;
-    ucHvmenuBarV2 *ucHvmenuBarV21 = nullptr;   // null when the menu bar library is not built
-    ImageList *Images = nullptr;               // the menu icons (tags match captions)
+    ucHvmenuBarV2 *ucHvmenuBarV21 = nullptr;
+    ImageList *Images = nullptr;   // the menu icons (tags match captions)
 
     // The eleven tool bar buttons in design order, and one by name.
     QVector<HvButton *> ToolbarButtons() const;

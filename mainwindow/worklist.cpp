@@ -6,6 +6,8 @@
 #include "theme.h"
 #include "yyxx.h"
 
+#include <iterator>
+#include <type_traits>
 
 namespace Worklist {
 
@@ -36,7 +38,8 @@ QString DicomSexText(const QVariant &code)
 
 const QVector<Column> &Columns(int mode)
 {
-    static const QVector<Column> reports = {
+    // In the order of the lists' column names (worklist.h).
+    static const Column reportColumns[] = {
         {QStringLiteral("MR号"), 1100, kCentre},     {QStringLiteral("病人姓名"), 1000, kCentre},
         {QStringLiteral("性别"), 660, kCentre},      {QStringLiteral("年龄"), 660, kCentre},
         {QStringLiteral("科室"), 1000, kCentre},     {QStringLiteral("报告日期"), 1200, kCentre},
@@ -44,14 +47,14 @@ const QVector<Column> &Columns(int mode)
         {QStringLiteral("申请医师"), 1200, kCentre}, {QStringLiteral("住院号"), 1490, kCentre},
         {QStringLiteral("序号"), 0, kCentre},
     };
-    static const QVector<Column> studies = {
+    static const Column studyColumns[] = {
         {QStringLiteral("编号"), 1200, kCentre},     {QStringLiteral("病人ID"), 1200, kCentre},
         {QStringLiteral("病人姓名"), 1800, kCentre}, {QStringLiteral("性别"), 1000, kCentre},
         {QStringLiteral("年龄"), 1000, kCentre},     {QStringLiteral("接收日期"), 1800, kCentre},
         {QStringLiteral("接收时间"), 1800, kCentre}, {QStringLiteral("检查类型"), 1450, kLeft},
         {QStringLiteral("状态"), 1550, kCentre},     {QStringLiteral("报告ID"), 0, kCentre},
     };
-    static const QVector<Column> appointments = {
+    static const Column appointmentColumns[] = {
         {QStringLiteral("预约时间"), 2300, kCentre}, {QStringLiteral("预约编号"), 900, kCentre},
         {QStringLiteral("检查号"), 900, kCentre},    {QStringLiteral("病人姓名"), 1000, kCentre},
         {QStringLiteral("性别"), 700, kCentre},      {QStringLiteral("年龄"), 700, kCentre},
@@ -62,6 +65,12 @@ const QVector<Column> &Columns(int mode)
         {QStringLiteral("登记人"), 0, kCentre},      {QStringLiteral("申请医师"), 0, kCentre},
         {QStringLiteral("临床诊断"), 1690, kCentre}, {QStringLiteral("状态"), 1100, kCentre},
     };
+    static_assert(std::extent_v<decltype(reportColumns)> == ReportColumn::Count);
+    static_assert(std::extent_v<decltype(studyColumns)> == StudyColumn::Count);
+    static_assert(std::extent_v<decltype(appointmentColumns)> == AppointmentColumn::Count);
+    static const QVector<Column> reports(std::begin(reportColumns), std::end(reportColumns));
+    static const QVector<Column> studies(std::begin(studyColumns), std::end(studyColumns));
+    static const QVector<Column> appointments(std::begin(appointmentColumns), std::end(appointmentColumns));
     static const QVector<Column> none;
     switch (mode) {
     case Reports: return reports;
@@ -96,33 +105,39 @@ Statement ListStatement(int mode, const QDate &day)
 QStringList ReportRowCells(const Recordset &row)
 {
     using namespace ReportPos;
-    return {CellText(row.Fields(Obligate5)),
-            CellText(row.Fields(Brname)),
-            CellText(row.Fields(Sex)),
-            AgeText(row.Fields(Age), row.Fields(Ageunit)),
-            CellText(row.Fields(Sectionoffice)),
-            DateText(row.Fields(Rpdate)),
-            CellText(row.Fields(Rpdr)),
-            CellText(row.Fields(Checkconclusion)),
-            CellText(row.Fields(Utpatientid)),
-            CellText(row.Fields(Inpatientid)),
-            NumberText(row.Fields(Ctid))};
+    namespace C = ReportColumn;
+    QStringList cells(C::Count);
+    cells[C::ExamNumber] = CellText(row.Fields(Obligate5));
+    cells[C::PatientName] = CellText(row.Fields(Brname));
+    cells[C::Sex] = CellText(row.Fields(Sex));
+    cells[C::Age] = AgeText(row.Fields(Age), row.Fields(Ageunit));
+    cells[C::Department] = CellText(row.Fields(Sectionoffice));
+    cells[C::ReportDate] = DateText(row.Fields(Rpdate));
+    cells[C::ReportDoctor] = CellText(row.Fields(Rpdr));
+    cells[C::Conclusion] = CellText(row.Fields(Checkconclusion));
+    cells[C::RequestingDoctor] = CellText(row.Fields(Utpatientid));
+    cells[C::InpatientNumber] = CellText(row.Fields(Inpatientid));
+    cells[C::ReportId] = NumberText(row.Fields(Ctid));
+    return cells;
 }
 
 QStringList StudyRowCells(const Recordset &row)
 {
+    namespace C = StudyColumn;
     QVariant status = row.Fields(St::Status);
     bool noReport = IsNullOrEmpty(status);
-    return {NumberText(row.Fields(St::PatientUID)),
-            CellText(row.Fields(St::PatientID)),
-            CellText(row.Fields(St::PatientsName)),
-            DicomSexText(row.Fields(St::PatientsSex)),
-            CellText(row.Fields(St::PatientsAge)),
-            CellText(row.Fields(St::AccessDate)),
-            CellText(row.Fields(St::AccessTime)),
-            CellText(row.Fields(St::Modality)),
-            noReport ? QStringLiteral("新") : QStringLiteral("完成"),
-            noReport ? QString() : CellText(status)};
+    QStringList cells(C::Count);
+    cells[C::PatientUid] = NumberText(row.Fields(St::PatientUID));
+    cells[C::PatientId] = CellText(row.Fields(St::PatientID));
+    cells[C::PatientName] = CellText(row.Fields(St::PatientsName));
+    cells[C::Sex] = DicomSexText(row.Fields(St::PatientsSex));
+    cells[C::Age] = CellText(row.Fields(St::PatientsAge));
+    cells[C::ReceivedDate] = CellText(row.Fields(St::AccessDate));
+    cells[C::ReceivedTime] = CellText(row.Fields(St::AccessTime));
+    cells[C::Modality] = CellText(row.Fields(St::Modality));
+    cells[C::State] = noReport ? QStringLiteral("新") : QStringLiteral("完成");
+    cells[C::ReportId] = noReport ? QString() : CellText(status);
+    return cells;
 }
 
 namespace {
@@ -167,8 +182,8 @@ void PrepareGrid(MSHFlexGrid &grid, int mode)
     grid.SetGridColor(kEmptyGridColor);
     grid.SetRowHeight(0, ThemeBarHeight * 15);
     if (mode == Reports) {
-        grid.SetCol(10);
-        grid.SetColSel(10);
+        grid.SetCol(ReportColumn::ReportId);
+        grid.SetColSel(ReportColumn::ReportId);
     } else {
         grid.SetRowSel(0);
         grid.SetRow(0);
@@ -225,8 +240,9 @@ void AppendListRow(MSHFlexGrid &grid, const QStringList &cells)
         grid.SetTextMatrix(row, c, cells[c]);
     grid.SetRow(row);
     grid.SetRowSel(row);
-    grid.SetCol(0);
-    grid.SetColSel(9);
+    // The row's visible cells.
+    grid.SetCol(ReportColumn::ExamNumber);
+    grid.SetColSel(ReportColumn::InpatientNumber);
 }
 
 void RemoveListRow(MSHFlexGrid &grid, int row)

@@ -626,7 +626,7 @@ bool Chvmenu::eventFilter(QObject *watched, QEvent *event)
             CreateMenuFont(true);
         return false;
     }
-    if (auto *menuBar = qobject_cast<QMenuBar *>(watched)) {
+    if (qobject_cast<QMenuBar *>(watched)) {
         if (event->type() == QEvent::ActionAdded)
             watchMenu(static_cast<QActionEvent *>(event)->action()->menu());
         return false;

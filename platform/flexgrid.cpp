@@ -636,7 +636,9 @@ void MSHFlexGrid::SetCellAlignment(int alignment)
 int MSHFlexGrid::CellAlignmentAt(int row, int col) const
 {
     const CellFormat *f = FormatAt(row, col);
-    return f && f->align >= 0 ? f->align : flexAlignGeneral;
+    if (f && f->align >= 0)
+        return f->align;
+    return flexAlignGeneral;
 }
 
 std::uint32_t MSHFlexGrid::CellForeColorAt(int row, int col) const

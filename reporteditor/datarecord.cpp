@@ -1116,14 +1116,14 @@ void DataRecord::ButtnDel_Click()
             Worklist::RemoveListRow(*grid, row);
             break;
         case Worklist::ReceivedStudies:
-            grid->SetTextMatrix(row, 8, QStringLiteral("新"));
-            grid->SetTextMatrix(row, 9, QString());
+            grid->SetTextMatrix(row, Worklist::StudyColumn::State, QStringLiteral("新"));
+            grid->SetTextMatrix(row, Worklist::StudyColumn::ReportId, QString());
             break;
         case Worklist::Appointments:
             // The appointment is open again.
             for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
-                if (appointments.contains(grid->TextMatrix(r, 1)))
-                    grid->SetTextMatrix(r, 17, QString());
+                if (appointments.contains(grid->TextMatrix(r, Worklist::AppointmentColumn::AppointmentId)))
+                    grid->SetTextMatrix(r, Worklist::AppointmentColumn::State, QString());
             break;
         default:
             break;
@@ -1266,38 +1266,50 @@ void DataRecord::ApplyGridAfterSave(bool inserted, const SaveOutcome &out, const
     if (!S::UpdateTable || !main)
         return;
     MSHFlexGrid *grid = main->MSHFlexGrid1;
-    const QStringList reportCells = {f[F::Text1], f[F::Text2], f[F::Text3], f[F::Text4] + f[F::ComboAge],
-                                     f[F::Text6], QString(),   f[F::Text12], f[F::Text16],
-                                     f[F::Text7], f[F::Text8]};
+    // The report list's cells that the editor's fields give; the report date
+    // and the id are set once, when the row joins the list.
+    namespace R = Worklist::ReportColumn;
+    const struct {
+        int column;
+        QString text;
+    } fieldCells[] = {
+        {R::ExamNumber, f[F::Text1]},       {R::PatientName, f[F::Text2]},
+        {R::Sex, f[F::Text3]},              {R::Age, f[F::Text4] + f[F::ComboAge]},
+        {R::Department, f[F::Text6]},       {R::ReportDoctor, f[F::Text12]},
+        {R::Conclusion, f[F::Text16]},      {R::RequestingDoctor, f[F::Text7]},
+        {R::InpatientNumber, f[F::Text8]},
+    };
     if (inserted) {
         switch (Mmain::ListMode) {
         case Worklist::Reports: {
-            QStringList cells = reportCells;
-            cells[5] = TodayText();
-            cells << QString::number(out.ctid);
+            QStringList cells(R::Count);
+            for (const auto &cell : fieldCells)
+                cells[cell.column] = cell.text;
+            cells[R::ReportDate] = TodayText();
+            cells[R::ReportId] = QString::number(out.ctid);
             Worklist::AppendListRow(*grid, cells);
             break;
         }
         case Worklist::ReceivedStudies:
             if (out.studyLinked) {
-                grid->SetTextMatrix(grid->RowSel(), 8, QStringLiteral("完成"));
-                grid->SetTextMatrix(grid->RowSel(), 9, QString::number(out.ctid));
+                grid->SetTextMatrix(grid->RowSel(), Worklist::StudyColumn::State, QStringLiteral("完成"));
+                grid->SetTextMatrix(grid->RowSel(), Worklist::StudyColumn::ReportId, QString::number(out.ctid));
             }
             break;
         case Worklist::Appointments:
             if (out.appointmentLinked)
                 for (int row = grid->FixedRows(); row < grid->Rows(); ++row)
-                    if (grid->TextMatrix(row, 1) == S::SourceAppointmentId.trimmed())
-                        grid->SetTextMatrix(row, 17, QStringLiteral("完成"));
+                    if (grid->TextMatrix(row, Worklist::AppointmentColumn::AppointmentId)
+                        == S::SourceAppointmentId.trimmed())
+                        grid->SetTextMatrix(row, Worklist::AppointmentColumn::State, QStringLiteral("完成"));
             break;
         default:
             break;
         }
     } else if (Mmain::ListMode == Worklist::Reports) {
         const int row = grid->RowSel();
-        for (int c = 0; c < reportCells.size(); ++c)
-            if (c != 5)
-                grid->SetTextMatrix(row, c, reportCells[c]);
+        for (const auto &cell : fieldCells)
+            grid->SetTextMatrix(row, cell.column, cell.text);
     }
 }
 

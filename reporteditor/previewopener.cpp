@@ -5,6 +5,7 @@
 #include "frmmain.h"
 #include "frmreport.h"
 #include "maincommands.h"
+#include "worklist.h"
 
 QString PreviewReportId(const QString &openStatus)
 {
@@ -15,7 +16,7 @@ QString PreviewReportId(const QString &openStatus)
         if (!main || !main->MSHFlexGrid1)
             return QString();
         const MSHFlexGrid *grid = main->MSHFlexGrid1;
-        return grid->TextMatrix(grid->RowSel(), 10);
+        return grid->TextMatrix(grid->RowSel(), Worklist::ReportColumn::ReportId);
     }
     return QString();
 }

@@ -73,7 +73,10 @@ void StartNewReport(const QString &appointmentId)
     ShowPreparedEditor(false, 0);
 }
 
-bool OwnsSelectedReport() { return Mmain::UserRights[2] || Mmain::CurrentUserName == Cell(6); }
+bool OwnsSelectedReport()
+{
+    return Mmain::UserRights[2] || Mmain::CurrentUserName == Cell(Worklist::ReportColumn::ReportDoctor);
+}
 }  // namespace
 
 QueryResult FillReportEditor(const QString &ctid, std::int32_t *patientUid)
@@ -187,7 +190,7 @@ static void OpenSelectedReport(bool modify)
     }
     FreshEditor();
     std::int32_t study = 0;
-    const QueryResult r = FillReportEditor(Cell(10), &study);
+    const QueryResult r = FillReportEditor(Cell(Worklist::ReportColumn::ReportId), &study);
     if (!r.ok()) {
         MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
         return;
@@ -232,20 +235,28 @@ void NewReportFromAppointment()
         return;
     FreshEditor();
     DataRecord *e = DataRecordForm();
-    const QString age = Cell(5);
+    namespace A = Worklist::AppointmentColumn;
+    const QString age = Cell(A::Age);
     const struct {
         F field;
         QString text;
     } fill[] = {
-        {F::Text1, Cell(2)},  {F::Text2, Cell(3)},   {F::Text3, Cell(4)},
-        {F::Text4, age.left(std::max<int>(0, age.size() - 1))}, {F::ComboAge, age.right(age.isEmpty() ? 0 : 1)},
-        {F::Text17, Cell(7)}, {F::Text6, Cell(6)},   {F::Text8, Cell(8)},
-        {F::Text18, Cell(9)}, {F::Text5, Cell(11)},  {F::Text13, Cell(13)},
-        {F::Text7, Cell(15)},
+        {F::Text1, Cell(A::ExamNumber)},
+        {F::Text2, Cell(A::PatientName)},
+        {F::Text3, Cell(A::Sex)},
+        {F::Text4, age.left(std::max<int>(0, age.size() - 1))},
+        {F::ComboAge, age.right(age.isEmpty() ? 0 : 1)},
+        {F::Text17, Cell(A::Bed)},
+        {F::Text6, Cell(A::Department)},
+        {F::Text8, Cell(A::InpatientNumber)},
+        {F::Text18, Cell(A::OutpatientNumber)},
+        {F::Text5, Cell(A::Contact)},
+        {F::Text13, Cell(A::Fee)},
+        {F::Text7, Cell(A::RequestingDoctor)},
     };
     for (const auto &f : fill)
         e->SetFieldText(f.field, f.text);
-    StartNewReport(Cell(1).trimmed());
+    StartNewReport(Cell(A::AppointmentId).trimmed());
 }
 
 void DeleteReport()
@@ -257,11 +268,12 @@ void DeleteReport()
                QStringLiteral("提示"));
         return;
     }
-    if (MsgBox(QStringLiteral("你将删除MR号为 ") + Cell(0) + QStringLiteral(" 的报告,删除后将不能恢复,请确认是否删除?"),
+    if (MsgBox(QStringLiteral("你将删除MR号为 ") + Cell(Worklist::ReportColumn::ExamNumber)
+                   + QStringLiteral(" 的报告,删除后将不能恢复,请确认是否删除?"),
                Msg::OKCancel, QStringLiteral("提示"))
         != Msg::OK)
         return;
-    if (!DeleteReportRows(Cell(10)))
+    if (!DeleteReportRows(Cell(Worklist::ReportColumn::ReportId)))
         return;
     MSHFlexGrid *grid = Grid();
     Worklist::RemoveListRow(*grid, grid->RowSel());

@@ -124,7 +124,7 @@ void OpenReportFromImage()
     std::int32_t uid = 0;
     SelectedStudy(&uid);
     DropEditor();
-    const QueryResult r = FillReportEditor(Cell(9));
+    const QueryResult r = FillReportEditor(Cell(Worklist::StudyColumn::ReportId));
     if (!r.ok()) {
         SystemError(r);
         return;
@@ -140,7 +140,7 @@ void ReportFromStudy()
 {
     if (!StudySelected())
         return;
-    const QString state = Cell(8);
+    const QString state = Cell(Worklist::StudyColumn::State);
     if (state == QStringLiteral("新"))
         NewReportFromImage();
     else if (state == QStringLiteral("完成"))
@@ -151,7 +151,8 @@ void DeleteImage()
 {
     if (!StudySelected())
         return;
-    if (MsgBox(QStringLiteral("你将删除编号为") + Cell(0) + QStringLiteral("的DICOM图像,请确认是否删除?"),
+    if (MsgBox(QStringLiteral("你将删除编号为") + Cell(Worklist::StudyColumn::PatientUid)
+                   + QStringLiteral("的DICOM图像,请确认是否删除?"),
                Msg::YesNo | Msg::Information, QStringLiteral("提示"))
         != Msg::Yes)
         return;

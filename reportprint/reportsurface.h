@@ -158,11 +158,11 @@ public:
         Kind kind;
         int page;              // 1-based; Clear and NewPage start the next page
         double x = 0, y = 0, x2 = 0, y2 = 0;   // text/image: x, y (and w, h in x2, y2)
-        QString text;
-        SurfaceFont font;      // text: its font
+        QString text{};
+        SurfaceFont font{};    // text: its font
         std::int32_t color = 0;   // line: pen colour; text: font colour
         int penPixels = 0;     // line: pen width in device pixels
-        QSize imageSize;       // image: the source picture's size
+        QSize imageSize{};     // image: the source picture's size
     };
     // Width and height of a single-line text in millimetres.
     using Metrics = std::function<double(const SurfaceFont &, const QString &)>;

@@ -59,10 +59,6 @@
 #include <thread>
 #include <vector>
 
-#ifndef SERIDAN_PROGRAM
-#define SERIDAN_PROGRAM ""
-#endif
-
 namespace {
 
 constexpr int kFiles = 300;

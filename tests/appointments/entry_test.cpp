@@ -135,8 +135,9 @@ TEST_F(EntryTest, SaveChecksInOrderWithTheirTextsAndFocus)
         EXPECT_EQ(last().text, c.text);
         EXPECT_EQ(last().title, QStringLiteral("提示"));
         EXPECT_EQ(last().style, Msg::OKOnly | Msg::Information);
-        if (c.focus)
+        if (c.focus) {
             EXPECT_EQ(w.focusWidget()->objectName(), QString::fromLatin1(c.focus));
+        }
         EXPECT_EQ(w.EditMode, mode);
         EXPECT_EQ(w.Text13->Text(), c.fee);   // not normalised before the checks pass
         EXPECT_EQ(count(), before);

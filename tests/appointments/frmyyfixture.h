@@ -23,12 +23,12 @@ QDate today;
 // With a fraction of a second, which stored moments leave out.
 const QTime kNoon(12, 0, 0, 250);
 
-QString ts(const QDate &day, const char *time)
+inline QString ts(const QDate &day, const char *time)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromLatin1(time);
 }
 
-QStringList ComboItems(const ComboBox *c)
+inline QStringList ComboItems(const ComboBox *c)
 {
     QStringList items;
     for (int i = 0; i < c->ListCount(); ++i)
@@ -36,7 +36,7 @@ QStringList ComboItems(const ComboBox *c)
     return items;
 }
 
-QStringList GridRow(const MSHFlexGrid &g, int row)
+inline QStringList GridRow(const MSHFlexGrid &g, int row)
 {
     QStringList cells;
     for (int c = 0; c < g.Cols(); ++c)

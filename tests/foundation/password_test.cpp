@@ -63,8 +63,9 @@ TEST(Password, OnlyTheExactShapeIsARecord)
     }
     // A key in upper-case hex is no record either.
     const QString upperKey = good.left(good.size() - 64) + good.right(64).toUpper();
-    if (upperKey != good)
+    if (upperKey != good) {
         EXPECT_FALSE(IsPasswordRecord(upperKey));
+    }
 }
 
 TEST(Password, RecordWithOtherIterationCountVerifiesWithinTheSaneRange)

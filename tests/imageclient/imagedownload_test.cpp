@@ -479,7 +479,7 @@ TEST_F(DownloadTest, StudiesThatNeverConnect)
         std::function<void()> prepare;
         QString study;
         QString message;
-        QStringList made;   // below the program folder
+        QStringList made{};   // below the program folder
     };
     const auto patientId = [this](const QString &id) {
         return [this, id] { exec(QStringLiteral("update Study set PatientID = ? where PatientUID = 50000"), {id}); };

@@ -502,7 +502,7 @@ TEST_F(FileServerTest, EmptyOrMissingStoreFolderServesNothing)
         RunWhileServing([&] {
             TestClient client(port);
             QByteArray reply;
-            for (const QByteArray request : {QByteArray("etc\\hostname"), QByteArray("P1\\MR.1.dcm")}) {
+            for (const QByteArray &request : {QByteArray("etc\\hostname"), QByteArray("P1\\MR.1.dcm")}) {
                 client.send(request);
                 replies.append(client.readReply(&reply) ? reply : QByteArray());
             }

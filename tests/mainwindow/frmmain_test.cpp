@@ -15,15 +15,11 @@
 #include "loginstate.h"
 #include "msgbox.h"
 #include "picturebox.h"
+#include "reportprinter.h"
 #include "startup.h"
 #include "theme.h"
 #include "twips.h"
-#ifdef MAINWINDOW_HAVE_REPORTPRINT
-#include "reportprinter.h"
-#endif
-#ifdef MAINWINDOW_HAVE_MENUBAR
 #include "ucHvmenuBarV2.h"
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -143,7 +139,6 @@ TEST_F(MainWindowTest, LoadsWithItsControls)
     EXPECT_FALSE(w->Action(QStringLiteral("秋实"))->isChecked());
 }
 
-#ifdef MAINWINDOW_HAVE_MENUBAR
 // The checked skin entry shows a mark in its icon cell; the other two show none.
 TEST_F(MainWindowTest, CheckedSkinEntryShowsItsMark)
 {
@@ -167,7 +162,6 @@ TEST_F(MainWindowTest, CheckedSkinEntryShowsItsMark)
     EXPECT_EQ(darkInIconCell("海洋"), 0);
     EXPECT_EQ(darkInIconCell("秋实"), 0);
 }
-#endif
 
 TEST_F(MainWindowTest, ToolbarAndPanelLayout)
 {
@@ -343,14 +337,12 @@ TEST_F(MainWindowTest, SkinSwitchPersistsAndRestyles)
         for (const char *e : {"金属", "海洋", "秋实"})
             s.checks << w->Action(QString::fromUtf8(e))->isChecked();
         s.skinLine = Mmain::FormSkin->LineColor();
-#ifdef MAINWINDOW_HAVE_MENUBAR
         ucHvmenuBarV2 *bar = w->ucHvmenuBarV21;
         s.buttons << std::int32_t(bar->ColorLeft()) << std::int32_t(bar->ColorRight())
                   << std::int32_t(bar->ColorRightSel()) << std::int32_t(bar->ColorFore())
                   << std::int32_t(bar->ColorForeSel()) << std::int32_t(bar->MenuBarcolA())
                   << std::int32_t(bar->MenuBarcolB()) << std::int32_t(bar->MenuLineCol())
                   << std::int32_t(bar->BorderColor());
-#endif
         s.back = w->palette().color(QPalette::Window);
         return s;
     };
@@ -369,19 +361,15 @@ TEST_F(MainWindowTest, SkinSwitchPersistsAndRestyles)
     EXPECT_EQ(status.pixelColor(50, 0).rgb() & 0xFFFFFF, 0xF0F0F0u);
     EXPECT_EQ(status.pixelColor(50, status.height() - 1).rgb() & 0xFFFFFF, 0x404040u);
 
-#ifdef MAINWINDOW_HAVE_MENUBAR
     // The menu bar control is installed with the theme's colours.
     ASSERT_NE(w->ucHvmenuBarV21->ActiveMenu(), nullptr);
     EXPECT_EQ(w->ucHvmenuBarV21->ColorLeft(), uint(ThemeMenuIconBackColor));
     EXPECT_EQ(w->ucHvmenuBarV21->MenuBarcolA(), uint(ThemeBandColorB));
     EXPECT_EQ(w->ucHvmenuBarV21->ItemHeight(), 22);
-#endif
     w->Action(QStringLiteral("海洋"))->trigger();
     EXPECT_EQ(Ini(QStringLiteral("skinid")), QStringLiteral("2"));
-#ifdef MAINWINDOW_HAVE_MENUBAR
     EXPECT_NE(w->ucHvmenuBarV21->ActiveMenu(), nullptr);
     EXPECT_EQ(w->ucHvmenuBarV21->ColorRightSel(), 0x90FF90u);
-#endif
     EXPECT_EQ(Mmain::SkinId, 2);
     EXPECT_EQ(ThemeLineColor, 0x9C3801);
     Snapshot skin2 = snap();
@@ -508,7 +496,6 @@ TEST_F(MainWindowTest, HelpOpensHelpFileOfTheProgramFolder)
     EXPECT_EQ(catcher.urls.first().toLocalFile(), ProgramFile(QStringLiteral("help.chm")));
 }
 
-#ifdef MAINWINDOW_HAVE_REPORTPRINT
 TEST_F(MainWindowTest, PrintSettingsNeedAPrinter)
 {
     frmMain *w = Open(kAll, 2);
@@ -528,7 +515,6 @@ TEST_F(MainWindowTest, PrintSettingsNeedAPrinter)
     ClearTestPrinters();
     SetMainCommandHandler(MainCommand::PrintSettings, nullptr);
 }
-#endif
 
 TEST_F(MainWindowTest, EntriesRunTheirOperations)
 {

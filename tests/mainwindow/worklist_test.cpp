@@ -186,6 +186,44 @@ TEST(WorklistCells, LayoutsMatchTheLists)
     }
 }
 
+// The names that the editor and the openers address cells by stand over
+// their captions.
+TEST(WorklistCells, ColumnNamesStandOverTheirCaptions)
+{
+    namespace R = Worklist::ReportColumn;
+    namespace S = Worklist::StudyColumn;
+    namespace A = Worklist::AppointmentColumn;
+    const struct {
+        int mode;
+        int count;
+        QList<QPair<int, const char *>> names;
+    } lists[] = {
+        {1, R::Count,
+         {{R::ExamNumber, "MR号"}, {R::PatientName, "病人姓名"}, {R::Sex, "性别"}, {R::Age, "年龄"},
+          {R::Department, "科室"}, {R::ReportDate, "报告日期"}, {R::ReportDoctor, "报告医师"},
+          {R::Conclusion, "诊断意见"}, {R::RequestingDoctor, "申请医师"}, {R::InpatientNumber, "住院号"},
+          {R::ReportId, "序号"}}},
+        {2, S::Count,
+         {{S::PatientUid, "编号"}, {S::PatientId, "病人ID"}, {S::PatientName, "病人姓名"}, {S::Sex, "性别"},
+          {S::Age, "年龄"}, {S::ReceivedDate, "接收日期"}, {S::ReceivedTime, "接收时间"}, {S::Modality, "检查类型"},
+          {S::State, "状态"}, {S::ReportId, "报告ID"}}},
+        {3, A::Count,
+         {{A::Time, "预约时间"}, {A::AppointmentId, "预约编号"}, {A::ExamNumber, "检查号"},
+          {A::PatientName, "病人姓名"}, {A::Sex, "性别"}, {A::Age, "年龄"}, {A::Department, "科别"},
+          {A::Bed, "床号"}, {A::InpatientNumber, "住院号"}, {A::OutpatientNumber, "门诊号"},
+          {A::ExamDate, "检查日期"}, {A::Contact, "联系方式"}, {A::AppointmentDoctor, "预约医师"},
+          {A::Fee, "收费金额"}, {A::Registrar, "登记人"}, {A::RequestingDoctor, "申请医师"},
+          {A::ClinicalDiagnosis, "临床诊断"}, {A::State, "状态"}}},
+    };
+    for (const auto &list : lists) {
+        const QVector<Worklist::Column> &columns = Worklist::Columns(list.mode);
+        ASSERT_EQ(columns.size(), list.count) << list.mode;
+        ASSERT_EQ(list.names.size(), list.count) << list.mode;
+        for (const auto &[column, caption] : list.names)
+            EXPECT_EQ(columns[column].caption, QString::fromUtf8(caption)) << list.mode << "/" << column;
+    }
+}
+
 // --- on the demo database ---------------------------------------------------
 
 class WorklistDb : public ::testing::Test {

@@ -231,8 +231,9 @@ TEST_F(FrmfindGridTest, SaveCheckReportsTheFirstFailureInOrder)
         EXPECT_EQ(boxes.requests()[0].icon(), Msg::Critical);
         QWidget *control = k < 5 ? static_cast<QWidget *>(lists[k]) : boxes_[k - 5];
         EXPECT_EQ(d->focusWidget(), control) << k;
-        if (k >= 5)
+        if (k >= 5) {
             EXPECT_EQ(boxes_[k - 5]->selectedText(), badNumbers[k - 5]);
+        }
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(ReadFileBytes(ini()), before);
     }

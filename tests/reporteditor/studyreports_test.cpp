@@ -187,8 +187,9 @@ TEST_F(StudyTest, OpenReportFromImageIsReadOnlyOnTheImagePage)
     EXPECT_EQ(S::CurrentPage, 1);
     EXPECT_EQ(S::Savebj, QStringLiteral("update"));
     EXPECT_EQ(S::UpdateId, id);
-    if (!downloads_.isEmpty())
+    if (!downloads_.isEmpty()) {
         EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), QStringLiteral("1003"));
+    }
 
     // A report deleted meanwhile: its message, and nothing opens.
     delete DataRecordForm();

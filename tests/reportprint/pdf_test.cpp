@@ -145,8 +145,9 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     EXPECT_GT(checked, 70);
     // The grid's first column lies at the left margin: 5 + 15 mm from the sheet's edge.
     for (const PdfWord &w : found)
-        if (w.text == QStringLiteral("C5:") || w.text == QStringLiteral("第1行所见"))
+        if (w.text == QStringLiteral("C5:") || w.text == QStringLiteral("第1行所见")) {
             EXPECT_NEAR(w.x, 20, 0.5) << w.text.toStdString();
+        }
 
     // Rules: position, length and thickness (10 dots at 600 dpi = 0.42 mm).
     const int dpi = 300;

@@ -6,7 +6,6 @@
 #include "demofixture.h"
 #include "renderfixture.h"
 
-#ifdef MRI_REPORT_PDF
 namespace {
 struct ToolRun { int code; QString out, err; };
 ToolRun tool(const QStringList &args)
@@ -40,4 +39,3 @@ TEST(ReportPdfCommand, PrintsAStoredReportAndRefusesAMissingOne)
     EXPECT_TRUE(r.err.contains(QStringLiteral("没有符合条件的数据返回"))) << r.err.toStdString();
     EXPECT_EQ(tool({}).code, 2);
 }
-#endif
