@@ -590,14 +590,17 @@ TEST_F(FileServerTest, AllowListRefusesOtherClients)
     EXPECT_EQ(log[1], QStringLiteral("连接请求被拒绝"));
     EXPECT_EQ(server.busyCount(), 0);
 
-    server.setAllowList(AllowList::parse(QStringLiteral("10.1.0.0/16, 127.0.0.0/8")));
-    QByteArray reply;
-    RunWhileServing([&] {
-        TestClient client(port);
-        client.send("P1\\MR.1.dcm");
-        client.readReply(&reply);
-    });
-    EXPECT_TRUE(reply == content + kMarker);
+    // Entries in either form of an IPv4 address let the client in.
+    for (const char *entries : {"10.1.0.0/16, 127.0.0.0/8", "::ffff:127.0.0.1"}) {
+        server.setAllowList(AllowList::parse(QString::fromLatin1(entries)));
+        QByteArray reply;
+        RunWhileServing([&] {
+            TestClient client(port);
+            client.send("P1\\MR.1.dcm");
+            client.readReply(&reply);
+        });
+        EXPECT_TRUE(reply == content + kMarker) << entries;
+    }
 }
 
 } // namespace
