@@ -42,7 +42,7 @@ constexpr int kProgressMax = 300000;
 // A progress bar repaints itself at once on every change it shows, and pieces
 // arrive thousands of times a second: the bar catches up at most this often.
 constexpr int kProgressShowMs = 50;
-int g_silenceMs = 0;
+int g_stallMs = 0;
 // The fetcher of the download window that is open, for the "still connected" test.
 QPointer<ImageFetcher> g_running;
 
@@ -167,8 +167,8 @@ FrmDcmdownload::FrmDcmdownload(QWidget *parent)
     lblStatus->setPalette(red);
 
     tcpClient = new ImageFetcher(this);
-    if (g_silenceMs > 0)
-        tcpClient->setSilenceTimeout(g_silenceMs);
+    if (g_stallMs > 0)
+        tcpClient->setStallTimeout(g_stallMs);
     connect(tcpClient, &ImageFetcher::statusChanged, lblStatus, &QLabel::setText);
     connect(tcpClient, &ImageFetcher::arrival, this, &FrmDcmdownload::onArrival);
     connect(tcpClient, &ImageFetcher::finished, this, &FrmDcmdownload::onFinished);
@@ -207,7 +207,8 @@ void FrmDcmdownload::showEvent(QShowEvent *event)
 
 void FrmDcmdownload::keyPressEvent(QKeyEvent *event)
 {
-    // No cancel button: Escape does not close the window mid-download.
+    // No cancel button and no close box: Escape closes nothing. A server that
+    // stops or drips ends the download by the fetcher's stall time instead.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
@@ -296,7 +297,7 @@ void ShowFrmDcmdownload(QWidget *owner)
     ShowNextForm(owner);
 }
 
-void SetDownloadSilenceTimeout(int ms) { g_silenceMs = ms; }
+void SetDownloadStallTimeout(int ms) { g_stallMs = ms; }
 
 void InstallImageDownloadCommands()
 {

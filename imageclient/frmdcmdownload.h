@@ -86,8 +86,8 @@ void ShowFrmDcmdownload(QWidget *owner);
 // exactly "DataRecord" or "FrmDcmview"; any other text opens nothing.
 void ShowNextForm(QWidget *owner);
 
-// Tests shorten the silence time-out of the next downloads (0: the default).
-void SetDownloadSilenceTimeout(int ms);
+// Tests shorten the stall time of the next downloads (0: the default).
+void SetDownloadStallTimeout(int ms);
 
 // Installs the window hand-off's "FrmDcmdownload" (args "studyID",
 // "nextForm") and the main window's image server settings command.

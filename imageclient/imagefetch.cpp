@@ -17,9 +17,9 @@ constexpr int kHeldBack = kMarkerSize - 1;
 
 ImageFetcher::ImageFetcher(QObject *parent) : QObject(parent)
 {
-    silence_ = new QTimer(this);
-    silence_->setSingleShot(true);
-    connect(silence_, &QTimer::timeout, this, &ImageFetcher::onSilence);
+    stall_ = new QTimer(this);
+    stall_->setSingleShot(true);
+    connect(stall_, &QTimer::timeout, this, &ImageFetcher::onStallTime);
 }
 
 ImageFetcher::~ImageFetcher() { abort(); }
@@ -60,13 +60,14 @@ void ImageFetcher::start(const QString &host, quint16 port, const QStringList &r
             emit statusChanged(QStringLiteral("正在连接..."));
     });
     emit statusChanged(QStringLiteral("正在搜索主机..."));
-    silence_->start(silenceMs_);
+    moved_ = 0;
+    stall_->start(stallMs_);
     socket_->connectToHost(host, port);
 }
 
 void ImageFetcher::dropSocket()
 {
-    silence_->stop();
+    stall_->stop();
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -92,7 +93,8 @@ void ImageFetcher::onConnected()
 void ImageFetcher::sendRequest()
 {
     held_.clear();
-    silence_->start(silenceMs_);
+    moved_ = 0;
+    stall_->start(stallMs_);
     socket_->write(ToCodePage936(requests_.value(index_)));
 }
 
@@ -100,8 +102,9 @@ void ImageFetcher::onReadyRead()
 {
     if (!running_ || !socket_)
         return;
-    silence_->start(silenceMs_);
-    takeArrival(socket_->readAll());
+    const QByteArray data = socket_->readAll();
+    moved_ += data.size();
+    takeArrival(data);
 }
 
 bool ImageFetcher::takeArrival(const QByteArray &data)
@@ -202,10 +205,18 @@ void ImageFetcher::onDisconnected()
     finish(Outcome::ClosedByServer, QString());
 }
 
-void ImageFetcher::onSilence()
+// The end of a span of the stall time: a reply that moved a piece in it goes
+// on for another span; anything less fails the file as a time-out would.
+void ImageFetcher::onStallTime()
 {
-    if (running_)
-        finish(Outcome::SocketError, DescribeSocketError(QAbstractSocket::SocketTimeoutError, QString()));
+    if (!running_)
+        return;
+    if (isConnected() && moved_ >= kStallBytes) {
+        moved_ = 0;
+        stall_->start(stallMs_);
+        return;
+    }
+    finish(Outcome::SocketError, DescribeSocketError(QAbstractSocket::SocketTimeoutError, QString()));
 }
 
 void ImageFetcher::dropPart()

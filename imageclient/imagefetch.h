@@ -17,21 +17,23 @@ class ImageFetcher : public QObject {
     Q_OBJECT
 public:
     static const QByteArray kEndMarker;   // "ENDTRANS"
-    // No byte this long while connecting or while a reply is awaited ends the
-    // download as a time-out.
-    static constexpr int kSilenceTimeoutMs = 30000;
+    // A connection not made in this time, or a reply that moves fewer than
+    // kStallBytes in any such span from its request on, ends the download as
+    // a time-out: a server dripping bytes cannot hold the window.
+    static constexpr int kStallTimeoutMs = 30000;
+    static constexpr qint64 kStallBytes = 64 * 1024;
 
     enum class Outcome {
         Done,            // every reply ended at its marker
         ClosedByServer,  // the server closed the connection first
-        SocketError,     // a socket error or the silence time-out
+        SocketError,     // a socket error or the time-out
         WriteFailed,     // a local file could not be written
     };
 
     explicit ImageFetcher(QObject *parent = nullptr);
     ~ImageFetcher() override;
 
-    void setSilenceTimeout(int ms) { silenceMs_ = ms; }
+    void setStallTimeout(int ms) { stallMs_ = ms; }
 
     // Connects and fetches requests[i] (backslash-separated relative path, sent
     // in code page 936) into localPaths[i], in order, on one connection.
@@ -64,7 +66,7 @@ private:
     void onReadyRead();
     void onError(QAbstractSocket::SocketError error);
     void onDisconnected();
-    void onSilence();
+    void onStallTime();
     // Consumes one arrival; false when the download has ended meanwhile.
     bool takeArrival(const QByteArray &data);
     bool writeFileBytes(const char *data, qint64 size);
@@ -75,8 +77,9 @@ private:
     void dropPart();
 
     QTcpSocket *socket_ = nullptr;
-    QTimer *silence_ = nullptr;
-    int silenceMs_ = kSilenceTimeoutMs;
+    QTimer *stall_ = nullptr;
+    int stallMs_ = kStallTimeoutMs;
+    qint64 moved_ = 0;  // bytes received in the current span of the stall time
     QStringList requests_, localPaths_;
     int index_ = 0;
     QByteArray held_;   // the last bytes of a reply, held back until more come: they may begin the marker

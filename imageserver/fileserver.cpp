@@ -54,10 +54,12 @@ struct FileServer::Connection {
     qint64 requestStartMs = 0;           // when the first byte of the pending request came
     qint64 lastByteMs = 0;               // when the pending request's last bytes came
     qint64 lastProgressMs = 0;           // when the reply in progress last moved bytes
-    qint64 idleSinceMs = 0;              // when the connection last became idle or sent bytes
+    qint64 idleSinceMs = 0;              // when the connection was accepted or its last reply ended
+    qint64 lastFileMs = 0;               // when it was accepted or last sent a file whole
     QByteArray pending;                  // request bytes received and not yet served
     // The reply in progress.
     bool replying = false;
+    bool fileReply = false;  // the reply carries file bytes, not the marker alone
     int fd = -1;             // the file being sent
     qint64 remaining = 0;    // file bytes not yet cut into pieces
     qint64 offset = 0;       // of the next file byte to hand over
@@ -277,7 +279,7 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     connect(c->timer, &QTimer::timeout, this, [this, c] { onTimer(c); });
 
     log(QString::number(slot) + QStringLiteral("接受请求"));
-    c->idleSinceMs = nowMs();
+    c->idleSinceMs = c->lastFileMs = nowMs();
     armTimer(c);
 }
 
@@ -379,11 +381,9 @@ void FileServer::onReadable(Connection *c)
         takeRequest(c);
         return;
     }
-    // The idle time counts from the last bytes; a request must be whole some
-    // time after its first byte, and one without the ending counts as whole
-    // once its bytes stop coming.
+    // A request must be whole some time after its first byte, and one without
+    // the ending counts as whole once its bytes stop coming.
     const qint64 now = nowMs();
-    c->idleSinceMs = now;
     c->lastByteMs = now;
     if (newRequest)
         c->requestStartMs = now;
@@ -391,17 +391,22 @@ void FileServer::onReadable(Connection *c)
 }
 
 // Arms the timer for the nearest limit the connection is under: the stall
-// time of a reply (which waits for room whenever the timer can fire), else the
-// idle time and, with a request pending, its deadline and its quiet time. A
-// timer already due sooner is left as it is.
+// time of a reply (which waits for room whenever the timer can fire); the time
+// without a file, except while a file is being sent; and with no reply in
+// progress, the idle time or, with a request pending, its deadline and its
+// quiet time. A timer already due sooner is left as it is.
 void FileServer::armTimer(Connection *c)
 {
     qint64 due = 0;
     if (c->replying) {
         due = c->lastProgressMs + replyStallMs_;
+        if (!c->fileReply)
+            due = qMin(due, c->lastFileMs + noFileTimeoutMs_);
     } else {
-        due = c->idleSinceMs + idleTimeoutMs_;
-        if (!c->pending.isEmpty())
+        due = c->lastFileMs + noFileTimeoutMs_;
+        if (c->pending.isEmpty())
+            due = qMin(due, c->idleSinceMs + idleTimeoutMs_);
+        else
             due = qMin(due, qMin(c->requestStartMs + requestDeadlineMs_, c->lastByteMs + requestQuietMs_));
     }
     if (c->timerDueMs >= 0 && c->timerDueMs <= due)
@@ -410,10 +415,12 @@ void FileServer::armTimer(Connection *c)
     c->timer->start(int(qBound(qint64(0), due - nowMs(), qint64(INT_MAX))));
 }
 
-// A reply that has moved no byte for the stall time, or a request still not
-// whole at its deadline, ends its connection, and so does a connection idle
-// for the idle time; a request without the ending is served once its bytes
-// have stopped for the quiet time. Else the timer waits for the next limit.
+// A reply that has moved no byte for the stall time, a request still not
+// whole at its deadline, a connection that has asked for nothing for the idle
+// time, and one sent no file for the no-file time (unless one is on its way)
+// are closed, each with its reason logged; a request without the ending is
+// served once its bytes have stopped for the quiet time. Else the timer waits
+// for the next limit.
 void FileServer::onTimer(Connection *c)
 {
     c->timerDueMs = -1;
@@ -423,6 +430,10 @@ void FileServer::onTimer(Connection *c)
         why = QStringLiteral("Socket%1, 回复%2秒没有进展，连接已关闭").arg(c->slot).arg(secondsText(replyStallMs_));
     else if (!c->replying && !c->pending.isEmpty() && now - c->requestStartMs >= requestDeadlineMs_)
         why = QStringLiteral("Socket%1, 请求%2秒内未完成，连接已关闭").arg(c->slot).arg(secondsText(requestDeadlineMs_));
+    else if (!c->replying && c->pending.isEmpty() && now - c->idleSinceMs >= idleTimeoutMs_)
+        why = QStringLiteral("Socket%1, %2秒没有请求，连接已关闭").arg(c->slot).arg(secondsText(idleTimeoutMs_));
+    else if (!(c->replying && c->fileReply) && now - c->lastFileMs >= noFileTimeoutMs_)
+        why = QStringLiteral("Socket%1, %2秒没有发送文件，连接已关闭").arg(c->slot).arg(secondsText(noFileTimeoutMs_));
     if (!why.isEmpty()) {
         log(errLine(ETIMEDOUT, why));
         closeConnection(c, true);
@@ -431,10 +442,6 @@ void FileServer::onTimer(Connection *c)
     if (!c->replying && !c->pending.isEmpty() && now - c->lastByteMs >= requestQuietMs_) {
         takeRequest(c);
         storeFolder_.release();
-        return;
-    }
-    if (!c->replying && now - c->idleSinceMs >= idleTimeoutMs_) {
-        closeConnection(c, true);
         return;
     }
     armTimer(c);
@@ -471,6 +478,7 @@ void FileServer::serveRequest(Connection *c, const QByteArray &request)
 void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &doneLine)
 {
     c->replying = true;
+    c->fileReply = fd >= 0 && size > 0;
     c->fd = fd;
     c->remaining = size;
     c->offset = 0;
@@ -656,13 +664,16 @@ void FileServer::finishReply(Connection *c)
     c->block = QByteArray();
     if (!c->doneLine.isEmpty())
         log(c->doneLine);
+    // Idle from now; a file sent whole restarts the time without one.
+    const qint64 now = nowMs();
+    c->idleSinceMs = now;
+    if (c->fileReply)
+        c->lastFileMs = now;
     if (RequestLooksComplete(c->pending)) {
         takeRequest(c);
         return;
     }
-    // Idle from now; bytes that came during the reply count as a request begun now.
-    const qint64 now = nowMs();
-    c->idleSinceMs = now;
+    // Bytes that came during the reply count as a request begun now.
     c->requestStartMs = now;
     c->lastByteMs = now;
     armTimer(c);

@@ -23,7 +23,13 @@ class FileServer : public QObject {
 public:
     static constexpr int kMaxSlots = 16;
     static constexpr qint64 kPieceSize = 65535;
-    static constexpr int kIdleTimeoutMs = 5 * 60 * 1000;
+    // A connection that asks for nothing this long (no request begun, no
+    // reply in progress) is closed. Our workstations ask at once on
+    // connecting and close after their last file.
+    static constexpr int kIdleTimeoutMs = 30 * 1000;
+    // A connection sent no file this long (only markers alone, for names that
+    // are no file) is closed, so requests for missing files keep no slot.
+    static constexpr int kNoFileTimeoutMs = 30 * 1000;
     static constexpr int kRequestQuietMs = 200;
     // A reply the client takes nothing of for this long is given up and its
     // connection closed, so readers that stop reading cannot hold the slots.
@@ -47,8 +53,8 @@ public:
     void setStoreDir(const QString &dir) { storeDir_ = dir; }
     QString storeDir() const { return storeDir_; }
     void setAllowList(const AllowList &allow) { allow_ = allow; }
-    // A connection with no reply in progress that sends nothing this long is closed.
     void setIdleTimeout(int ms) { idleTimeoutMs_ = ms; }
+    void setNoFileTimeout(int ms) { noFileTimeoutMs_ = ms; }
     // Bytes that do not end in ".dcm" count as a whole request after this quiet time.
     void setRequestQuietTime(int ms) { requestQuietMs_ = ms; }
     void setReplyStallTime(int ms) { replyStallMs_ = ms; }
@@ -110,6 +116,7 @@ private:
     HeldFolder storeFolder_;
     AllowList allow_;
     int idleTimeoutMs_ = kIdleTimeoutMs;
+    int noFileTimeoutMs_ = kNoFileTimeoutMs;
     int requestQuietMs_ = kRequestQuietMs;
     int replyStallMs_ = kReplyStallMs;
     int requestDeadlineMs_ = kRequestDeadlineMs;

@@ -47,15 +47,24 @@ bool AllowList::allows(const QHostAddress &peer) const
 {
     if (!active_)
         return true;
-    // A dual-stack listener reports IPv4 clients as ::ffff:a.b.c.d.
-    QHostAddress address = peer;
+    // An IPv4 address and its IPv4-mapped IPv6 form (::ffff:a.b.c.d, as a
+    // dual-stack listener reports IPv4 clients) are one address: the peer is
+    // compared in both forms, so an entry written either way matches it.
     bool isV4 = false;
     const quint32 v4 = peer.toIPv4Address(&isV4);
-    if (isV4)
-        address = QHostAddress(v4);
+    QHostAddress forms[2] = {peer, QHostAddress()};
+    if (isV4) {
+        forms[0] = QHostAddress(v4);
+        Q_IPV6ADDR mapped{};
+        mapped[10] = mapped[11] = 0xff;
+        for (int i = 0; i < 4; ++i)
+            mapped[12 + i] = quint8(v4 >> (24 - 8 * i));
+        forms[1] = QHostAddress(mapped);
+    }
     for (const auto &range : ranges_)
-        if (address.isInSubnet(range))
-            return true;
+        for (const QHostAddress &address : forms)
+            if (!address.isNull() && address.isInSubnet(range))
+                return true;
     return false;
 }
 

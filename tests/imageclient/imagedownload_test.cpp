@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPointer>
@@ -146,14 +147,14 @@ protected:
                 opened << n + (windowLeft ? QStringLiteral(" (download window still there)") : QString());
             });
         }
-        SetDownloadSilenceTimeout(0);
+        SetDownloadStallTimeout(0);
     }
     void TearDown() override
     {
         for (const char *name : {"DataRecord", "FrmDcmview", "FrmDcmdownload"})
             SetWindowOpener(QString::fromLatin1(name), {});
         SetMainCommandHandler(MainCommand::ImageServerSettings, {});
-        SetDownloadSilenceTimeout(0);
+        SetDownloadStallTimeout(0);
     }
 
     void exec(const QString &sql, const DbParams &params = {})
@@ -272,7 +273,7 @@ TEST_F(DownloadTest, FaultsOfTheServerLeaveNoCutFile)
         std::function<QList<Step>(int)> script;   // by request 0..2
         QList<bool> written;                       // files 3, 4, 5 on disk, whole
         QString message;
-        int silenceMs = 0;
+        int stallMs = 0;
     };
     const QString closed = QStringLiteral("连接被服务器断开,部分文件下载失败|错误");
     const QList<Row> rows = {
@@ -328,7 +329,7 @@ TEST_F(DownloadTest, FaultsOfTheServerLeaveNoCutFile)
             QFile::remove(local(i));
         answers.clear();
         opened.clear();
-        SetDownloadSilenceTimeout(row.silenceMs);
+        SetDownloadStallTimeout(row.stallMs);
         ScriptedServer server(row.script);
         setPort(server.port());
         download();
@@ -345,6 +346,75 @@ TEST_F(DownloadTest, FaultsOfTheServerLeaveNoCutFile)
         EXPECT_EQ(messages(), row.message.isEmpty() ? QStringList() : QStringList{row.message});
         EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
         EXPECT_EQ(server.connections, 1);
+    }
+}
+
+// A server that keeps a reply alive with a trickle cannot hold the window: a
+// reply that moves less than a piece in the stall time fails its file as a
+// time-out does, and Escape meanwhile closes nothing; a reply that moves more
+// goes on however long it takes.
+TEST_F(DownloadTest, AReplyMovingLessThanAPieceInTheStallTimeFailsItsFile)
+{
+    using Step = ScriptedServer::Step;
+    for (int i = 0; i < 3; ++i)
+        putLocal(i);
+    // Image 3 is served whole at once, image 5 too; image 4 as the row says.
+    const QByteArray three = Bytes(150000, 31), four = Bytes(700000, 41), five = Bytes(3000, 51);
+    const auto pressEscape = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("FrmDcmdownload") && w->isVisible()) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(w, &press);
+            }
+    };
+    struct Row {
+        const char *name;
+        QList<Step> reply;    // of image 4
+        bool fetched;         // images 4 and 5 on disk, whole
+        QString message;
+    };
+    // A byte every 50 ms for 3 s after the first 1000 bytes, then the rest:
+    // each byte alone would restart a time-out on silence.
+    QList<Step> drip{{0, four.left(1000)}};
+    for (int i = 0; i < 60; ++i)
+        drip.append({50, four.mid(1000 + i, 1), false, i == 5 ? std::function<void()>(pressEscape) : nullptr});
+    drip.append({0, four.mid(1060) + kMarker});
+    // Pieces of 70,000 bytes every 250 ms: the reply outlasts the stall time
+    // three times over, yet moves more than a piece in every span of it.
+    QList<Step> steady;
+    for (int at = 0; at < four.size(); at += 70000)
+        steady.append({at == 0 ? 0 : 250, four.mid(at, 70000)});
+    steady.append({0, kMarker});
+    const QList<Row> rows = {
+        {"a byte every 50 ms", drip, false, QStringLiteral("连接失败，连接超时|错误")},
+        {"a piece every 250 ms", steady, true, QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int i = 3; i < 6; ++i)
+            QFile::remove(local(i));
+        answers.clear();
+        opened.clear();
+        SetDownloadStallTimeout(800);
+        ScriptedServer server([&](int r) {
+            if (r == 1)
+                return row.reply;
+            return QList<Step>{{0, r == 0 ? three : five}, {0, kMarker}};
+        });
+        setPort(server.port());
+        download();
+        EXPECT_EQ(ReadFileBytes(local(3)), three);
+        if (row.fetched) {
+            EXPECT_EQ(ReadFileBytes(local(4)), four);
+            EXPECT_EQ(ReadFileBytes(local(5)), five);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(local(4)));
+            EXPECT_FALSE(QFileInfo::exists(local(5)));
+        }
+        EXPECT_EQ(partFiles(), QStringList());
+        EXPECT_EQ(messages(), row.message.isEmpty() ? QStringList() : QStringList{row.message});
+        EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
+        EXPECT_EQ(server.requests.size(), row.fetched ? 3 : 2);
     }
 }
 
@@ -550,8 +620,8 @@ TEST_F(DownloadTest, AMissingPatientFolderIsMadeFirst)
     setPort(listener.serverPort());
     QDir(dcm).removeRecursively();
     // Nothing listens behind the listener's back: the server never answers,
-    // so the short silence ends it.
-    SetDownloadSilenceTimeout(300);
+    // so the short stall time ends it.
+    SetDownloadStallTimeout(300);
     download();
     EXPECT_TRUE(QFileInfo(dcm + QStringLiteral("/MR1001")).isDir());
     EXPECT_EQ(messages(), QStringList{QStringLiteral("连接失败，连接超时|错误")});

@@ -590,14 +590,17 @@ TEST_F(FileServerTest, AllowListRefusesOtherClients)
     EXPECT_EQ(log[1], QStringLiteral("连接请求被拒绝"));
     EXPECT_EQ(server.busyCount(), 0);
 
-    server.setAllowList(AllowList::parse(QStringLiteral("10.1.0.0/16, 127.0.0.0/8")));
-    QByteArray reply;
-    RunWhileServing([&] {
-        TestClient client(port);
-        client.send("P1\\MR.1.dcm");
-        client.readReply(&reply);
-    });
-    EXPECT_TRUE(reply == content + kMarker);
+    // Entries in either form of an IPv4 address let the client in.
+    for (const char *entries : {"10.1.0.0/16, 127.0.0.0/8", "::ffff:127.0.0.1"}) {
+        server.setAllowList(AllowList::parse(QString::fromLatin1(entries)));
+        QByteArray reply;
+        RunWhileServing([&] {
+            TestClient client(port);
+            client.send("P1\\MR.1.dcm");
+            client.readReply(&reply);
+        });
+        EXPECT_TRUE(reply == content + kMarker) << entries;
+    }
 }
 
 } // namespace
@@ -753,6 +756,119 @@ TEST_F(FileServerTest, StalledReadersAndADrippingClientAreClosedAndAFreshClientI
         EXPECT_EQ(log.value(at + 1), slot + QStringLiteral("关闭连接")) << line.toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("发送完毕：") + shown(QStringLiteral("P1\\big.dcm"))), 0);
+}
+
+// Sixteen clients of one kind take every slot. The limit each kind runs into
+// (shortened; the others are long against it) must close them all, with its
+// reason logged, and a fresh client must then be served within that limit and
+// a margin, where without it the slots would be held for good (or minutes).
+TEST_F(FileServerTest, NoKindOfClientKeepsTheSlotsFromAFreshClient)
+{
+    {
+        QFile f(store + QStringLiteral("/P1/big.dcm"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(BigBytes());
+    }
+    const QByteArray content = put(QStringLiteral("P1/MR.1.dcm"), 200000, 9);
+    constexpr int kLimit = 400;  // the limit a row's clients run into
+    constexpr int kLong = 4000;  // every other limit
+    constexpr int kMargin = 2500;
+    struct Row {
+        const char *name;
+        int idle, noFile, deadline, stall, quiet; // limits in ms
+        QByteArray first;  // sent on connecting
+        QByteArray drip;   // then sent every dripMs until the server closes
+        int dripMs;
+        int receiveBuffer; // 0: the system's
+        const char *reason;
+    };
+    const Row rows[] = {
+        {"silent", kLimit, kLong, kLong, kLong, 200, {}, {}, 0, 0, "0.4秒没有请求"},
+        // Served as a request for a missing file once its bytes stop coming.
+        {"partial request without ending", kLong, kLimit, kLong, kLong, 50, "P1\\M", {}, 0, 0, "0.4秒没有发送文件"},
+        // Each byte is a whole request for a missing file, its marker a reply:
+        // the connection is never idle.
+        {"a missing-file byte every 100 ms", kLong, kLimit, kLong, kLong, 20, {}, "R", 100, 0, "0.4秒没有发送文件"},
+        {"stalled reader", kLong, kLong, kLong, kLimit, 200, "P1\\big.dcm", {}, 0, 32 * 1024, "回复0.4秒没有进展"},
+        // Faster than the quiet time: the request never counts as whole.
+        {"fast drip", kLong, kLong, kLimit, kLong, kLong, "P1\\M", "R", 50, 0, "请求0.4秒内未完成"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FileServer server;
+        server.setStoreDir(store);
+        QStringList log;
+        QObject::connect(&server, &FileServer::logLine, &server, [&log](const QString &line) { log.append(line); });
+        server.setIdleTimeout(row.idle);
+        server.setNoFileTimeout(row.noFile);
+        server.setRequestDeadline(row.deadline);
+        server.setReplyStallTime(row.stall);
+        server.setRequestQuietTime(row.quiet);
+        ASSERT_TRUE(server.start(0));
+        const quint16 port = server.port();
+
+        std::vector<std::unique_ptr<TestClient>> held;
+        for (int i = 0; i < FileServer::kMaxSlots; ++i) {
+            held.push_back(std::make_unique<TestClient>(port, row.receiveBuffer));
+            if (!row.first.isEmpty()) {
+                ASSERT_TRUE(held.back()->send(row.first));
+            }
+        }
+        ASSERT_TRUE(ServeUntil([&] { return server.busyCount() == FileServer::kMaxSlots; }));
+        QElapsedTimer clock;
+        clock.start();
+
+        std::atomic<bool> stop{false};
+        std::thread drip([&] {
+            if (row.drip.isEmpty())
+                return;
+            std::vector<bool> open(held.size(), true);
+            while (!stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(row.dripMs));
+                for (size_t i = 0; i < held.size(); ++i)
+                    open[i] = open[i] && held[i]->send(row.drip);
+            }
+        });
+        QByteArray reply;
+        int refused = 0;
+        qint64 servedAfter = -1;
+        RunWhileServing([&] {
+            while (clock.elapsed() < kLimit + kMargin) {
+                TestClient fresh(port);
+                if (fresh.send("P1\\MR.1.dcm") && fresh.readReply(&reply)) {
+                    servedAfter = clock.elapsed();
+                    break;
+                }
+                ++refused;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        // The stalled readers read nothing until the server has given them up.
+        EXPECT_TRUE(ServeUntil([&] { return server.busyCount() == 0; }, kLong + kMargin));
+        stop = true;
+        drip.join();
+        int closed = 0;
+        for (auto &client : held)
+            closed += client->waitClosedByServer();
+
+        EXPECT_TRUE(reply == content + kMarker);
+        EXPECT_GE(servedAfter, 0);
+        EXPECT_GE(refused, 1); // the slots were held until then
+        EXPECT_EQ(closed, FileServer::kMaxSlots);
+        const QStringList reasons = log.filter(QRegularExpression(QStringLiteral("^Err ")));
+        EXPECT_EQ(reasons.size(), FileServer::kMaxSlots) << log.join('\n').toStdString();
+        for (const QString &line : reasons) {
+            EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^Err 110 : Socket\\d+, ")
+                                                         + QString::fromUtf8(row.reason) + QStringLiteral("，连接已关闭$"))))
+                << line.toStdString();
+            // Each reason is followed by the close of its own slot.
+            const QString slot = line.mid(16, line.indexOf(QLatin1Char(',')) - 16);
+            EXPECT_EQ(log.value(int(log.indexOf(line)) + 1), slot + QStringLiteral("关闭连接")) << line.toStdString();
+        }
+        if (QByteArray(row.name).startsWith("partial")) {
+            EXPECT_EQ(log.count(QStringLiteral("该文件不存在：") + shown(QStringLiteral("P1\\M"))), FileServer::kMaxSlots);
+        }
+    }
 }
 
 TEST_F(FileServerTest, ARequestWithLineBreaksIsLoggedOnOneLineWithThemEscaped)

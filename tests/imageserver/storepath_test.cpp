@@ -59,6 +59,40 @@ TEST(ServerSettings, AllowListTakesAddressesAndRangesAndFailsClosed)
     EXPECT_EQ(bad, (QStringList{QStringLiteral("bogus"), QStringLiteral("10.0.0.0/99")}));
 }
 
+// An IPv4 address and its IPv4-mapped IPv6 form are one address, whichever
+// way the entry or the peer is written; other IPv6 addresses are not.
+TEST(ServerSettings, AllowListComparesMappedAddressesAsTheirIPv4Address)
+{
+    const struct {
+        const char *entries;
+        const char *peer;
+        bool allowed;
+    } rows[] = {
+        {"::ffff:127.0.0.1", "127.0.0.1", true},
+        {"::ffff:127.0.0.1", "::ffff:127.0.0.1", true},
+        {"::FFFF:7f00:1", "127.0.0.1", true},
+        {"127.0.0.1", "::ffff:127.0.0.1", true},
+        {"::ffff:127.0.0.1", "127.0.0.2", false},
+        {"::ffff:127.0.0.1", "::ffff:127.0.0.2", false},
+        {"::ffff:10.1.0.0/112", "10.1.2.3", true},
+        {"::ffff:10.1.0.0/112", "10.2.0.1", false},
+        {"10.1.0.0/16", "::ffff:10.1.2.3", true},
+        {"::ffff:0.0.0.0/96", "192.0.2.1", true},
+        {"::ffff:0.0.0.0/96", "2001:db8::1", false},
+        {"0.0.0.0/0", "2001:db8::1", false},
+        // Loopback in IPv6 and an IPv4-compatible form are other addresses.
+        {"::1", "127.0.0.1", false},
+        {"127.0.0.1", "::1", false},
+        {"::127.0.0.1", "127.0.0.1", false},
+        {"2001:db8::/32", "2001:db8::7", true},
+    };
+    for (const auto &row : rows) {
+        const AllowList list = AllowList::parse(QString::fromLatin1(row.entries));
+        EXPECT_EQ(list.allows(QHostAddress(QString::fromLatin1(row.peer))), row.allowed)
+            << row.entries << " / " << row.peer;
+    }
+}
+
 // An options.ini of its own for each test.
 class ServerSettingsFile : public ::testing::Test {
 protected:
