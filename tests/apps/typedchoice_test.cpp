@@ -286,8 +286,9 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
                 case Leave::ClickElsewhere: QTest::mouseClick(elsewhere, Qt::LeftButton); break;
                 case Leave::Enter: QTest::keyClick(box, Qt::Key_Return); break;
                 }
-                if (leave.how != Leave::Enter)
+                if (leave.how != Leave::Enter) {
                     EXPECT_FALSE(box->hasFocus());
+                }
                 EXPECT_EQ(clicks, 0);
                 EXPECT_EQ(box->ListIndex(), -1);
                 EXPECT_EQ(box->Text(), text);
@@ -308,15 +309,17 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
             PickWithMouse(box, 0);
             EXPECT_EQ(clicks, 1);
             EXPECT_EQ(box->Text(), accumulates ? before + QLatin1Char(',') + box->List(0) : box->List(0));
-            if (!accumulates)
+            if (!accumulates) {
                 EXPECT_EQ(box->ListIndex(), 0);
+            }
             const QString afterMouse = box->Text();
             clicks = 0;
             QTest::keyClick(box, Qt::Key_Down);
             EXPECT_EQ(clicks, 1);
             EXPECT_EQ(box->Text(), accumulates ? afterMouse + QLatin1Char(',') + box->List(1) : box->List(1));
-            if (!accumulates)
+            if (!accumulates) {
                 EXPECT_EQ(box->ListIndex(), 1);
+            }
             QObject::disconnect(counter);
         }
         window->hide();
