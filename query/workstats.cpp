@@ -15,7 +15,7 @@ const char *const kFirstHeaders[kReportTypes] = {"MR号", "日期", "月份", "�
 // Fees summed as whole cents: each fee is rounded to the cent before the sum,
 // so the database adds whole numbers and the total is exact.
 const char kCentsSum[] = "sum(round(times*100,0))";
-const char kRange[] = "rpdate>=? and rpdate<?";
+const char kRange[] = "rpdate>=? and rpdate<=?";
 
 bool ValidType(int t) { return t >= 0 && t < kReportTypes; }
 
@@ -105,7 +105,7 @@ std::int64_t WholeCents(const QVariant &value)
 StatisticResult RunStatistic(int t, const QDate &first, const QDate &last)
 {
     StatisticResult out;
-    out.query = QueryRecordset(StatisticStatement(t), {first, last.addDays(1)});
+    out.query = QueryRecordset(StatisticStatement(t), {first, DayEnd(last)});
     if (!out.query.ok())
         return out;
     Recordset &rs = *out.query.data;

@@ -18,7 +18,7 @@ QString StatisticTitle(int reportType);
 QString StatisticHeader(int reportType, int column);
 
 // The statement of a statistic, markers only: the report day at or after the
-// first day and before the day after the last (both days whole). Statistics 3
+// first day and at or before the last (both days whole). Statistics 3
 // to 5 group an empty text and a missing value as one group.
 QString StatisticStatement(int reportType);
 

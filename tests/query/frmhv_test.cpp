@@ -153,6 +153,19 @@ TEST_F(FrmHvTest, TenThousandFeesSumExactly)
     EXPECT_EQ(Rows(), QStringList({"王|10000|1234500.00"}));
 }
 
+// The last day a picker offers counts whole too, though no date follows it.
+TEST_F(FrmHvTest, TheLastDayAPickerOffersCountsWhole)
+{
+    const QDate last = form_->DTPicker2->maximumDate();
+    AddReport({{"obligate5", "L1"}, {"times", 5}, {"rpdate", kDay1}});
+    AddReport({{"obligate5", "L2"}, {"times", 7}, {"rpdate", last}});
+    Range(kDay1, last);
+    Run(1);
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    EXPECT_EQ(Rows(), QStringList({"2026-05-04|1|5.00", last.toString(Qt::ISODate) + "|1|7.00"}));
+    EXPECT_EQ(Total(), QStringLiteral("金额合计：12.00   人次合计：2"));
+}
+
 TEST(WorkStats, CentsAndTexts)
 {
     EXPECT_EQ(CentsText(0), QStringLiteral("0.00"));
