@@ -224,6 +224,28 @@ TEST_F(FrmfindTest, TheLastDayAPickerOffersCountsWhole)
     EXPECT_EQ(Query(), QStringList({"MR009", "MR010"}));
 }
 
+// 收费金额 to the cent, a half away from zero, as the fee was written.
+TEST_F(FrmfindTest, FeesShowToTheCentAHalfAwayFromZero)
+{
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from MR_reports")).ok());
+    const struct {
+        QVariant fee;
+        const char *shown;
+    } fees[] = {
+        {0.015, "0.02"}, {1.005, "1.01"},  {2.675, "2.68"},       {-0.015, "-0.02"}, {0.0149, "0.01"},
+        {0.125, "0.13"}, {120.5, "120.50"}, {qlonglong(12), "12.00"}, {1234567.895, "1234567.90"}, {0.994, "0.99"},
+    };
+    for (int i = 0; i < int(std::size(fees)); ++i)
+        AddReport({{"obligate5", QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'))}, {"pgdate", kFirst},
+                   {"times", fees[i].fee}});
+    ASSERT_EQ(Query().size(), int(std::size(fees)));
+    for (int r = 1; r < form_->MGrid->Rows(); ++r) {
+        const int i = form_->MGrid->TextMatrix(r, 0).mid(1).toInt();
+        SCOPED_TRACE(fees[i].fee.toString().toStdString());
+        EXPECT_EQ(form_->MGrid->TextMatrix(r, 14), QString::fromLatin1(fees[i].shown));
+    }
+}
+
 TEST_F(FrmfindTest, FirstDayAfterLastFindsNothingAndKeepsTheResults)
 {
     EXPECT_EQ(Query().size(), 3);
