@@ -32,7 +32,7 @@ FindCondition BuildFindCondition(const FindTerms &t)
     if (!t.brname.isEmpty())
         add("brname like ?", ContainsPattern(t.brname));
     add("yydate>=?", QDateTime(t.from, QTime(0, 0, 0)));
-    add("yydate<=?", QDateTime(t.to, QTime(23, 59, 59)));
+    add("yydate<=?", DayEnd(t.to));
     if (!t.department.isEmpty())
         add("bedid=?", t.department);
     if (t.status >= 0)

@@ -2,9 +2,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
+#include "db.h"
 #include "numeric.h"
 
 namespace {
@@ -129,23 +132,90 @@ QString AgeText(const QVariant &age, const QVariant &unit)
     return NumberText(age) + CellText(unit);
 }
 
+namespace {
+constexpr std::int64_t kMaxCents = std::numeric_limits<std::int64_t>::max();
+// The nudge of a fee, per unit of the fee: 10^-15 of its hundred times.
+constexpr double kFeeNudge = 1e-13;
+
+// The rule on a double, step by step as SQLite evaluates SqlFeeCents.
+bool RoundedCents(double v, std::int64_t *cents)
+{
+    const double hundred = v * 100;
+    const double nudge = v * kFeeNudge;
+    double r = hundred + nudge;
+    if (!(std::fabs(r) < 9.0e18))
+        return false;
+    if (std::fabs(r) <= 4503599627370496.0)   // 2^52: beyond it no fraction is left
+        r = std::trunc(r < 0 ? r - 0.5 : r + 0.5);
+    *cents = static_cast<std::int64_t>(r);
+    return true;
+}
+}  // namespace
+
+QString SqlFeeCents(const QString &column) { return SqlFeeCents(column, CurrentSqlDialect()); }
+
+QString SqlFeeCents(const QString &column, SqlDialect dialect)
+{
+    if (dialect == SqlDialect::SqlServer)
+        return QStringLiteral("round(%1*100,0)").arg(column);
+    return QStringLiteral("round(%1*100+%1*%2,0)")
+        .arg(column, QString::number(kFeeNudge, 'g', QLocale::FloatingPointShortest));
+}
+
+bool FeeCents(const QVariant &value, std::int64_t *cents)
+{
+    if (value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qlonglong v = value.toLongLong();
+        if (v > kMaxCents / 100 || v < -(kMaxCents / 100))
+            return false;
+        *cents = v * 100;
+        return true;
+    }
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const qulonglong v = value.toULongLong();
+        if (v > qulonglong(kMaxCents / 100))
+            return false;
+        *cents = std::int64_t(v) * 100;
+        return true;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: return RoundedCents(value.toDouble(), cents);
+    default: {
+        double v = 0;
+        return IsNumeric(value.toString(), &v) && RoundedCents(v, cents);
+    }
+    }
+}
+
+std::int64_t AmountCents(const QVariant &value)
+{
+    std::int64_t cents = 0;
+    return FeeCents(value, &cents) ? cents : 0;
+}
+
+QString CentsText(std::int64_t cents)
+{
+    const bool negative = cents < 0;
+    const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    return QStringLiteral("%1%2.%3")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(static_cast<int>(a % 100), 2, 10, QLatin1Char('0'));
+}
+
 QString FeeText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
+    std::int64_t cents = 0;
+    if (FeeCents(value, &cents))
+        return CentsText(cents);
     double v = 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        v = value.toDouble();
-        break;
-    default:
-        if (!IsNumeric(value.toString(), &v))
-            return value.toString();
-    }
-    return QString::number(v, 'f', 2);
+    // A number too large for 64-bit cents is shown as it is.
+    return IsNumeric(value.toString(), &v) ? NumberText(value) : value.toString();
 }

@@ -701,6 +701,8 @@ QString ContainsPattern(const QString &typed, SqlDialect dialect)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
+QDateTime DayEnd(const QDate &last) { return QDateTime(last, QTime(23, 59, 59)); }
+
 QString SqlYearOf(const QString &dateColumn) { return SqlYearOf(dateColumn, M().dialect); }
 
 QString SqlMonthOf(const QString &dateColumn) { return SqlMonthOf(dateColumn, M().dialect); }

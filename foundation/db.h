@@ -111,6 +111,12 @@ QString SqlMonthOf(const QString &dateColumn);
 QString SqlYearOf(const QString &dateColumn, SqlDialect dialect);
 QString SqlMonthOf(const QString &dateColumn, SqlDialect dialect);
 
+// The end of a range of whole days that ends on `last`, bound to "column<=?"
+// for a date or a date-time column: the last second of that day. The day
+// after would not do: after 9999-12-31, the last day a date picker offers,
+// comes no date the database can hold.
+QDateTime DayEnd(const QDate &last);
+
 // Opens the connection from fwqxx.ini [system] dns/user/pwd, handed to the
 // driver as data source, user and password (no connection string is built
 // from them). The private ODBC configuration of the

@@ -60,6 +60,9 @@ void ComboBox::SetStyle(int style)
         setInsertPolicy(QComboBox::NoInsert);
         lineEdit()->setReadOnly(locked_);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { OnEdited(); });
+        // Qt chooses the entry equal to the text when editing finishes (focus
+        // leaving the box, Enter in the edit): typing chooses nothing here.
+        QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
         lastText_ = List(listIndex_);
         ShowIndex(listIndex_);
     } else {

@@ -13,7 +13,7 @@
 //   already holds raises nothing.
 // Typing chooses nothing: no completion, no insertion into the list, and the
 // typed text leaves the box without a chosen entry (ListIndex -1), even when it
-// equals an entry.
+// equals an entry and the box is left by Tab, Enter or a click elsewhere.
 #include <QComboBox>
 #include <QFont>
 #include <QString>

@@ -46,7 +46,7 @@ ReportQueryStatement BuildReportQuery(const ReportQueryConditions &c, SqlDialect
     if (c.DT1.isValid())
         add("pgdate>=?", c.DT1);
     if (c.DT2.isValid())
-        add("pgdate<?", c.DT2.addDays(1));
+        add("pgdate<=?", DayEnd(c.DT2));
     equals(c.Text3, "sectionoffice=?");
     contains(c.Text4, "part like ?");
     contains(c.Text5, "checkconclusion like ?");

@@ -32,7 +32,7 @@ struct ReportQueryStatement {
 };
 
 // The conditions in their fixed order. Days count whole: the examination date
-// at or after DT1 and before the day after DT2. Texts are used as typed (a
+// at or after DT1 and at or before the last second of DT2. Texts are used as typed (a
 // box of spaces is a condition); "contains" keeps a typed "%" or "_" a
 // wildcard. "年龄上限：" (Text9) is the upper bound, "年龄下限：" (Text10)
 // the lower, both inclusive numbers. The select names the columns ctid to

@@ -12,10 +12,11 @@ const char *const kCaptions[kReportTypes] = {
 };
 const char *const kFirstHeaders[kReportTypes] = {"MR号", "日期", "月份", "申请医师", "报告医师", "开单科室"};
 
-// Fees summed as whole cents: each fee is rounded to the cent before the sum,
-// so the database adds whole numbers and the total is exact.
-const char kCentsSum[] = "sum(round(times*100,0))";
-const char kRange[] = "rpdate>=? and rpdate<?";
+const char kRange[] = "rpdate>=? and rpdate<=?";
+
+// Fees summed as whole cents: each fee is rounded to the cent as it is shown
+// before the sum, so the database adds whole numbers and the total is exact.
+QString CentsSum() { return QStringLiteral("sum(%1)").arg(SqlFeeCents(QStringLiteral("times"))); }
 
 bool ValidType(int t) { return t >= 0 && t < kReportTypes; }
 
@@ -23,7 +24,7 @@ QString GroupedBy(const char *column)
 {
     const QString key = QStringLiteral("coalesce(%1,'')").arg(QString::fromLatin1(column));
     return QStringLiteral("select %1,count(*),%2 from MR_reports where %3 group by %1")
-        .arg(key, QString::fromLatin1(kCentsSum), QString::fromLatin1(kRange));
+        .arg(key, CentsSum(), QString::fromLatin1(kRange));
 }
 }  // namespace
 
@@ -46,7 +47,7 @@ QString StatisticHeader(int t, int column)
 QString StatisticStatement(int t)
 {
     const QString range = QString::fromLatin1(kRange);
-    const QString sum = QString::fromLatin1(kCentsSum);
+    const QString sum = CentsSum();
     switch (t) {
     case 0: return QStringLiteral("select obligate5,brname,times from MR_reports where %1").arg(range);
     case 1:
@@ -63,25 +64,6 @@ QString StatisticStatement(int t)
     case 5: return GroupedBy("sectionoffice");
     default: return QString();
     }
-}
-
-std::int64_t AmountCents(const QVariant &value)
-{
-    if (value.isNull())
-        return 0;
-    double v = 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return value.toLongLong() * 100;
-    case QMetaType::Double:
-    case QMetaType::Float: v = value.toDouble(); break;
-    default:
-        if (!IsNumeric(value.toString(), &v))
-            return 0;
-    }
-    return std::llround(v * 100);
 }
 
 namespace {
@@ -105,7 +87,7 @@ std::int64_t WholeCents(const QVariant &value)
 StatisticResult RunStatistic(int t, const QDate &first, const QDate &last)
 {
     StatisticResult out;
-    out.query = QueryRecordset(StatisticStatement(t), {first, last.addDays(1)});
+    out.query = QueryRecordset(StatisticStatement(t), {first, DayEnd(last)});
     if (!out.query.ok())
         return out;
     Recordset &rs = *out.query.data;
@@ -138,16 +120,6 @@ StatisticResult RunStatistic(int t, const QDate &first, const QDate &last)
         out.rows.append(std::move(row));
     }
     return out;
-}
-
-QString CentsText(std::int64_t cents)
-{
-    const bool negative = cents < 0;
-    const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    return QStringLiteral("%1%2.%3")
-        .arg(negative ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(static_cast<int>(a % 100), 2, 10, QLatin1Char('0'));
 }
 
 QString StatisticTotalText(std::int64_t feeCents, std::int64_t countTotal)

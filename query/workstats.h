@@ -7,6 +7,7 @@
 #include <QVector>
 #include <cstdint>
 
+#include "celltext.h"   // the fees' cents and their text
 #include "db.h"
 
 inline constexpr int kReportTypes = 6;
@@ -18,7 +19,7 @@ QString StatisticTitle(int reportType);
 QString StatisticHeader(int reportType, int column);
 
 // The statement of a statistic, markers only: the report day at or after the
-// first day and before the day after the last (both days whole). Statistics 3
+// first day and at or before the last (both days whole). Statistics 3
 // to 5 group an empty text and a missing value as one group.
 QString StatisticStatement(int reportType);
 
@@ -38,10 +39,6 @@ struct StatisticResult {
 // Runs statistic `reportType` over the days first .. last.
 StatisticResult RunStatistic(int reportType, const QDate &first, const QDate &last);
 
-// Whole cents as "0.00" (also negative amounts).
-QString CentsText(std::int64_t cents);
-// An amount read from the database in whole cents (Null, empty or not a number: 0).
-std::int64_t AmountCents(const QVariant &value);
 // The total row: "金额合计：" + sum + "   人次合计：" + count.
 QString StatisticTotalText(std::int64_t feeCents, std::int64_t countTotal);
 // The date row: "统计日期: yyyy年MM月dd日 - yyyy年MM月dd日".

@@ -64,19 +64,20 @@ bool Fill()
     return r.ok();
 }
 
-// A bare prepared statement with two day parameters; each fetched row is
-// read column by column as text, handed to `row`.
+// A bare prepared statement with two day parameters, the first day and the
+// last second of the last; each fetched row is read column by column as
+// text, handed to `row`.
 template <typename Row>
-int BareFetch(SQLHDBC dbc, const QString &sql, const QDate &first, const QDate &lastPlusOne, int columns, Row row)
+int BareFetch(SQLHDBC dbc, const QString &sql, const QDate &first, const QDate &last, int columns, Row row)
 {
     SQLHSTMT h;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h);
     const QByteArray text = sql.toUtf8();
     SQLPrepare(h, (SQLCHAR *)text.constData(), SQL_NTS);
-    QByteArray a = first.toString(Qt::ISODate).toLatin1(), b = lastPlusOne.toString(Qt::ISODate).toLatin1();
+    QByteArray a = first.toString(Qt::ISODate).toLatin1(), b = (last.toString(Qt::ISODate) + " 23:59:59").toLatin1();
     SQLLEN la = a.size(), lb = b.size();
     SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, a.data(), a.size(), &la);
-    SQLBindParameter(h, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, b.data(), b.size(), &lb);
+    SQLBindParameter(h, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 19, 0, b.data(), b.size(), &lb);
     SQLExecute(h);
     QVector<QString> cells(columns);
     int rows = 0;
@@ -141,7 +142,7 @@ int main(int argc, char **argv)
             QStandardItemModel model(kQueryRows + 1, kResultColumns);
             // The bare cell texts: the age with its unit, the fee with two
             // decimals, a line end after the long texts.
-            BareFetch(bare.dbc(), q.statement, kQueryFirst, kQueryLast.addDays(1), 25,
+            BareFetch(bare.dbc(), q.statement, kQueryFirst, kQueryLast, 25,
                       [&](int r, const QVector<QString> &v) {
                           for (int c = 0; c < kResultColumns; ++c) {
                               const int s = ResultColumnAt(c).source;
@@ -162,13 +163,13 @@ int main(int argc, char **argv)
 
     // --- the statistics ---------------------------------------------------
     const char *const bareStatements[kReportTypes] = {
-        "select obligate5,brname,times from MR_reports where rpdate>=? and rpdate<?",
-        "select rpdate,count(*),sum(times) from MR_reports where rpdate>=? and rpdate<? group by rpdate",
+        "select obligate5,brname,times from MR_reports where rpdate>=? and rpdate<=?",
+        "select rpdate,count(*),sum(times) from MR_reports where rpdate>=? and rpdate<=? group by rpdate",
         "select strftime('%Y',rpdate),strftime('%m',rpdate),count(*),sum(times) from MR_reports "
-        "where rpdate>=? and rpdate<? group by 1,2",
-        "select utpatientid,count(*),sum(times) from MR_reports where rpdate>=? and rpdate<? group by utpatientid",
-        "select rpdr,count(*),sum(times) from MR_reports where rpdate>=? and rpdate<? group by rpdr",
-        "select sectionoffice,count(*),sum(times) from MR_reports where rpdate>=? and rpdate<? group by sectionoffice",
+        "where rpdate>=? and rpdate<=? group by 1,2",
+        "select utpatientid,count(*),sum(times) from MR_reports where rpdate>=? and rpdate<=? group by utpatientid",
+        "select rpdr,count(*),sum(times) from MR_reports where rpdate>=? and rpdate<=? group by rpdr",
+        "select sectionoffice,count(*),sum(times) from MR_reports where rpdate>=? and rpdate<=? group by sectionoffice",
     };
     FrmHv form;
     form.resize(1280, 900);
@@ -187,13 +188,13 @@ int main(int argc, char **argv)
             const int columns = type == 2 ? 4 : 3;
             if (type == 0) {
                 QStandardItemModel model(365 * kPerDay + 4, 3);
-                BareFetch(bare.dbc(), QString::fromLatin1(bareStatements[0]), kYearFirst, kYearLast.addDays(1), 3,
+                BareFetch(bare.dbc(), QString::fromLatin1(bareStatements[0]), kYearFirst, kYearLast, 3,
                           [&](int r, const QVector<QString> &v) {
                               for (int c = 0; c < 3; ++c)
                                   model.setItem(r + 3, c, new QStandardItem(v[c]));
                           });
             } else {
-                BareFetch(bare.dbc(), QString::fromLatin1(bareStatements[type]), kYearFirst, kYearLast.addDays(1),
+                BareFetch(bare.dbc(), QString::fromLatin1(bareStatements[type]), kYearFirst, kYearLast,
                           columns, [](int, const QVector<QString> &) {});
             }
             baseline << Since(t);

@@ -125,7 +125,7 @@ TEST_F(FrmfindTest, EachConditionAloneAndTogether)
     auto combo = [](ComboBox *Frmfind::*box, const char *value) {
         return [box, value](Frmfind *f) { (f->*box)->SetText(QString::fromUtf8(value)); };
     };
-    const QString dates = QStringLiteral("pgdate>=? and pgdate<?");
+    const QString dates = QStringLiteral("pgdate>=? and pgdate<=?");
     const QList<Case> cases = {
         {"dates only", [](Frmfind *) {}, {"MR001", "MR002", "MR005"}, ""},
         {"Text3 department", combo(&Frmfind::Text3, "内科"), {"MR001"}, "sectionoffice=?"},
@@ -191,7 +191,7 @@ TEST_F(FrmfindTest, EachConditionAloneAndTogether)
     form_->Text15->SetText(QStringLiteral("M200"));
     EXPECT_EQ(Query(), QStringList({"MR001"}));
     EXPECT_EQ(form_->Sql,
-              QStringLiteral("pgdate>=? and pgdate<? and sectionoffice=? and part like ? and checkconclusion like ? "
+              QStringLiteral("pgdate>=? and pgdate<=? and sectionoffice=? and part like ? and checkconclusion like ? "
                              "and brname like ? and obligate5=? and inpatientid=? and age<=? and age>=? and sex=? "
                              "and checksymptom like ? and rpdr like ? and checkname like ? and obligate3=?"));
     form_->Text15->SetText(QStringLiteral("M300"));
@@ -210,6 +210,40 @@ TEST_F(FrmfindTest, BothPickedDaysCountWhole)
     // A date-time stored by another writer on the last day counts too.
     AddReport({{"obligate5", "MR006"}, {"pgdate", QDateTime(kLast, QTime(23, 59, 59))}});
     EXPECT_EQ(Query(), QStringList({"MR002", "MR006"}));
+}
+
+// The last day a picker offers counts whole too, though no date follows it.
+TEST_F(FrmfindTest, TheLastDayAPickerOffersCountsWhole)
+{
+    const QDate last = form_->DT2->maximumDate();
+    AddReport({{"obligate5", "MR009"}, {"pgdate", last}});
+    AddReport({{"obligate5", "MR010"}, {"pgdate", QDateTime(last, QTime(23, 59, 59))}});
+    form_->DT2->SetValue(last);
+    EXPECT_EQ(Query(), QStringList({"MR001", "MR002", "MR004", "MR005", "MR009", "MR010"}));
+    form_->DT1->SetValue(form_->DT1->maximumDate());
+    EXPECT_EQ(Query(), QStringList({"MR009", "MR010"}));
+}
+
+// 收费金额 to the cent, a half away from zero, as the fee was written.
+TEST_F(FrmfindTest, FeesShowToTheCentAHalfAwayFromZero)
+{
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from MR_reports")).ok());
+    const struct {
+        QVariant fee;
+        const char *shown;
+    } fees[] = {
+        {0.015, "0.02"}, {1.005, "1.01"},  {2.675, "2.68"},       {-0.015, "-0.02"}, {0.0149, "0.01"},
+        {0.125, "0.13"}, {120.5, "120.50"}, {qlonglong(12), "12.00"}, {1234567.895, "1234567.90"}, {0.994, "0.99"},
+    };
+    for (int i = 0; i < int(std::size(fees)); ++i)
+        AddReport({{"obligate5", QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'))}, {"pgdate", kFirst},
+                   {"times", fees[i].fee}});
+    ASSERT_EQ(Query().size(), int(std::size(fees)));
+    for (int r = 1; r < form_->MGrid->Rows(); ++r) {
+        const int i = form_->MGrid->TextMatrix(r, 0).mid(1).toInt();
+        SCOPED_TRACE(fees[i].fee.toString().toStdString());
+        EXPECT_EQ(form_->MGrid->TextMatrix(r, 14), QString::fromLatin1(fees[i].shown));
+    }
 }
 
 TEST_F(FrmfindTest, FirstDayAfterLastFindsNothingAndKeepsTheResults)
@@ -279,8 +313,8 @@ TEST(ReportQueryStatement, NamesTheColumnsWithoutImagesAndBindsEveryValue)
               QStringLiteral("select ctid,brname,sex,age,ageunit,bedid,sectionoffice,utpatientid,inpatientid,pgdate,"
                              "rpdate,pgdr,rpdr,facility,times,part,checktechnique,checkname,checksymptom,"
                              "checkconclusion,obligate1,obligate2,obligate3,obligate4,obligate5 from MR_reports "
-                             "where pgdate>=? and pgdate<? and brname like ?"));
-    EXPECT_EQ(s.params, DbParams({QDate(2026, 1, 31), QDate(2026, 3, 1), QStringLiteral("%[[]a]%%")}));
+                             "where pgdate>=? and pgdate<=? and brname like ?"));
+    EXPECT_EQ(s.params, DbParams({QDate(2026, 1, 31), QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), QStringLiteral("%[[]a]%%")}));
     EXPECT_EQ(BuildReportQuery(c, SqlDialect::Sqlite).params[2], QStringLiteral("%[a]%%"));
 }
 

@@ -2,6 +2,7 @@
 // whole days, one group for empty and missing names, the grid's layout and
 // merged rows, failures, resizing, the bands' gradients and printing.
 #include <QApplication>
+#include <cmath>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -151,6 +152,86 @@ TEST_F(FrmHvTest, TenThousandFeesSumExactly)
         EXPECT_EQ(Total(), QStringLiteral("金额合计：1234500.00   人次合计：10000"));
     }
     EXPECT_EQ(Rows(), QStringList({"王|10000|1234500.00"}));
+}
+
+// The last day a picker offers counts whole too, though no date follows it.
+TEST_F(FrmHvTest, TheLastDayAPickerOffersCountsWhole)
+{
+    const QDate last = form_->DTPicker2->maximumDate();
+    AddReport({{"obligate5", "L1"}, {"times", 5}, {"rpdate", kDay1}});
+    AddReport({{"obligate5", "L2"}, {"times", 7}, {"rpdate", last}});
+    Range(kDay1, last);
+    Run(1);
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    EXPECT_EQ(Rows(), QStringList({"2026-05-04|1|5.00", last.toString(Qt::ISODate) + "|1|7.00"}));
+    EXPECT_EQ(Total(), QStringLiteral("金额合计：12.00   人次合计：2"));
+}
+
+// Every fee shown to the cent, a half away from zero, as it was written; a
+// sum is the sum of the fees shown, in every statistic.
+TEST_F(FrmHvTest, FeesAndSumsRoundAsTheFeesShow)
+{
+    const struct {
+        QVariant fee;
+        const char *shown;
+    } fees[] = {
+        {0.015, "0.02"}, {0.015, "0.02"}, {1.005, "1.01"}, {2.675, "2.68"},     {-0.015, "-0.02"},
+        {0.0149, "0.01"}, {120.5, "120.50"}, {qlonglong(12), "12.00"}, {QVariant(), "0.00"},
+    };
+    QStringList detail;
+    for (int i = 0; i < int(std::size(fees)); ++i) {
+        const QString number = QStringLiteral("F%1").arg(i);
+        AddReport({{"obligate5", number}, {"rpdate", kDay1}, {"rpdr", "王"}, {"times", fees[i].fee}});
+        detail << number + "||" + QString::fromLatin1(fees[i].shown);
+    }
+    Range(kDay1, kDay1);
+    const QString total = QStringLiteral("金额合计：136.22   人次合计：9");
+    Run(0);
+    QStringList rows = Rows();
+    rows.sort();
+    EXPECT_EQ(rows, detail);
+    EXPECT_EQ(Total(), total);
+    const struct {
+        int type;
+        const char *row;
+    } grouped[] = {{1, "2026-05-04|9|136.22"}, {2, "2026年5月|9|136.22"}, {3, "|9|136.22"}, {4, "王|9|136.22"},
+                   {5, "|9|136.22"}};
+    for (const auto &g : grouped) {
+        SCOPED_TRACE(g.type);
+        Run(g.type);
+        EXPECT_EQ(Rows(), QStringList({QString::fromUtf8(g.row)}));
+        EXPECT_EQ(Total(), total);
+    }
+}
+
+// The database rounds each fee with the arithmetic of the lists: fees of up
+// to six decimals, halves among them, of every size a fee column holds.
+TEST_F(FrmHvTest, TheDatabaseRoundsEveryFeeAsTheListsDo)
+{
+    ASSERT_TRUE(BeginTransaction().ok());
+    int n = 0;
+    for (const double scale : {1e3, 1e4, 1e6})
+        for (const double size : {1.0, 1e3, 1e7})
+            for (int k = 0; k < 400; ++k) {
+                const double fee = std::floor((k * 7919 % 100000) / 100000.0 * size * scale) / scale;
+                for (const double v : {fee, -fee, (std::floor(fee * 100) + 0.5) / 100})
+                    ASSERT_TRUE(ExecuteSql(QStringLiteral("insert into MR_reports (obligate5, times) values (?, ?)"),
+                                           {QString::number(n++), v})
+                                    .ok());
+            }
+    ASSERT_TRUE(CommitTransaction().ok());
+    const QueryResult r = QueryRecordset(
+        QStringLiteral("select times,%1 from MR_reports").arg(SqlFeeCents(QStringLiteral("times"))));
+    ASSERT_TRUE(r.ok()) << r.errorText.toStdString();
+    ASSERT_EQ(r.data->RecordCount(), n);
+    int differing = 0;
+    for (; !r.data->EOF_(); r.data->MoveNext())
+        if (r.data->Fields(1).toLongLong() != AmountCents(r.data->Fields(0)) && ++differing < 5)
+            ADD_FAILURE() << r.data->Fields(0).toString().toStdString() << " is "
+                          << r.data->Fields(1).toLongLong() << " cents in the database";
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(FeeText(2.675), QStringLiteral("2.68"));
+    EXPECT_EQ(FeeText(-1.005), QStringLiteral("-1.01"));
 }
 
 TEST(WorkStats, CentsAndTexts)
