@@ -1,6 +1,7 @@
 #include "yyxx.h"
 
 #include "celltext.h"
+#include "db.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -41,7 +42,10 @@ QString DayStatement()
 
 DbParams DayParams(int type, const QDate &day)
 {
-    return {type, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
+    // After the last day a picker offers comes no date the database can hold.
+    const QDate next = day.addDays(1);
+    const QDateTime end = next.year() > 9999 ? DayEnd(day) : QDateTime(next, QTime(0, 0));
+    return {type, QDateTime(day, QTime(0, 0)), end};
 }
 
 QStringList ListCells(const Recordset &row, ValueText feeText, ValueText statusText)

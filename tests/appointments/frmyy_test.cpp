@@ -275,6 +275,17 @@ TEST_F(FrmyyTest, EmptyDayAndFailingStatement)
     expectEmpty();
 }
 
+TEST_F(FrmyyTest, TheLastDayAPickerOffersListsItsAppointments)
+{
+    Frmyy &w = open();
+    const QDate last = w.DTPicker1->maximumDate();
+    insert(QStringLiteral("LAST1"), 3, ts(last, "23:30:00"));
+    w.DTPicker1->setDate(last);
+    MSHFlexGrid &g = *w.MSHFlexGrid1;
+    ASSERT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("LAST1"));
+}
+
 TEST_F(FrmyyTest, AgeSplitThroughRowPicks)
 {
     clearAppointments();
