@@ -51,9 +51,7 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
     GridPrintSettings s;
     ASSERT_TRUE(LoadGridPrintSettings(s));
 
-    // 300 rows of 300 twips in four columns. (Words of Latin letters and
-    // digits are avoided: pdftotext reads the digits of such a run in this
-    // face as nothing, though they are printed.)
+    // 300 rows of 300 twips in four columns.
     const QList<int> widths = {1500, 3000, 2000, 2500};
     MSHFlexGrid grid;
     QFont font(QStringLiteral("宋体"));
@@ -68,7 +66,7 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
         grid.SetRowHeight(r, 300);
         grid.SetTextMatrix(r, 0, QStringLiteral("甲%1").arg(r));
         grid.SetTextMatrix(r, 1, QStringLiteral("患者%1").arg(r));
-        grid.SetTextMatrix(r, 2, QStringLiteral("丙%1").arg(r));
+        grid.SetTextMatrix(r, 2, QStringLiteral("MR%1").arg(r));
         grid.SetTextMatrix(r, 3, QStringLiteral("丁%1").arg(r));
     }
     ASSERT_TRUE(PrintGrid(grid, s));
@@ -95,18 +93,18 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
     for (const PdfWord &w : found) {
         const int column = w.text.startsWith(QStringLiteral("甲")) ? 0
                            : w.text.startsWith(QStringLiteral("患者")) ? 1
-                           : w.text.startsWith(QStringLiteral("丙")) ? 2
+                           : w.text.startsWith(QStringLiteral("MR")) ? 2
                            : w.text.startsWith(QStringLiteral("丁")) ? 3 : -1;
         ASSERT_GE(column, 0) << w.text.toStdString();
         EXPECT_NEAR(w.x, columnX[column], 0.5) << w.text.toStdString();
-        const int row = w.text.mid(column == 1 ? 2 : 1).toInt();
+        const int row = w.text.mid(column == 1 || column == 2 ? 2 : 1).toInt();
         EXPECT_EQ(w.page, row / 50 + 1) << w.text.toStdString();
         ++checked;
     }
     EXPECT_EQ(checked, 1200);
 
     QString fonts;
-    const bool cjkEmbedded = PdfEmbedsFont(file, QStringLiteral("NotoSerifCJK"), &fonts);
+    const bool cjkEmbedded = PdfEmbedsFont(file, QStringLiteral("UMingCN"), &fonts);
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
     ClearTestPrinters();
 }
