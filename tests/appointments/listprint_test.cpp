@@ -41,7 +41,7 @@ protected:
     QStringList printed() const { return QDir(out.path()).entryList(QDir::Files); }
     QString text(const QString &file) const
     {
-        return FoldPdfRadicals(RunTool(QStringLiteral("pdftotext"), {QDir(out.path()).filePath(file), QStringLiteral("-")}));
+        return RunTool(QStringLiteral("pdftotext"), {QDir(out.path()).filePath(file), QStringLiteral("-")});
     }
     QTemporaryDir out;
 };
