@@ -425,7 +425,6 @@ QHash<QByteArray, QByteArray> sfntTables(const QByteArray &font)
     return out;
 }
 
-// An installed face's glyphs of characters above the basic plane.
 // Where a path along a glyph's outline starts: its first point, or when
 // that is off the curve, the contour's last point or the middle of the two.
 QPoint pathStart(const Outline &o)
@@ -443,6 +442,7 @@ struct Sketch {
     QPoint start;
 };
 
+// An installed face's glyphs of characters above the basic plane.
 struct Face {
     Glyphs glyphs;
     QMultiHash<int, int> byContours;           // contours -> glyph
