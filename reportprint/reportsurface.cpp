@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "pdftext.h"
 #include "reportprinter.h"
 #include "vbcolor.h"
 
@@ -249,6 +250,9 @@ bool PrinterSurface::endDocument()
     bool ok = painter_->end();
     painter_.reset();
     started_ = false;
+    // Every PDF we print, to a file or through a job, reads back in full.
+    if (ok && printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
+        AddTextOfRareGlyphs(printer_->outputFileName());
     if (job_) {
         if (ok) {
             ok = job_->submit();

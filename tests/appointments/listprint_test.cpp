@@ -41,7 +41,7 @@ protected:
     QStringList printed() const { return QDir(out.path()).entryList(QDir::Files); }
     QString text(const QString &file) const
     {
-        return FoldPdfRadicals(RunTool(QStringLiteral("pdftotext"), {QDir(out.path()).filePath(file), QStringLiteral("-")}));
+        return RunTool(QStringLiteral("pdftotext"), {QDir(out.path()).filePath(file), QStringLiteral("-")});
     }
     QTemporaryDir out;
 };
@@ -68,6 +68,37 @@ TEST_F(ListPrintTest, TheListAsShownOnOnePageWidth)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
     // The list and its selection are as they were.
     EXPECT_EQ(w.MSHFlexGrid1->RowSel(), 1);
+}
+
+// Every row of the list reads back from the PDF (pdftotext -layout) as one
+// line holding its shown cells exactly, in their order.
+TEST_F(ListPrintTest, EveryRowReadsBackAsShown)
+{
+    Frmyy &w = open();
+    w.PrintList();
+    const QStringList files = printed();
+    ASSERT_EQ(files.size(), 1);
+    const QStringList lines = PdfTextLines(QDir(out.path()).filePath(files[0]), true);
+    const MSHFlexGrid &g = *w.MSHFlexGrid1;
+    ASSERT_GT(g.Rows(), 2);
+    for (int r = 0; r < g.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.Cols(); ++c)
+            if (g.ColWidth(c) > 0 && !g.TextMatrix(r, c).isEmpty())
+                cells << g.TextMatrix(r, c);
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+            qsizetype at = 0;
+            for (const QString &cell : cells) {
+                at = line.indexOf(cell, at);
+                if (at < 0)
+                    return false;
+                at += cell.size();
+            }
+            return true;
+        });
+        EXPECT_TRUE(found) << cells.join(QLatin1Char('|')).toStdString() << "\nread back:\n"
+                           << lines.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(ListPrintTest, AnEmptyListPrintsItsHeader)

@@ -1,9 +1,6 @@
 #include "pdfprobe.h"
 
 #include <QFile>
-#include <QFont>
-#include <QHash>
-#include <QRawFont>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -30,7 +27,7 @@ QList<PdfWord> PdfWords(const QString &pdf, const QString &html)
     const QString text = QString::fromUtf8(f.readAll());
     int page = 0;
     static const QRegularExpression re(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     auto it = re.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
@@ -38,8 +35,14 @@ QList<PdfWord> PdfWords(const QString &pdf, const QString &html)
             ++page;
             continue;
         }
-        out.append({page, m.captured(1).toDouble() * kMmPerPoint, m.captured(2).toDouble() * kMmPerPoint,
-                    FoldPdfRadicals(m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&")))});
+        QString word = m.captured(5);
+        word.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        out.append({page, m.captured(1).toDouble() * kMmPerPoint, m.captured(2).toDouble() * kMmPerPoint, word,
+                    m.captured(3).toDouble() * kMmPerPoint, m.captured(4).toDouble() * kMmPerPoint});
     }
     return out;
 }
@@ -56,30 +59,43 @@ bool PdfEmbedsFont(const QString &pdf, const QString &name, QString *fontList)
     return embedded;
 }
 
-QString FoldPdfRadicals(const QString &text)
+QStringList PdfTextLines(const QString &pdf, bool layout)
 {
-    static const QHash<QChar, QChar> fold = [] {
-        QHash<QChar, QChar> out;
-        for (const char *family : {"Noto Serif CJK SC", "Noto Sans CJK SC"}) {
-            const QRawFont raw = QRawFont::fromFont(QFont(QString::fromLatin1(family)));
-            const auto glyphOf = [&](char16_t c) {
-                const QList<quint32> g = raw.glyphIndexesForString(QString(QChar(c)));
-                return g.isEmpty() ? 0u : g.first();
-            };
-            QHash<quint32, char16_t> radicalOfGlyph;
-            for (char16_t c = 0x2E80; c <= 0x2FDF; ++c)
-                if (const quint32 g = glyphOf(c))
-                    radicalOfGlyph.insert(g, c);
-            for (char16_t c = 0x4E00; c <= 0x9FFF; ++c) {
-                const auto it = radicalOfGlyph.constFind(glyphOf(c));
-                if (it != radicalOfGlyph.constEnd() && !out.contains(QChar(*it)))
-                    out.insert(QChar(*it), QChar(c));
-            }
-        }
-        return out;
-    }();
-    QString folded = text;
-    for (QChar &c : folded)
-        c = fold.value(c, c);
-    return folded;
+    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")};
+    if (layout)
+        args.prepend(QStringLiteral("-layout"));
+    return RunTool(QStringLiteral("pdftotext"), args).split(QLatin1Char('\n'));
+}
+
+QImage PdfPageImage(const QString &pdf, int page, int dpi, const QString &prefix)
+{
+    const QString n = QString::number(page);
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
+                                         QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                                         QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".pgm"));
+}
+
+QStringList ReadBackSamples()
+{
+    return {
+        // Latin letters followed by digits, as in examination numbers and sequences.
+        QStringLiteral("MR20261201 T1WI 52岁 人民医院 中心 MRI-3T"),
+        QStringLiteral("T2WI FLAIR DWI b1000 ADC MR7001 CT2026"),
+        QStringLiteral("L4-5 C3/4 S1 T12 3T 1.5T"),
+        // Digits alone, dates, times, sizes.
+        QStringLiteral("0123456789"),
+        QStringLiteral("2026-12-01 08:30"),
+        QStringLiteral("2026/12/01 12:05"),
+        QStringLiteral("1.2cm×0.8cm 35mm 0.5%"),
+        // Ideographs that have radical look-alikes.
+        QStringLiteral("人民 中心 见 长 门 一 二 八"),
+        QStringLiteral("十入口日月水火山石目田马鸟鱼言车金龙龟齿"),
+        QStringLiteral("左侧基底节区见一约1.2cm×0.8cm长T1长T2信号"),
+        // Punctuation, Chinese and Latin.
+        QStringLiteral("，。、；：？！“”‘’（）《》【】—…·"),
+        QStringLiteral("()[]{}<>+-*/=%&#@!?.,;:'\"_~|"),
+        // Ideographs above the basic plane (names of patients).
+        QStringLiteral("吉𠮷田 𠀀 𪚥"),
+    };
 }

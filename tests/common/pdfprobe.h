@@ -1,5 +1,6 @@
 #pragma once
 // Measuring printed PDF files with poppler's tools (poppler-utils).
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,21 +9,29 @@
 QString RunTool(const QString &program, const QStringList &args);
 
 // One word as pdftotext -bbox places it: page (from 1), top-left corner in
-// millimetres from the sheet's top-left corner, and its text (radicals folded).
+// millimetres from the sheet's top-left corner, its text as read back, and
+// its bottom-right corner.
 struct PdfWord {
     int page;
     double x, y;
     QString text;
+    double right, bottom;
 };
 // Every word of `pdf`; `html` is the scratch file pdftotext writes.
 QList<PdfWord> PdfWords(const QString &pdf, const QString &html);
 
-// Text read out of a PDF (pdftotext) as the characters that were printed.
-// Qt's PDF writer names each glyph by the lowest code point that shows it, and
-// the Noto CJK faces share glyphs between a radical (U+2E80..U+2FDF) and its
-// ideograph, so a reader sees e.g. "一" as "⼀": each such radical is folded
-// back to the ideograph whose glyph it shares.
-QString FoldPdfRadicals(const QString &text);
-
 // True when pdffonts lists a font whose name contains `name` as embedded.
 bool PdfEmbedsFont(const QString &pdf, const QString &name, QString *fontList = nullptr);
+
+// The lines of text pdftotext reads out of `pdf`, in its reading order; with
+// `layout`, the page's lines with their texts set apart as on the page.
+QStringList PdfTextLines(const QString &pdf, bool layout = false);
+
+// Page `page` of `pdf` drawn in grey at `dpi` (pdftoppm); `prefix` names the
+// scratch file. A null image when poppler cannot draw it.
+QImage PdfPageImage(const QString &pdf, int page, int dpi, const QString &prefix);
+
+// Texts a printed PDF must give back exactly as they were printed: Latin
+// letters followed by digits, digits alone and in dates and sizes, ideographs
+// that have radical look-alikes, punctuation, ideographs above the basic plane.
+QStringList ReadBackSamples();

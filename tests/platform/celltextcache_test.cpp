@@ -17,10 +17,10 @@ QImage Blank(const QSize &size)
 
 TEST(CellTextCacheTest, DrawsAsThePainterDrawsOneLine)
 {
-    QFont serif(QStringLiteral("Noto Serif CJK SC"), 9);
+    QFont serif(QStringLiteral("AR PL UMing CN"), 9);
     QFont bold(QStringLiteral("Liberation Sans"), 14);
     bold.setBold(true);
-    QFont marked(QStringLiteral("Noto Sans CJK SC"), 10);
+    QFont marked(QStringLiteral("WenQuanYi Zen Hei"), 10);
     marked.setItalic(true);
     marked.setUnderline(true);
     const QString texts[] = {QStringLiteral("张三"), QStringLiteral("MR7001"), QStringLiteral("宋体 Arial 混排 123"),

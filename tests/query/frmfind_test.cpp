@@ -460,7 +460,7 @@ TEST_F(FrmfindTest, PrintsTheListToThePdfPrinter)
     EXPECT_TRUE(answers_.requests().isEmpty());
     const QStringList files = Printed();
     ASSERT_EQ(files.size(), 1);
-    const QString text = FoldPdfRadicals(RunTool(QStringLiteral("pdftotext"), {files[0], QStringLiteral("-")}));
+    const QString text = RunTool(QStringLiteral("pdftotext"), {files[0], QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("病人姓名"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("张三")));
     EXPECT_TRUE(text.contains(QStringLiteral("李四")));

@@ -124,7 +124,7 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
         QFont face = font;
         if (p.font.family == QStringLiteral("Arial")
             && std::any_of(p.text.begin(), p.text.end(), [](QChar c) { return c.unicode() >= 0x2E80; }))
-            face.setFamily(QStringLiteral("Noto Sans CJK SC"));
+            face.setFamily(QStringLiteral("黑体"));
         return p.y + (QFontMetricsF(font, &printer).ascent() - QFontMetricsF(face, &printer).ascent()) / dpmm;
     };
     int checked = 0;
@@ -165,7 +165,7 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
 
     // The Chinese font, a Song face for 宋体, is embedded.
     QString fonts;
-    const bool cjkEmbedded = PdfEmbedsFont(pdf, QStringLiteral("NotoSerifCJK"), &fonts);
+    const bool cjkEmbedded = PdfEmbedsFont(pdf, QStringLiteral("UMingCN"), &fonts);
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
 }
 

@@ -185,7 +185,7 @@ TEST_F(Preview, OnePageReportWithImagesInSlotsOneAndThree)
 
 TEST_F(Preview, PagingThroughThreePages)
 {
-    setSymptom(1, numberedLines(60));
+    setSymptom(1, numberedLines(80));
     Frmreport &f = open(QStringLiteral("1"));
     ASSERT_EQ(f.Renderer().PageCount, 3);
     EXPECT_EQ(f.Renderer().PreviewPage, 1);
@@ -386,7 +386,7 @@ TEST_F(Preview, ImageThatCannotBeWrittenIsReportedAndLeftOut)
 
 TEST_F(Preview, SavedSettingsRedrawFromPageOneQuitChangesNothing)
 {
-    setSymptom(1, numberedLines(85));
+    setSymptom(1, numberedLines(115));
     Frmreport &f = open(QStringLiteral("1"));
     ASSERT_EQ(f.Renderer().PageCount, 4);
     f.PageDown();

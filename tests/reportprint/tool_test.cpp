@@ -29,7 +29,7 @@ TEST(ReportPdfCommand, PrintsAStoredReportAndRefusesAMissingOne)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     text.waitForFinished(60000);
-    const QString content = FoldPdfRadicals(QString::fromUtf8(text.readAllStandardOutput()));
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(content.contains(QStringLiteral("周秀兰")));
     EXPECT_TRUE(content.contains(QStringLiteral("仁和市第一人民医院")));
     EXPECT_TRUE(content.contains(QStringLiteral("诊断意见")));
