@@ -101,6 +101,7 @@ void ApplyPrintSettingsToPrinter(PrintSettings &s, QPrinter &printer);
 void ApplyPageSettingsToCurrentPrinter(PrintSettings &s);
 
 // Reads the printable area and border of a page into `s` (millimetres); an
-// invalid page leaves them as they were.
+// invalid page (the printer names no paper) leaves no area: the renderer
+// then refuses to lay out.
 void ReadPrintableArea(PrintSettings &s, const QPageLayout &layout);
 void ReadPrintableArea(PrintSettings &s, const QPrinter &printer);

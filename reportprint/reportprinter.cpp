@@ -221,15 +221,22 @@ bool SetCurrentPaperCode(int code)
         return false;
     QList<PrinterPaper> papers;
     int current = -1;
-    if (!readPapers(printer, &papers, &current, nullptr))
-        return false;
-    for (const PrinterPaper &p : papers) {
-        if (p.code == code) {
-            state().paper = p;
-            return true;
+    if (readPapers(printer, &papers, &current, nullptr) && !papers.isEmpty()) {
+        for (const PrinterPaper &p : papers) {
+            if (p.code == code) {
+                state().paper = p;
+                return true;
+            }
         }
+        return false;
     }
-    return false;
+    // A printer that names no paper reports no printable area either: the
+    // page is the stored paper, as a PDF file takes it.
+    PrinterPaper stored;
+    if (!StoredPaper(code, &stored))
+        return false;
+    state().paper = stored;
+    return true;
 }
 
 QPageLayout::Orientation CurrentOrientation() { return state().orientation; }
@@ -257,6 +264,16 @@ bool ReadyPrinter(QPrinter &printer)
     printer.setFullPage(false);
     printer.setPageLayout(layout);
     printer.setColorMode(state().colour ? QPrinter::Color : QPrinter::GrayScale);
+    return true;
+}
+
+bool StoredPaper(int code, PrinterPaper *paper)
+{
+    QPageSize::PageSizeId id;
+    if (!PaperSizeOfCode(code, &id))
+        return false;
+    *paper = StandardPaper(id);
+    paper->code = code;
     return true;
 }
 

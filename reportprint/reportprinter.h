@@ -83,7 +83,8 @@ int PrinterDefaultPaperCode(const QString &printer);
 // The current printer's current paper, orientation and colour mode.
 int CurrentPaperCode();
 // Chooses the current printer's first paper of this code; false (nothing
-// changes) when the printer offers none.
+// changes) when the printer offers none. A printer that names no papers (a
+// queue without a driver) takes the stored paper instead (StoredPaper).
 bool SetCurrentPaperCode(int code);
 QPageLayout::Orientation CurrentOrientation();
 void SetCurrentOrientation(QPageLayout::Orientation orientation);
@@ -98,6 +99,11 @@ QPageLayout CurrentPageLayout();
 // area and colour mode. Its output (a file, a job) is the caller's. False
 // when there is no current page (the printer is left as it was).
 bool ReadyPrinter(QPrinter &printer);
+
+// The paper a stored code names where the printer names none (a queue
+// without a driver, a PDF file): the code's standard size, the whole sheet
+// printable. False for a code that names no standard size.
+bool StoredPaper(int code, PrinterPaper *paper);
 
 // The classic code of a size (0 when the size has none) and the size of a
 // classic code (false for a code that names none).

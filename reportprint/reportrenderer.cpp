@@ -448,6 +448,9 @@ void ReportRenderer::RenderReport(RenderTarget target, int wantedPage)
     try {
         PageNo = 1;
         ComputePageGeometry(target);
+        // A printer that names no paper gives no page to lay out on.
+        if (!(g.PageWidth > 0 && g.PageHeight > 0))
+            throw RenderError{482, PrinterErrorText(QStringLiteral("该打印机无有效的打印纸张大小"))};
         ComputeFooterReserve(target);
         if (target == RenderTarget::Preview)
             s_->setPaperLayout(g.PageWidth + 2 * g.PreviewOffsetX, g.PageHeight + 2 * g.PreviewOffsetY,
