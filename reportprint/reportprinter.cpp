@@ -344,7 +344,7 @@ PrintJob::PrintJob(const QString &title) : d(std::make_unique<Data>())
     }
     d->file = d->dir->filePath(QStringLiteral("job.pdf"));
     d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    d->printer->setResolution(600);
+    d->printer->setResolution(kPrintResolution);
     d->printer->setOutputFormat(QPrinter::PdfFormat);
     d->printer->setOutputFileName(d->file);
     d->printer->setDocName(title);

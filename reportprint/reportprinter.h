@@ -19,6 +19,11 @@
 
 class QPrinter;
 
+// Dots per inch of every print job, and of the measuring the preview lays
+// its pages out with, so that the preview breaks lines and pages as the
+// printout does.
+inline constexpr int kPrintResolution = 600;
+
 // Paper codes as the settings store them: the classic device-mode codes of
 // the usual sizes (1 Letter, 8 A3, 9 A4, 11 A5, ...), and a driver's own
 // papers from kFirstOwnPaperCode on, numbered in the printer's order.

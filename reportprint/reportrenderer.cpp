@@ -70,24 +70,19 @@ ReportSurface *ReportRenderer::surface(RenderTarget t) const
     return t == RenderTarget::Print ? printerSurface : previewSurface;
 }
 
-void ReportRenderer::SetPrintFont(ReportSurface *s, int n, RenderTarget mode)
+void ReportRenderer::SetPrintFont(ReportSurface *s, int n, RenderTarget)
 {
+    // The preview surface scales the page itself: fonts keep their size.
     const PrintFont &f = settings.fonts[n];
     SurfaceFont sf;
     sf.family = f.mFontname;
-    sf.pointSize = mode == RenderTarget::Preview ? double(f.mFontsize) * double(settings.Zoom)
-                                                 : double(f.mFontsize);
+    sf.pointSize = double(f.mFontsize);
     sf.color = f.mforecolor;
     sf.bold = f.mFontBold;
     sf.italic = f.mFontItalic;
     sf.strikeout = f.mFontStrikethru;
     sf.underline = f.mFontUnderline;
     s->setFont(sf);
-}
-
-void ReportRenderer::SetBaseFont(ReportSurface *s, int n)
-{
-    SetPrintFont(s, n, RenderTarget::Print);
 }
 
 int ReportRenderer::K34() const
@@ -131,58 +126,27 @@ void ReportRenderer::PrintLine(ReportSurface *s, const QString &text)
 
 void ReportRenderer::ComputePageGeometry(RenderTarget target)
 {
+    // One layout for both targets: the preview shows the printer's page,
+    // scaled by its surface, so it breaks lines and pages as the printout.
     PageGeometry &g = geometry;
     const PrintSettings &p = settings;
-    if (target == RenderTarget::Print) {
-        g.PageWidth = p.PrintableWidth;
-        g.PageHeight = p.PrintableHeight;
-        g.MarginLeft = p.bLeft;
-        g.MarginRight = p.bRight;
-        g.MarginTop = p.bTop;
-        g.MarginBottom = p.bBotton;
-        g.RowGap = p.hjj;
-        g.LineGap = p.hjj2;
-        g.ParaGap1 = p.djj1;
-        g.ParaGap2 = p.djj2;
-        g.ParaGap3 = p.djj3;
-        g.ParaGap4 = p.djj4;
-        g.ImageEdge = p.PicWidth;
-        return;
+    g.PageWidth = p.PrintableWidth;
+    g.PageHeight = p.PrintableHeight;
+    g.MarginLeft = p.bLeft;
+    g.MarginRight = p.bRight;
+    g.MarginTop = p.bTop;
+    g.MarginBottom = p.bBotton;
+    g.RowGap = p.hjj;
+    g.LineGap = p.hjj2;
+    g.ParaGap1 = p.djj1;
+    g.ParaGap2 = p.djj2;
+    g.ParaGap3 = p.djj3;
+    g.ParaGap4 = p.djj4;
+    g.ImageEdge = p.PicWidth;
+    if (target == RenderTarget::Preview) {
+        g.PreviewOffsetX = p.PrinterOffsetX;
+        g.PreviewOffsetY = p.PrinterOffsetY;
     }
-    ReportSurface *pic = previewSurface;
-    SetBaseFont(pic, 6);
-    const double w0 = pic->textWidth(kGuo);
-    SetPrintFont(pic, 6, RenderTarget::Preview);
-    const double w1 = pic->textWidth(kGuo);
-    if (w0 == 0)
-        fail(11);
-    const double S = w1 / w0;
-    const int k34 = K34(), k78 = K78();
-    const int order[] = {1, 2, k34, k34, k34, 5, k78, k78, 9};
-    double hb = 0, hz = 0;
-    for (int n : order) {
-        SetBaseFont(pic, n);
-        hb += pic->textHeight(kGuo);
-    }
-    for (int n : order) {
-        SetPrintFont(pic, n, RenderTarget::Preview);
-        hz += pic->textHeight(kGuo);
-    }
-    g.PageWidth = S * p.PrintableWidth;
-    g.PageHeight = S * p.PrintableHeight + (hz - S * hb);
-    g.MarginLeft = S * p.bLeft;
-    g.MarginRight = S * p.bRight;
-    g.MarginTop = S * p.bTop;
-    g.MarginBottom = S * p.bBotton;
-    g.RowGap = S * p.hjj;
-    g.LineGap = S * p.hjj2;
-    g.ParaGap1 = S * p.djj1;
-    g.ParaGap2 = S * p.djj2;
-    g.ParaGap3 = S * p.djj3;
-    g.ParaGap4 = S * p.djj4;
-    g.ImageEdge = S * p.PicWidth;
-    g.PreviewOffsetX = S * p.PrinterOffsetX;
-    g.PreviewOffsetY = S * p.PrinterOffsetY;
 }
 
 void ReportRenderer::ComputeFooterReserve(RenderTarget target)
@@ -376,8 +340,8 @@ bool ReportRenderer::PrintWrappedText(const QString &source, int lineLimit, Rend
                                       int wantedPage, int font)
 {
     const PageGeometry &g = geometry;
-    const double slack = target == RenderTarget::Print ? 1.0 : double(settings.Zoom);
-    const double limit = g.PageWidth - g.MarginLeft - g.MarginRight - 2 * slack;
+    // A millimetre of slack on either side, on paper and in the preview alike.
+    const double limit = g.PageWidth - g.MarginLeft - g.MarginRight - 2;
     QString text = source;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     const QChar cr(13);
@@ -452,9 +416,11 @@ void ReportRenderer::RenderReport(RenderTarget target, int wantedPage)
         if (!(g.PageWidth > 0 && g.PageHeight > 0))
             throw RenderError{482, PrinterErrorText(QStringLiteral("该打印机无有效的打印纸张大小"))};
         ComputeFooterReserve(target);
-        if (target == RenderTarget::Preview)
+        if (target == RenderTarget::Preview) {
+            s_->setScale(settings.Zoom);
             s_->setPaperLayout(g.PageWidth + 2 * g.PreviewOffsetX, g.PageHeight + 2 * g.PreviewOffsetY,
                                g.PreviewOffsetX, g.PreviewOffsetY, g.PageWidth, g.PageHeight);
+        }
         DrawPageHeader(target, false);
 
         if (settings.bpic) {

@@ -16,7 +16,8 @@
 
 enum class RenderTarget { Print, Preview };   // "打印", "预览"
 
-// The working geometry of one pass, in target units.
+// The working geometry of one pass, in millimetres of the page: the same for
+// the printer and the preview, which shows the page scaled by its zoom.
 struct PageGeometry {
     double PageWidth = 0, PageHeight = 0;
     double MarginLeft = 0, MarginRight = 0, MarginTop = 0, MarginBottom = 0;
@@ -67,7 +68,6 @@ public:
 private:
     ReportSurface *surface(RenderTarget t) const;
     void SetPrintFont(ReportSurface *s, int n, RenderTarget mode);
-    void SetBaseFont(ReportSurface *s, int n);
     void ComputePageGeometry(RenderTarget target);
     void ComputeFooterReserve(RenderTarget target);
     void DrawPageHeader(RenderTarget target, bool newPage);

@@ -19,6 +19,7 @@
 #include "localcups.h"
 #include "msgbox.h"
 #include "pdfprobe.h"
+#include "renderfixture.h"
 #include "reportprinter.h"
 #include "testimages.h"
 #include "theme.h"
@@ -31,6 +32,26 @@ QString findings(int lines)
     for (int i = 1; i <= lines; ++i)
         out << QStringLiteral("病灶%1").arg(i, 3, 10, QLatin1Char('0'));
     return out.join(QStringLiteral("\r\n"));
+}
+
+const QRegularExpression kFindingsLine(QStringLiteral("病灶\\d\\d\\d"));
+
+// The first findings line of each page's texts ("" for a page without one).
+QStringList firstFindingsLines(const QList<QStringList> &pages)
+{
+    QStringList out;
+    for (const QStringList &texts : pages) {
+        QString first;
+        for (const QString &t : texts) {
+            const auto m = kFindingsLine.match(t);
+            if (m.hasMatch()) {
+                first = m.captured(0);
+                break;
+            }
+        }
+        out << first;
+    }
+    return out;
 }
 
 // Page count and size (points, "595 x 842") of a PDF, from pdfinfo.
@@ -175,4 +196,75 @@ TEST_F(CupsReport, RawQueueWithoutAStoredSizeRefusesAndPrintsNothing)
     ASSERT_EQ(boxes.requests().size(), 2);
     EXPECT_EQ(boxes.requests()[1].text, refusal);
     EXPECT_TRUE(cups.Jobs(QStringLiteral("Raw")).isEmpty());
+}
+
+TEST_F(CupsReport, PreviewIsThePrintout)
+{
+    ASSERT_TRUE(cups.AddDriverQueue(QStringLiteral("Ward")));
+    ASSERT_TRUE(cups.HoldJobs(QStringLiteral("Ward")));   // jobs wait in the spool: no filter runs
+    setSymptom(1, findings(120));
+    const QByteArray image = SolidJpeg(64, 64, Qt::darkGray);
+
+    struct Case {
+        const char *paper;       // mPaper: A4, Letter, the driver's film
+        const char *direction;   // 1 portrait, 2 landscape
+        const char *top;         // bTop; nullptr keeps the folder's 10 mm
+        bool images;
+    };
+    QList<Case> cases;
+    for (const char *paper : {"9", "1", "257"})
+        for (const char *direction : {"1", "2"})
+            for (const char *top : {"30", "12", static_cast<const char *>(nullptr)})
+                for (bool images : {true, false})
+                    cases.append({paper, direction, top, images});
+
+    for (const Case &c : cases) {
+        const std::string trace = std::string("paper ") + c.paper + " direction " + c.direction + " top "
+                                  + (c.top ? c.top : "default") + (c.images ? " with images" : " without images");
+        SCOPED_TRACE(trace);
+        const QByteArray stored = c.images ? image : QByteArray();
+        ASSERT_EQ(ExecuteSql(QStringLiteral("update MR_reports set rptimage1=?, rptimage2=?, rptimage3=?, "
+                                            "rptimage4=? where ctid=1"),
+                             {stored, stored, stored, stored})
+                      .errorNumber,
+                  0);
+        store({{"printer", "mPrinter", "Ward"},
+               {"printer", "mPaper", QString::fromLatin1(c.paper)},
+               {"printer", "mDirection", QString::fromLatin1(c.direction)},
+               {"parameter", "bTop", c.top ? QString::fromLatin1(c.top) : QStringLiteral("10")}});
+
+        ScopedMsgBoxAnswers boxes;
+        Frmreport &f = open(QStringLiteral("1"));
+        ASSERT_TRUE(f.Loaded());
+        const int pages = f.Renderer().PageCount;
+        ASSERT_GT(pages, 1);
+        // What the preview draws on its paper, page by page.
+        PreviewSurface paper;
+        TeeSurface tee(paper);
+        f.Renderer().previewSurface = &tee;
+        f.Renderer().RenderReport(RenderTarget::Preview, 0);
+        ASSERT_EQ(tee.pages.size(), pages);
+        const QStringList shown = firstFindingsLines(tee.pages);
+        // The findings begin on page 1, or on page 2 when the images fill page 1.
+        EXPECT_EQ(shown.join(QLatin1Char(' ')).trimmed().left(5).toStdString(), "病灶001");
+
+        f.CmdPrint_Click();
+        ASSERT_TRUE(boxes.requests().isEmpty()) << boxes.requests().first().text.toStdString();
+        const QList<int> jobs = cups.Jobs(QStringLiteral("Ward"));
+        ASSERT_FALSE(jobs.isEmpty());
+        const QString pdf = tmp.filePath(QStringLiteral("job%1.pdf").arg(jobs.last()));
+        WriteFileBytes(pdf, cups.Submitted(jobs.last()));
+        const int printedPages = pdfInfo(pdf).pages;
+        EXPECT_EQ(printedPages, pages);
+        // pdftotext ends every page with a form feed.
+        QList<QStringList> printed;
+        QStringList pageTexts = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\f'));
+        pageTexts.removeLast();
+        for (const QString &page : pageTexts)
+            printed << page.split(QLatin1Char('\n'));
+        EXPECT_EQ(printed.size(), printedPages);
+        EXPECT_EQ(firstFindingsLines(printed).join(QLatin1Char(' ')).toStdString(),
+                  shown.join(QLatin1Char(' ')).toStdString());
+        preview.reset();
+    }
 }

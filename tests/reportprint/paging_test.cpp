@@ -336,12 +336,15 @@ TEST_F(Paging, PreviewPictureHoldsTheLastPageWithZoomedRules)
     ASSERT_FALSE(f.r.lastPassFailed());
     EXPECT_GT(f.r.PageCount, 1);
     const PageGeometry &g = f.r.geometry;
-    const double dpmm = 96 / 25.4;
+    // The page is shown 1.5 times its size, at 96 pixels to the inch.
+    const double dpmm = 1.5 * 96 / 25.4;
     const QImage &img = picture.image();
-    EXPECT_EQ(img.width(), int(std::lround(g.PageWidth * dpmm)));
-    EXPECT_EQ(img.height(), int(std::lround(g.PageHeight * dpmm)));
-    EXPECT_DOUBLE_EQ(picture.frameWidth, g.PageWidth + 2 * g.PreviewOffsetX);
-    EXPECT_DOUBLE_EQ(picture.paperTop, g.PreviewOffsetY);
+    EXPECT_EQ(img.width(), int(std::lround(200 * dpmm)));
+    EXPECT_EQ(img.height(), int(std::lround(280 * dpmm)));
+    EXPECT_DOUBLE_EQ(picture.frameWidth, 1.5 * (200 + 2 * 4));
+    EXPECT_DOUBLE_EQ(picture.frameHeight, 1.5 * (280 + 2 * 6));
+    EXPECT_DOUBLE_EQ(picture.paperLeft, 1.5 * 4);
+    EXPECT_DOUBLE_EQ(picture.paperTop, 1.5 * 6);
     // Three rules across the text width, 3 pixels each at 150 %.
     QList<int> rows;
     for (int y = 0; y < img.height(); ++y) {
