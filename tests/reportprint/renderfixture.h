@@ -72,6 +72,7 @@ public:
         inner_.clear();
         pages.append(QStringList());
     }
+    void setScale(double s) override { inner_.setScale(s); }
     void setPaperLayout(double a, double b, double c, double d, double e, double f) override
     {
         inner_.setPaperLayout(a, b, c, d, e, f);
