@@ -361,6 +361,8 @@ void Frmreport::CmdPrint_Click()
     r_.printerSurface = &surface;
     r_.RenderReport(RenderTarget::Print, 1);
     r_.printerSurface = nullptr;
+    if (!r_.lastPassFailed())
+        ShowJobWaiting(job, this);
 }
 
 void Frmreport::CmdPrintSet_Click()

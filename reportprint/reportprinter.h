@@ -18,6 +18,7 @@
 #include <memory>
 
 class QPrinter;
+class QWidget;
 
 // Dots per inch of every print job, and of the measuring the preview lays
 // its pages out with, so that the preview breaks lines and pages as the
@@ -66,6 +67,10 @@ void SetTestPrinters(const QStringList &names);
 void ClearTestPrinters();
 bool TestPrintersInstalled();
 
+// Why no printer is listed: "" when the printing service answered (none is
+// installed), else that the printing service cannot be reached.
+QString PrintingServiceError();
+
 // The system's default printer; "" when no printer is installed.
 QString DefaultPrinterName();
 
@@ -78,6 +83,9 @@ QString CurrentPrinterName();
 bool SetCurrentPrinterName(const QString &name);
 
 // ---------------------------------------------------------------- papers
+
+// What is said of a printer that offers no paper to print on.
+QString NoPapersText();
 
 // The papers of a printer in the driver's order, with their codes. False
 // (and no papers) when the printer cannot be asked; `error` gets why.
@@ -148,8 +156,20 @@ public:
     QString errorString() const;
     // The printer's number for the submitted job (a test printer's file number).
     int jobId() const;
+    // After a submit: when the printer is paused (a stopped queue), the text
+    // telling the user that the job waits in its queue; "" otherwise.
+    QString waitingNotice() const;
 
 private:
     struct Data;
     std::unique_ptr<Data> d;
 };
+
+// The text of a refused or failed print job as report, grid and list printing
+// show it after the error number: "打印机错误" and, when the printer said why
+// (the scheduler's refusal, the queue's own state message), the reason below.
+QString PrinterErrorText(const QString &reason);
+
+// Tells the user that a submitted job waits in a paused printer's queue
+// (information icon, title "提示"); says nothing otherwise.
+void ShowJobWaiting(const PrintJob &job, QWidget *parent = nullptr);

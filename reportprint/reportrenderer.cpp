@@ -46,11 +46,6 @@ const QString kAt = QStringLiteral("@");
 const QString kGuo = QStringLiteral("国");
 } // namespace
 
-QString PrinterErrorText(const QString &reason)
-{
-    return reason.isEmpty() ? QStringLiteral("打印机错误") : QStringLiteral("打印机错误\n") + reason;
-}
-
 void ShowPrinterError(const QString &reason)
 {
     showError(RenderError{482, PrinterErrorText(reason)});
@@ -414,7 +409,7 @@ void ReportRenderer::RenderReport(RenderTarget target, int wantedPage)
         ComputePageGeometry(target);
         // A printer that names no paper gives no page to lay out on.
         if (!(g.PageWidth > 0 && g.PageHeight > 0))
-            throw RenderError{482, PrinterErrorText(QStringLiteral("该打印机无有效的打印纸张大小"))};
+            throw RenderError{482, PrinterErrorText(NoPapersText())};
         ComputeFooterReserve(target);
         if (target == RenderTarget::Preview) {
             s_->setScale(settings.Zoom);

@@ -101,9 +101,6 @@ private:
     std::array<DecodedImage, 5> decoded_;
 };
 
-// The text of a printer error (482) as a pass shows it: "打印机错误" and, when
-// the printer said why, its reason on a second line.
-QString PrinterErrorText(const QString &reason);
 // Shows a printer error as a pass does ("482:" and the text, critical, "错误").
 void ShowPrinterError(const QString &reason);
 

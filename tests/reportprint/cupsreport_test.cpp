@@ -268,3 +268,38 @@ TEST_F(CupsReport, PreviewIsThePrintout)
         preview.reset();
     }
 }
+
+TEST_F(CupsReport, RefusedPausedAndUnreachableSayWhy)
+{
+    ASSERT_TRUE(cups.AddDriverQueue(QStringLiteral("Rej")));
+    ASSERT_TRUE(cups.Reject(QStringLiteral("Rej"), QStringLiteral("toner empty")));
+    ASSERT_TRUE(cups.AddDriverQueue(QStringLiteral("Dis")));
+    ASSERT_TRUE(cups.Disable(QStringLiteral("Dis"), QStringLiteral("paper jam")));
+    ScopedMsgBoxAnswers boxes;
+
+    // The scheduler's refusal and the queue's own reason, as lpstat shows it.
+    store({{"printer", "mPrinter", "Rej"}});
+    open(QStringLiteral("2")).CmdPrint_Click();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].text,
+              QStringLiteral("482:打印机错误\nDestination \"Rej\" is not accepting jobs.\n打印机状态：toner empty"));
+    EXPECT_TRUE(cups.Jobs(QStringLiteral("Rej")).isEmpty());
+
+    // A stopped queue holds the job: the user is told it waits there.
+    boxes.clear();
+    store({{"printer", "mPrinter", "Dis"}});
+    open(QStringLiteral("2")).CmdPrint_Click();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].text, QStringLiteral("打印机已暂停，作业在队列中等待\n打印机状态：paper jam"));
+    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes.requests()[0].icon(), Msg::Information);
+    EXPECT_EQ(cups.Jobs(QStringLiteral("Dis")).size(), 1);
+
+    // The scheduler stopped while the preview is open: the service cannot be reached.
+    boxes.clear();
+    Frmreport &f = open(QStringLiteral("2"));
+    cups.Stop();
+    f.CmdPrint_Click();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].text, QStringLiteral("482:打印机错误\n无法连接打印服务"));
+}
