@@ -315,7 +315,7 @@ bool LoadGridPrintSettings(GridPrintSettings &s, QWidget *parent)
     const double usableHeight = double(s.PageHeight) - double(s.MarginTop) - double(s.MarginBottom);
     const double usableWidth = double(s.PageWidth) - double(s.MarginRight) - double(s.MarginLeft);
     if (usableHeight <= 0 || usableWidth <= 0) {
-        ShowRuntimeError(380, QStringLiteral("页边距超出纸张范围"), parent);
+        MsgBox(MarginsBeyondPaperText(), Msg::Critical, QStringLiteral("错误"), parent);
         return false;
     }
     s.Ready = true;

@@ -147,6 +147,8 @@ void ReadPrintSettings(PrintSettings &s, const QString &file)
     }
 }
 
+QString MarginsBeyondPaperText() { return QStringLiteral("380：页边距超出纸张范围"); }
+
 void ReadPrintableArea(PrintSettings &s, const QPageLayout &layout)
 {
     if (!layout.isValid()) {

@@ -16,6 +16,7 @@ namespace {
 struct RenderError {
     int number;
     QString description;
+    QString message = QString();   // shown as it stands instead of number and description
 };
 
 [[noreturn]] void fail(int number)
@@ -38,9 +39,26 @@ struct RenderError {
 
 void showError(const RenderError &e)
 {
-    MsgBox(QString::number(e.number) + QLatin1Char(':') + e.description, Msg::OKOnly | Msg::Critical,
-           QStringLiteral("错误"));
+    MsgBox(e.message.isEmpty() ? QString::number(e.number) + QLatin1Char(':') + e.description : e.message,
+           Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
 }
+
+// Measures on another surface and draws nothing: a dry run of the page head.
+class MeasuringSurface : public ReportSurface {
+public:
+    explicit MeasuringSurface(ReportSurface &inner) : inner_(inner) {}
+    void setFont(const SurfaceFont &font) override { inner_.setFont(font); }
+    double textWidth(const QString &text) override { return inner_.textWidth(text); }
+    double textHeight(const QString &text) override { return inner_.textHeight(text); }
+    void drawText(double, double, const QString &) override {}
+    void setPen(std::int32_t, int) override {}
+    void drawLine(double, double, double, double) override {}
+    void drawImage(double, double, double, double, const QImage &) override {}
+    double dotsPerMm() const override { return inner_.dotsPerMm(); }
+
+private:
+    ReportSurface &inner_;
+};
 
 const QString kAt = QStringLiteral("@");
 const QString kGuo = QStringLiteral("国");
@@ -259,6 +277,23 @@ void ReportRenderer::DrawPageHeaderSteps(RenderTarget target, bool newPage)
     SetPrintFont(s_, 6, target);
 }
 
+double ReportRenderer::HeadEnd(RenderTarget target)
+{
+    ReportSurface *surface = s_;
+    MeasuringSurface dry(*surface);
+    s_ = &dry;
+    double end = 0;
+    try {
+        DrawPageHeaderSteps(target, false);
+        end = CurrentY;
+    } catch (const RenderError &) {
+        // The head's own errors are shown when it is drawn.
+    }
+    s_ = surface;
+    CurrentX = CurrentY = 0;
+    return end;
+}
+
 void ReportRenderer::DrawPageHeader(RenderTarget target, bool newPage)
 {
     // The head shows its own errors; the page goes on without the rest of it.
@@ -416,6 +451,10 @@ void ReportRenderer::RenderReport(RenderTarget target, int wantedPage)
             s_->setPaperLayout(g.PageWidth + 2 * g.PreviewOffsetX, g.PageHeight + 2 * g.PreviewOffsetY,
                                g.PreviewOffsetX, g.PreviewOffsetY, g.PageWidth, g.PageHeight);
         }
+        // Margins that leave no line below the head would print one line a
+        // page: nothing is printed, the preview shows a blank sheet.
+        if (HeadEnd(target) > g.PageHeight - g.FooterReserve)
+            throw RenderError{380, QString(), MarginsBeyondPaperText()};
         DrawPageHeader(target, false);
 
         if (settings.bpic) {

@@ -72,6 +72,8 @@ private:
     void ComputeFooterReserve(RenderTarget target);
     void DrawPageHeader(RenderTarget target, bool newPage);
     void DrawPageHeaderSteps(RenderTarget target, bool newPage);
+    // Where a body line would start below the head, measured without drawing.
+    double HeadEnd(RenderTarget target);
     void DrawGridRow(RenderTarget target, int row);
     void PlaceSlot(RenderTarget target, int slot, int labelFont, int valueFont, double x);
     void DrawPageFooter(RenderTarget target);

@@ -303,3 +303,21 @@ TEST_F(CupsReport, RefusedPausedAndUnreachableSayWhy)
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_EQ(boxes.requests()[0].text, QStringLiteral("482:打印机错误\n无法连接打印服务"));
 }
+
+TEST_F(CupsReport, MarginsBeyondThePaperPrintNothing)
+{
+    ASSERT_TRUE(cups.AddDriverQueue(QStringLiteral("Ward")));
+    setSymptom(1, findings(120));
+    store({{"printer", "mPrinter", "Ward"}, {"printer", "mPaper", "9"}, {"parameter", "bTop", "200"},
+           {"parameter", "bBotton", "150"}});
+    ScopedMsgBoxAnswers boxes;
+    Frmreport &f = open(QStringLiteral("1"));
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].text, QStringLiteral("380：页边距超出纸张范围"));
+    EXPECT_EQ(f.Labelpagecount->text(), QStringLiteral("共 0 页"));
+    EXPECT_EQ(inkOnPaper(), 0);
+    f.CmdPrint_Click();
+    ASSERT_EQ(boxes.requests().size(), 2);
+    EXPECT_EQ(boxes.requests()[1].text, QStringLiteral("380：页边距超出纸张范围"));
+    EXPECT_TRUE(cups.Jobs(QStringLiteral("Ward")).isEmpty());
+}

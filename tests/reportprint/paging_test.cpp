@@ -364,3 +364,47 @@ TEST_F(Paging, PreviewPictureHoldsTheLastPageWithZoomedRules)
     f.r.RenderReport(RenderTarget::Preview, 1);
     EXPECT_NE(picture.image(), before);
 }
+
+TEST_F(Paging, MarginsThatLeaveNoLineBelowTheHeadPrintNothing)
+{
+    // The head ends 57 mm below the top margin; the body may start down to
+    // 280 - 36 = 244 mm (the footer's reserve with the signature slots).
+    {
+        // The head ends just at the limit: one line a page still fits.
+        NoMessageBoxes none;
+        RenderFixture f;
+        f.r.settings.bTop = 187;
+        f.r.ReportValues[21] = numberedLines(3);
+        f.renderPrint();
+        EXPECT_FALSE(f.r.lastPassFailed());
+        QStringList perPage;
+        for (int page = 1; page <= f.r.PageCount; ++page) {
+            QStringList texts;
+            for (const P &p : bodyLines(f.printer, page))
+                texts << p.text;
+            perPage << texts.join(QLatin1Char(','));
+        }
+        // Page 1 ends after the head, the paragraph gap and the label take a
+        // page each, then one line a page.
+        EXPECT_EQ(perPage.join(QLatin1Char('|')), QStringLiteral("|||行001|行002|行003"));
+    }
+    for (const RenderTarget target : {RenderTarget::Print, RenderTarget::Preview}) {
+        ScopedMsgBoxAnswers answers;
+        RenderFixture f;
+        f.r.settings.bTop = 187.5f;
+        f.r.ReportValues[21] = numberedLines(120);
+        f.r.RenderReport(target, target == RenderTarget::Print ? 1 : 0);
+        ASSERT_EQ(answers.requests().size(), 1);
+        EXPECT_EQ(answers.requests()[0].text, QStringLiteral("380：页边距超出纸张范围"));
+        EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+        EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+        EXPECT_TRUE(f.r.lastPassFailed());
+        EXPECT_EQ(f.r.PageCount, 0);
+        // Nothing drawn: no text, no rule, no page handed over.
+        const RecordingSurface &s = target == RenderTarget::Print ? f.printer : f.preview;
+        EXPECT_TRUE(s.texts().isEmpty());
+        EXPECT_TRUE(s.lines().isEmpty());
+        for (const P &p : s.items)
+            EXPECT_NE(p.kind, RecordingSurface::Kind::EndDocument);
+    }
+}
