@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -481,4 +483,26 @@ TEST_F(Preview, ThemeColours)
     // The tool bar's bottom line in the theme's line colour.
     const QImage &bar = f.Pictool->Image();
     EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(ThemeLineColor)));
+}
+
+TEST_F(Preview, OpensMaximisedOverTheWholeScreen)
+{
+    // As every other window that maximises itself, also without a window manager.
+    QRect shown, screen;
+    bool maximised = false, modal = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            shown = w->geometry();
+            screen = w->screen()->availableGeometry();
+            maximised = w->isMaximized();
+            modal = w->isModal();
+            w->close();
+        }
+    });
+    poll.start(20);
+    ShowFrmreport(nullptr, QStringLiteral("frmmain"), [] { return QStringLiteral("1"); });
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(shown, screen);
 }
