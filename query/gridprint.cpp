@@ -303,8 +303,9 @@ bool LoadGridPrintSettings(GridPrintSettings &s, QWidget *parent)
     ApplyPrinterSetup(s.PrinterName, s.PaperCode, s.ColourModeText, s.OrientationText);
     const QPageLayout page = CurrentPageLayout();
     if (!page.isValid()) {
-        // A printer that names no paper size has no page to print on.
-        ShowRuntimeError(482, QStringLiteral("打印机错误"), parent);
+        // A printer that names no paper, with a stored paper of no standard
+        // size, has no page to print on.
+        ShowRuntimeError(482, PrinterErrorText(NoPapersText()), parent);
         return false;
     }
     const QRectF area = page.paintRect(QPageLayout::Millimeter);
@@ -314,7 +315,7 @@ bool LoadGridPrintSettings(GridPrintSettings &s, QWidget *parent)
     const double usableHeight = double(s.PageHeight) - double(s.MarginTop) - double(s.MarginBottom);
     const double usableWidth = double(s.PageWidth) - double(s.MarginRight) - double(s.MarginLeft);
     if (usableHeight <= 0 || usableWidth <= 0) {
-        ShowRuntimeError(380, QStringLiteral("页边距超出纸张范围"), parent);
+        MsgBox(MarginsBeyondPaperText(), Msg::Critical, QStringLiteral("错误"), parent);
         return false;
     }
     s.Ready = true;
@@ -331,8 +332,13 @@ bool PrintGrid(const MSHFlexGrid &grid, const GridPrintSettings &settings, GridP
                QWidget *parent)
 {
     if (InstalledPrinters().isEmpty()) {
-        MsgBox(QStringLiteral("没有安装打印机，请安装后再进行此操作"), Msg::Information, QStringLiteral("提示"),
-               parent);
+        // A printing service that does not answer lists no printer either.
+        const QString unreachable = PrintingServiceError();
+        if (!unreachable.isEmpty())
+            ShowRuntimeError(482, PrinterErrorText(unreachable), parent);
+        else
+            MsgBox(QStringLiteral("没有安装打印机，请安装后再进行此操作"), Msg::Information, QStringLiteral("提示"),
+                   parent);
         return false;
     }
     if (!settings.Ready || grid.Rows() <= 0 || grid.Cols() <= 0)
@@ -340,13 +346,18 @@ bool PrintGrid(const MSHFlexGrid &grid, const GridPrintSettings &settings, GridP
 
     PrintJob job(QStringLiteral("打印列表"));
     bool ok = job.isValid();
+    QString reason = job.errorString();
     if (ok) {
         PrinterSurface surface(&job);
         ok = DrawGrid(surface, grid, settings, style) && surface.endDocument();
+        if (!ok)
+            reason = surface.errorString();
     }   // a job not ended so is cancelled with its surface: nothing reaches the printer
     if (!ok) {
         job.cancel();
-        ShowRuntimeError(482, QStringLiteral("打印机错误"), parent);
+        ShowRuntimeError(482, PrinterErrorText(reason), parent);
+        return false;
     }
-    return ok;
+    ShowJobWaiting(job, parent);
+    return true;
 }

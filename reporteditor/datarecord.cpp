@@ -1145,8 +1145,10 @@ void DataRecord::ButtnDel_Click()
 void DataRecord::ButtnPrint_Click()
 {
     if (InstalledPrinters().isEmpty()) {
-        MsgBox(QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。"), Msg::OKOnly | Msg::Critical,
-               QStringLiteral("错误"));
+        // A printing service that does not answer lists no printer either.
+        const QString unreachable = PrintingServiceError();
+        MsgBox(unreachable.isEmpty() ? QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。") : unreachable,
+               Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
         return;
     }
     if (Text1->Text().isEmpty() || EditMode()) {

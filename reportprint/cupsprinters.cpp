@@ -33,13 +33,22 @@ QString ppdText(const char *text)
 
 namespace cups {
 
-QStringList Printers(QString *defaultName)
+const QString kServiceUnreachable = QStringLiteral("无法连接打印服务");
+
+QString StateLine(const QueueState &state)
+{
+    return state.message.isEmpty() ? QString() : QStringLiteral("打印机状态：") + state.message;
+}
+
+QStringList Printers(QString *defaultName, bool *reachable)
 {
     QStringList names;
     if (defaultName)
         defaultName->clear();
     cups_dest_t *dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    if (reachable)
+        *reachable = n > 0 || cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
     for (int i = 0; i < n; ++i) {
         if (dests[i].instance)   // lpoptions instances are settings, not printers
             continue;
@@ -113,13 +122,40 @@ bool Papers(const QString &printer, QList<PrinterPaper> *papers, int *current, Q
     return true;
 }
 
+QueueState State(const QString &printer)
+{
+    QueueState state;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     printer.toUtf8().constData());
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response)
+        return state;
+    if (ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        state.known = true;
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+            state.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            state.accepting = ippGetBoolean(a, 0);
+        if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+            state.message = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+    }
+    ippDelete(response);
+    return state;
+}
+
 int PrintFile(const QString &printer, const QString &file, const QString &title,
               const QList<QPair<QByteArray, QByteArray>> &options, QString *error)
 {
     // CUPS would take a name of another letter case as the same queue.
-    if (!Printers().contains(printer)) {
+    bool reachable = true;
+    if (!Printers(nullptr, &reachable).contains(printer)) {
         if (error)
-            *error = QStringLiteral("打印机“%1”未安装").arg(printer);
+            *error = reachable ? QStringLiteral("打印机“%1”未安装").arg(printer) : kServiceUnreachable;
         return 0;
     }
     int count = 0;
@@ -129,8 +165,13 @@ int PrintFile(const QString &printer, const QString &file, const QString &title,
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(),
                                    QFile::encodeName(file).constData(), title.toUtf8().constData(), count, opts);
     cupsFreeOptions(count, opts);
-    if (job <= 0 && error)
+    if (job <= 0 && error) {
+        // The scheduler says that it refuses; the queue's own message says why.
         *error = lastCupsError();
+        const QString why = StateLine(State(printer));
+        if (!why.isEmpty())
+            *error += QLatin1Char('\n') + why;
+    }
     return job > 0 ? job : 0;
 }
 

@@ -24,6 +24,7 @@
 #include "theme.h"
 #include "twips.h"
 #include "vbcolor.h"
+#include "windowparts.h"
 
 namespace {
 constexpr double kPxPerMm = 96.0 / 25.4;
@@ -361,6 +362,8 @@ void Frmreport::CmdPrint_Click()
     r_.printerSurface = &surface;
     r_.RenderReport(RenderTarget::Print, 1);
     r_.printerSurface = nullptr;
+    if (!r_.lastPassFailed())
+        ShowJobWaiting(job, this);
 }
 
 void Frmreport::CmdPrintSet_Click()
@@ -540,6 +543,9 @@ void ShowFrmreport(QWidget *owner, const QString &openStatus, ReportIdSource rep
     form->OpenStatus = openStatus;
     form->ReportId = std::move(reportId);
     form->Form_Load();
+    // Sized as every maximised window, also where no window manager sizes it.
+    form->setWindowModality(Qt::ApplicationModal);
+    ShowMaximizedCentred(form);
     form->exec();
 }
 

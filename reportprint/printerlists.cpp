@@ -33,7 +33,7 @@ void FillPaperList(ComboBox *list)
         return;
     }
     if (papers.isEmpty()) {
-        MsgBox(QStringLiteral("该打印机无有效的打印纸张大小"), Msg::OKOnly | Msg::Information,
+        MsgBox(NoPapersText(), Msg::OKOnly | Msg::Information,
                QStringLiteral("打印"));
         return;
     }

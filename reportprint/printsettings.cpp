@@ -147,10 +147,16 @@ void ReadPrintSettings(PrintSettings &s, const QString &file)
     }
 }
 
+QString MarginsBeyondPaperText() { return QStringLiteral("380：页边距超出纸张范围"); }
+
 void ReadPrintableArea(PrintSettings &s, const QPageLayout &layout)
 {
-    if (!layout.isValid())
+    if (!layout.isValid()) {
+        // No page to lay out on: the renderer refuses rather than draw on
+        // the page of a printer chosen before.
+        s.PrintableWidth = s.PrintableHeight = s.PrinterOffsetX = s.PrinterOffsetY = 0;
         return;
+    }
     const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
     const QRectF full = layout.fullRect(QPageLayout::Millimeter);
     if (paint.width() <= 0 || paint.height() <= 0)
@@ -213,10 +219,10 @@ void ApplyPrintSettingsToPrinter(PrintSettings &s, QPrinter &printer)
 {
     ApplyPrintSettingsToCurrentPrinter(s);
     if (!ReadyPrinter(printer)) {
-        // No printer installed: a PDF file takes the paper by its classic code.
-        QPageSize::PageSizeId paper;
-        if (PaperSizeOfCode(s.mPaper, &paper))
-            printer.setPageSize(QPageSize(paper));
+        // No printer installed: a PDF file takes the stored paper.
+        PrinterPaper paper;
+        if (StoredPaper(s.mPaper, &paper))
+            printer.setPageSize(paper.size);
         int v = 0;
         if (toInt16(s.mColor, &v) && (v == 1 || v == 2))
             printer.setColorMode(v == 2 ? QPrinter::Color : QPrinter::GrayScale);

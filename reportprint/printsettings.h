@@ -100,7 +100,12 @@ void ApplyPrintSettingsToPrinter(PrintSettings &s, QPrinter &printer);
 // printable area (the preview's print button: the printer chosen since stays).
 void ApplyPageSettingsToCurrentPrinter(PrintSettings &s);
 
+// What report and grid printing say of margins that leave no room on the
+// paper, and print nothing: "380：页边距超出纸张范围".
+QString MarginsBeyondPaperText();
+
 // Reads the printable area and border of a page into `s` (millimetres); an
-// invalid page leaves them as they were.
+// invalid page (the printer names no paper) leaves no area: the renderer
+// then refuses to lay out.
 void ReadPrintableArea(PrintSettings &s, const QPageLayout &layout);
 void ReadPrintableArea(PrintSettings &s, const QPrinter &printer);

@@ -7,6 +7,7 @@
 #include "ini.h"
 #include "printsettings.h"
 #include "reportrecord.h"
+#include "reportprinter.h"
 #include "reportrenderer.h"
 
 namespace {
@@ -76,7 +77,7 @@ bool PrepareReportForPreview(ReportRenderer &r, const QString &ctid, QString *er
 
 void SetUpA4Pdf(QPrinter &printer, const QString &file)
 {
-    printer.setResolution(600);
+    printer.setResolution(kPrintResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
     printer.setPageSize(QPageSize(QPageSize::A4));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cupsprinters.h"
+#include "msgbox.h"
 
 namespace {
 struct ServiceState {
@@ -165,6 +166,15 @@ void ClearTestPrinters()
 
 bool TestPrintersInstalled() { return state().test.has_value(); }
 
+QString PrintingServiceError()
+{
+    if (state().test)
+        return QString();
+    bool reachable = true;
+    cups::Printers(nullptr, &reachable);
+    return reachable ? QString() : cups::kServiceUnreachable;
+}
+
 QString DefaultPrinterName()
 {
     if (const auto &test = state().test)
@@ -191,6 +201,8 @@ bool SetCurrentPrinterName(const QString &name)
 }
 
 // ---------------------------------------------------------------- papers
+
+QString NoPapersText() { return QStringLiteral("该打印机无有效的打印纸张大小"); }
 
 bool PrinterPapers(const QString &printer, QList<PrinterPaper> *papers, QString *error)
 {
@@ -221,15 +233,22 @@ bool SetCurrentPaperCode(int code)
         return false;
     QList<PrinterPaper> papers;
     int current = -1;
-    if (!readPapers(printer, &papers, &current, nullptr))
-        return false;
-    for (const PrinterPaper &p : papers) {
-        if (p.code == code) {
-            state().paper = p;
-            return true;
+    if (readPapers(printer, &papers, &current, nullptr) && !papers.isEmpty()) {
+        for (const PrinterPaper &p : papers) {
+            if (p.code == code) {
+                state().paper = p;
+                return true;
+            }
         }
+        return false;
     }
-    return false;
+    // A printer that names no paper reports no printable area either: the
+    // page is the stored paper, as a PDF file takes it.
+    PrinterPaper stored;
+    if (!StoredPaper(code, &stored))
+        return false;
+    state().paper = stored;
+    return true;
 }
 
 QPageLayout::Orientation CurrentOrientation() { return state().orientation; }
@@ -257,6 +276,16 @@ bool ReadyPrinter(QPrinter &printer)
     printer.setFullPage(false);
     printer.setPageLayout(layout);
     printer.setColorMode(state().colour ? QPrinter::Color : QPrinter::GrayScale);
+    return true;
+}
+
+bool StoredPaper(int code, PrinterPaper *paper)
+{
+    QPageSize::PageSizeId id;
+    if (!PaperSizeOfCode(code, &id))
+        return false;
+    *paper = StandardPaper(id);
+    paper->code = code;
     return true;
 }
 
@@ -297,6 +326,7 @@ struct PrintJob::Data {
     bool colour = true;
     bool valid = false, submitted = false, cancelled = false;
     QString error;
+    QString waiting;
     int jobId = 0;
 
     void dropFile()
@@ -312,7 +342,9 @@ PrintJob::PrintJob(const QString &title) : d(std::make_unique<Data>())
     d->title = title;
     d->printerName = CurrentPrinterName();
     if (d->printerName.isEmpty()) {
-        d->error = QStringLiteral("没有安装打印机");
+        d->error = PrintingServiceError();
+        if (d->error.isEmpty())
+            d->error = QStringLiteral("没有安装打印机");
         return;
     }
     ensureCurrentPaper();
@@ -327,7 +359,7 @@ PrintJob::PrintJob(const QString &title) : d(std::make_unique<Data>())
     }
     d->file = d->dir->filePath(QStringLiteral("job.pdf"));
     d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    d->printer->setResolution(600);
+    d->printer->setResolution(kPrintResolution);
     d->printer->setOutputFormat(QPrinter::PdfFormat);
     d->printer->setOutputFileName(d->file);
     d->printer->setDocName(title);
@@ -349,6 +381,7 @@ bool PrintJob::submitted() const { return d->submitted; }
 bool PrintJob::cancelled() const { return d->cancelled; }
 QString PrintJob::errorString() const { return d->error; }
 int PrintJob::jobId() const { return d->jobId; }
+QString PrintJob::waitingNotice() const { return d->waiting; }
 
 bool PrintJob::submit()
 {
@@ -392,6 +425,16 @@ bool PrintJob::submit()
         option("print-color-mode", d->colour ? "color" : "monochrome");
         d->jobId = cups::PrintFile(d->printerName, d->file, d->title, options, &d->error);
         ok = d->jobId > 0;
+        if (ok) {
+            // A stopped queue takes the job and holds it without a word.
+            const cups::QueueState queue = cups::State(d->printerName);
+            if (queue.stopped) {
+                d->waiting = QStringLiteral("打印机已暂停，作业在队列中等待");
+                const QString why = cups::StateLine(queue);
+                if (!why.isEmpty())
+                    d->waiting += QLatin1Char('\n') + why;
+            }
+        }
     }
     d->dropFile();
     return ok;
@@ -403,4 +446,15 @@ void PrintJob::cancel()
         return;
     d->cancelled = true;
     d->dropFile();
+}
+
+QString PrinterErrorText(const QString &reason)
+{
+    return reason.isEmpty() ? QStringLiteral("打印机错误") : QStringLiteral("打印机错误\n") + reason;
+}
+
+void ShowJobWaiting(const PrintJob &job, QWidget *parent)
+{
+    if (!job.waitingNotice().isEmpty())
+        MsgBox(job.waitingNotice(), Msg::OKOnly | Msg::Information, QStringLiteral("提示"), parent);
 }

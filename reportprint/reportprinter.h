@@ -18,6 +18,12 @@
 #include <memory>
 
 class QPrinter;
+class QWidget;
+
+// Dots per inch of every print job, and of the measuring the preview lays
+// its pages out with, so that the preview breaks lines and pages as the
+// printout does.
+inline constexpr int kPrintResolution = 600;
 
 // Paper codes as the settings store them: the classic device-mode codes of
 // the usual sizes (1 Letter, 8 A3, 9 A4, 11 A5, ...), and a driver's own
@@ -61,6 +67,10 @@ void SetTestPrinters(const QStringList &names);
 void ClearTestPrinters();
 bool TestPrintersInstalled();
 
+// Why no printer is listed: "" when the printing service answered (none is
+// installed), else that the printing service cannot be reached.
+QString PrintingServiceError();
+
 // The system's default printer; "" when no printer is installed.
 QString DefaultPrinterName();
 
@@ -74,6 +84,9 @@ bool SetCurrentPrinterName(const QString &name);
 
 // ---------------------------------------------------------------- papers
 
+// What is said of a printer that offers no paper to print on.
+QString NoPapersText();
+
 // The papers of a printer in the driver's order, with their codes. False
 // (and no papers) when the printer cannot be asked; `error` gets why.
 bool PrinterPapers(const QString &printer, QList<PrinterPaper> *papers, QString *error = nullptr);
@@ -83,7 +96,8 @@ int PrinterDefaultPaperCode(const QString &printer);
 // The current printer's current paper, orientation and colour mode.
 int CurrentPaperCode();
 // Chooses the current printer's first paper of this code; false (nothing
-// changes) when the printer offers none.
+// changes) when the printer offers none. A printer that names no papers (a
+// queue without a driver) takes the stored paper instead (StoredPaper).
 bool SetCurrentPaperCode(int code);
 QPageLayout::Orientation CurrentOrientation();
 void SetCurrentOrientation(QPageLayout::Orientation orientation);
@@ -98,6 +112,11 @@ QPageLayout CurrentPageLayout();
 // area and colour mode. Its output (a file, a job) is the caller's. False
 // when there is no current page (the printer is left as it was).
 bool ReadyPrinter(QPrinter &printer);
+
+// The paper a stored code names where the printer names none (a queue
+// without a driver, a PDF file): the code's standard size, the whole sheet
+// printable. False for a code that names no standard size.
+bool StoredPaper(int code, PrinterPaper *paper);
 
 // The classic code of a size (0 when the size has none) and the size of a
 // classic code (false for a code that names none).
@@ -137,8 +156,20 @@ public:
     QString errorString() const;
     // The printer's number for the submitted job (a test printer's file number).
     int jobId() const;
+    // After a submit: when the printer is paused (a stopped queue), the text
+    // telling the user that the job waits in its queue; "" otherwise.
+    QString waitingNotice() const;
 
 private:
     struct Data;
     std::unique_ptr<Data> d;
 };
+
+// The text of a refused or failed print job as report, grid and list printing
+// show it after the error number: "打印机错误" and, when the printer said why
+// (the scheduler's refusal, the queue's own state message), the reason below.
+QString PrinterErrorText(const QString &reason);
+
+// Tells the user that a submitted job waits in a paused printer's queue
+// (information icon, title "提示"); says nothing otherwise.
+void ShowJobWaiting(const PrintJob &job, QWidget *parent = nullptr);

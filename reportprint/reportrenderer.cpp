@@ -16,6 +16,7 @@ namespace {
 struct RenderError {
     int number;
     QString description;
+    QString message = QString();   // shown as it stands instead of number and description
 };
 
 [[noreturn]] void fail(int number)
@@ -38,18 +39,30 @@ struct RenderError {
 
 void showError(const RenderError &e)
 {
-    MsgBox(QString::number(e.number) + QLatin1Char(':') + e.description, Msg::OKOnly | Msg::Critical,
-           QStringLiteral("错误"));
+    MsgBox(e.message.isEmpty() ? QString::number(e.number) + QLatin1Char(':') + e.description : e.message,
+           Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
 }
+
+// Measures on another surface and draws nothing: a dry run of the page head.
+class MeasuringSurface : public ReportSurface {
+public:
+    explicit MeasuringSurface(ReportSurface &inner) : inner_(inner) {}
+    void setFont(const SurfaceFont &font) override { inner_.setFont(font); }
+    double textWidth(const QString &text) override { return inner_.textWidth(text); }
+    double textHeight(const QString &text) override { return inner_.textHeight(text); }
+    void drawText(double, double, const QString &) override {}
+    void setPen(std::int32_t, int) override {}
+    void drawLine(double, double, double, double) override {}
+    void drawImage(double, double, double, double, const QImage &) override {}
+    double dotsPerMm() const override { return inner_.dotsPerMm(); }
+
+private:
+    ReportSurface &inner_;
+};
 
 const QString kAt = QStringLiteral("@");
 const QString kGuo = QStringLiteral("国");
 } // namespace
-
-QString PrinterErrorText(const QString &reason)
-{
-    return reason.isEmpty() ? QStringLiteral("打印机错误") : QStringLiteral("打印机错误\n") + reason;
-}
 
 void ShowPrinterError(const QString &reason)
 {
@@ -70,24 +83,19 @@ ReportSurface *ReportRenderer::surface(RenderTarget t) const
     return t == RenderTarget::Print ? printerSurface : previewSurface;
 }
 
-void ReportRenderer::SetPrintFont(ReportSurface *s, int n, RenderTarget mode)
+void ReportRenderer::SetPrintFont(ReportSurface *s, int n, RenderTarget)
 {
+    // The preview surface scales the page itself: fonts keep their size.
     const PrintFont &f = settings.fonts[n];
     SurfaceFont sf;
     sf.family = f.mFontname;
-    sf.pointSize = mode == RenderTarget::Preview ? double(f.mFontsize) * double(settings.Zoom)
-                                                 : double(f.mFontsize);
+    sf.pointSize = double(f.mFontsize);
     sf.color = f.mforecolor;
     sf.bold = f.mFontBold;
     sf.italic = f.mFontItalic;
     sf.strikeout = f.mFontStrikethru;
     sf.underline = f.mFontUnderline;
     s->setFont(sf);
-}
-
-void ReportRenderer::SetBaseFont(ReportSurface *s, int n)
-{
-    SetPrintFont(s, n, RenderTarget::Print);
 }
 
 int ReportRenderer::K34() const
@@ -131,58 +139,27 @@ void ReportRenderer::PrintLine(ReportSurface *s, const QString &text)
 
 void ReportRenderer::ComputePageGeometry(RenderTarget target)
 {
+    // One layout for both targets: the preview shows the printer's page,
+    // scaled by its surface, so it breaks lines and pages as the printout.
     PageGeometry &g = geometry;
     const PrintSettings &p = settings;
-    if (target == RenderTarget::Print) {
-        g.PageWidth = p.PrintableWidth;
-        g.PageHeight = p.PrintableHeight;
-        g.MarginLeft = p.bLeft;
-        g.MarginRight = p.bRight;
-        g.MarginTop = p.bTop;
-        g.MarginBottom = p.bBotton;
-        g.RowGap = p.hjj;
-        g.LineGap = p.hjj2;
-        g.ParaGap1 = p.djj1;
-        g.ParaGap2 = p.djj2;
-        g.ParaGap3 = p.djj3;
-        g.ParaGap4 = p.djj4;
-        g.ImageEdge = p.PicWidth;
-        return;
+    g.PageWidth = p.PrintableWidth;
+    g.PageHeight = p.PrintableHeight;
+    g.MarginLeft = p.bLeft;
+    g.MarginRight = p.bRight;
+    g.MarginTop = p.bTop;
+    g.MarginBottom = p.bBotton;
+    g.RowGap = p.hjj;
+    g.LineGap = p.hjj2;
+    g.ParaGap1 = p.djj1;
+    g.ParaGap2 = p.djj2;
+    g.ParaGap3 = p.djj3;
+    g.ParaGap4 = p.djj4;
+    g.ImageEdge = p.PicWidth;
+    if (target == RenderTarget::Preview) {
+        g.PreviewOffsetX = p.PrinterOffsetX;
+        g.PreviewOffsetY = p.PrinterOffsetY;
     }
-    ReportSurface *pic = previewSurface;
-    SetBaseFont(pic, 6);
-    const double w0 = pic->textWidth(kGuo);
-    SetPrintFont(pic, 6, RenderTarget::Preview);
-    const double w1 = pic->textWidth(kGuo);
-    if (w0 == 0)
-        fail(11);
-    const double S = w1 / w0;
-    const int k34 = K34(), k78 = K78();
-    const int order[] = {1, 2, k34, k34, k34, 5, k78, k78, 9};
-    double hb = 0, hz = 0;
-    for (int n : order) {
-        SetBaseFont(pic, n);
-        hb += pic->textHeight(kGuo);
-    }
-    for (int n : order) {
-        SetPrintFont(pic, n, RenderTarget::Preview);
-        hz += pic->textHeight(kGuo);
-    }
-    g.PageWidth = S * p.PrintableWidth;
-    g.PageHeight = S * p.PrintableHeight + (hz - S * hb);
-    g.MarginLeft = S * p.bLeft;
-    g.MarginRight = S * p.bRight;
-    g.MarginTop = S * p.bTop;
-    g.MarginBottom = S * p.bBotton;
-    g.RowGap = S * p.hjj;
-    g.LineGap = S * p.hjj2;
-    g.ParaGap1 = S * p.djj1;
-    g.ParaGap2 = S * p.djj2;
-    g.ParaGap3 = S * p.djj3;
-    g.ParaGap4 = S * p.djj4;
-    g.ImageEdge = S * p.PicWidth;
-    g.PreviewOffsetX = S * p.PrinterOffsetX;
-    g.PreviewOffsetY = S * p.PrinterOffsetY;
 }
 
 void ReportRenderer::ComputeFooterReserve(RenderTarget target)
@@ -300,6 +277,23 @@ void ReportRenderer::DrawPageHeaderSteps(RenderTarget target, bool newPage)
     SetPrintFont(s_, 6, target);
 }
 
+double ReportRenderer::HeadEnd(RenderTarget target)
+{
+    ReportSurface *surface = s_;
+    MeasuringSurface dry(*surface);
+    s_ = &dry;
+    double end = 0;
+    try {
+        DrawPageHeaderSteps(target, false);
+        end = CurrentY;
+    } catch (const RenderError &) {
+        // The head's own errors are shown when it is drawn.
+    }
+    s_ = surface;
+    CurrentX = CurrentY = 0;
+    return end;
+}
+
 void ReportRenderer::DrawPageHeader(RenderTarget target, bool newPage)
 {
     // The head shows its own errors; the page goes on without the rest of it.
@@ -376,8 +370,8 @@ bool ReportRenderer::PrintWrappedText(const QString &source, int lineLimit, Rend
                                       int wantedPage, int font)
 {
     const PageGeometry &g = geometry;
-    const double slack = target == RenderTarget::Print ? 1.0 : double(settings.Zoom);
-    const double limit = g.PageWidth - g.MarginLeft - g.MarginRight - 2 * slack;
+    // A millimetre of slack on either side, on paper and in the preview alike.
+    const double limit = g.PageWidth - g.MarginLeft - g.MarginRight - 2;
     QString text = source;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     const QChar cr(13);
@@ -448,10 +442,19 @@ void ReportRenderer::RenderReport(RenderTarget target, int wantedPage)
     try {
         PageNo = 1;
         ComputePageGeometry(target);
+        // A printer that names no paper gives no page to lay out on.
+        if (!(g.PageWidth > 0 && g.PageHeight > 0))
+            throw RenderError{482, PrinterErrorText(NoPapersText())};
         ComputeFooterReserve(target);
-        if (target == RenderTarget::Preview)
+        if (target == RenderTarget::Preview) {
+            s_->setScale(settings.Zoom);
             s_->setPaperLayout(g.PageWidth + 2 * g.PreviewOffsetX, g.PageHeight + 2 * g.PreviewOffsetY,
                                g.PreviewOffsetX, g.PreviewOffsetY, g.PageWidth, g.PageHeight);
+        }
+        // Margins that leave no line below the head would print one line a
+        // page: nothing is printed, the preview shows a blank sheet.
+        if (HeadEnd(target) > g.PageHeight - g.FooterReserve)
+            throw RenderError{380, QString(), MarginsBeyondPaperText()};
         DrawPageHeader(target, false);
 
         if (settings.bpic) {

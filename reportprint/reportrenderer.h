@@ -16,7 +16,8 @@
 
 enum class RenderTarget { Print, Preview };   // "打印", "预览"
 
-// The working geometry of one pass, in target units.
+// The working geometry of one pass, in millimetres of the page: the same for
+// the printer and the preview, which shows the page scaled by its zoom.
 struct PageGeometry {
     double PageWidth = 0, PageHeight = 0;
     double MarginLeft = 0, MarginRight = 0, MarginTop = 0, MarginBottom = 0;
@@ -67,11 +68,12 @@ public:
 private:
     ReportSurface *surface(RenderTarget t) const;
     void SetPrintFont(ReportSurface *s, int n, RenderTarget mode);
-    void SetBaseFont(ReportSurface *s, int n);
     void ComputePageGeometry(RenderTarget target);
     void ComputeFooterReserve(RenderTarget target);
     void DrawPageHeader(RenderTarget target, bool newPage);
     void DrawPageHeaderSteps(RenderTarget target, bool newPage);
+    // Where a body line would start below the head, measured without drawing.
+    double HeadEnd(RenderTarget target);
     void DrawGridRow(RenderTarget target, int row);
     void PlaceSlot(RenderTarget target, int slot, int labelFont, int valueFont, double x);
     void DrawPageFooter(RenderTarget target);
@@ -101,9 +103,6 @@ private:
     std::array<DecodedImage, 5> decoded_;
 };
 
-// The text of a printer error (482) as a pass shows it: "打印机错误" and, when
-// the printer said why, its reason on a second line.
-QString PrinterErrorText(const QString &reason);
 // Shows a printer error as a pass does ("482:" and the text, critical, "错误").
 void ShowPrinterError(const QString &reason);
 

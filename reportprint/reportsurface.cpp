@@ -31,7 +31,7 @@ PainterSurface::PainterSurface() : qfont_(ToQFont(font_)) {}
 
 PainterSurface::~PainterSurface() = default;
 
-bool PainterSurface::beginOn(QPaintDevice *device)
+bool PainterSurface::beginOn(QPaintDevice *device, double scale)
 {
     endPainting();
     device_ = device;
@@ -40,6 +40,8 @@ bool PainterSurface::beginOn(QPaintDevice *device)
         painter_.reset();
         return false;
     }
+    if (scale != 1)
+        painter_->scale(scale, scale);
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -56,15 +58,21 @@ void PainterSurface::endPainting()
     }
 }
 
+QPen PainterSurface::rulePen() const
+{
+    QPen pen(VbColor(std::uint32_t(penColor_)));
+    pen.setWidth(penWidth_);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setCosmetic(cosmeticRules_);
+    return pen;
+}
+
 void PainterSurface::applyPainterState()
 {
     if (!painter_)
         return;
     painter_->setFont(qfont_);
-    QPen pen(VbColor(std::uint32_t(penColor_)));
-    pen.setWidth(penWidth_);
-    pen.setCapStyle(Qt::FlatCap);
-    painter_->setPen(pen);
+    painter_->setPen(rulePen());
 }
 
 struct PainterSurface::MeasuredFont {
@@ -165,11 +173,7 @@ void PainterSurface::drawText(double x, double y, const QString &text)
     const double ascent = measured().metrics.ascent();
     painter_->setPen(QPen(VbColor(std::uint32_t(font_.color))));
     painter_->drawText(QPointF(x * dpmm_, y * dpmm_ + ascent), text);
-    // Back to the rule pen.
-    QPen pen(VbColor(std::uint32_t(penColor_)));
-    pen.setWidth(penWidth_);
-    pen.setCapStyle(Qt::FlatCap);
-    painter_->setPen(pen);
+    painter_->setPen(rulePen());
 }
 
 void PainterSurface::setPen(std::int32_t color, int widthPixels)
@@ -266,13 +270,24 @@ bool PrinterSurface::endDocument()
 
 // ---------------------------------------------------------------- preview
 
-PreviewSurface::PreviewSurface(double dotsPerInch)
+namespace {
+// A picture whose fonts and lengths are those of the printer: it is drawn
+// on with a painter scaled down to the screen.
+QImage printerScaledImage(int width, int height)
 {
-    dpmm_ = dotsPerInch / 25.4;
-    image_ = QImage(1, 1, QImage::Format_RGB32);
-    image_.setDotsPerMeterX(qRound(dotsPerInch / 0.0254));
-    image_.setDotsPerMeterY(qRound(dotsPerInch / 0.0254));
-    image_.fill(Qt::white);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(kPrintResolution / 0.0254));
+    image.setDotsPerMeterY(qRound(kPrintResolution / 0.0254));
+    image.fill(Qt::white);
+    return image;
+}
+} // namespace
+
+PreviewSurface::PreviewSurface(double dotsPerInch) : screenDpmm_(dotsPerInch / 25.4)
+{
+    dpmm_ = kPrintResolution / 25.4;
+    cosmeticRules_ = true;
+    image_ = printerScaledImage(1, 1);
     device_ = &image_;
 }
 
@@ -284,27 +299,22 @@ PreviewSurface::~PreviewSurface()
 void PreviewSurface::clear()
 {
     if (!painter_)
-        beginOn(&image_);
+        beginOn(&image_, scale_ * screenDpmm_ / dpmm_);
     image_.fill(Qt::white);
 }
 
 void PreviewSurface::setPaperLayout(double fw, double fh, double left, double top, double width,
                                     double height)
 {
-    frameWidth = fw;
-    frameHeight = fh;
-    paperLeft = left;
-    paperTop = top;
+    frameWidth = fw * scale_;
+    frameHeight = fh * scale_;
+    paperLeft = left * scale_;
+    paperTop = top * scale_;
     endPainting();
-    const int w = std::max(1, int(std::lround(width * dpmm_)));
-    const int h = std::max(1, int(std::lround(height * dpmm_)));
-    const int dpm = image_.dotsPerMeterX();
-    image_ = QImage(w, h, QImage::Format_RGB32);
-    image_.setDotsPerMeterX(dpm);
-    image_.setDotsPerMeterY(dpm);
-    image_.fill(Qt::white);
+    const double k = scale_ * screenDpmm_;
+    image_ = printerScaledImage(std::max(1, int(std::lround(width * k))), std::max(1, int(std::lround(height * k))));
     device_ = &image_;
-    beginOn(&image_);
+    beginOn(&image_, k / dpmm_);
 }
 
 // ---------------------------------------------------------------- recording

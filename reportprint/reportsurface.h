@@ -1,11 +1,13 @@
 #pragma once
 // The drawing surface the report renderer draws on. All lengths are
-// millimetres of the surface; (0, 0) is the top-left corner of the printable
-// area (printer) or of the paper picture (preview).
+// millimetres of the page; (0, 0) is the top-left corner of the printable
+// area (printer) or of the paper picture (preview). The preview lays out with
+// the printer's metrics and shows the page scaled by its zoom.
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QList>
+#include <QPen>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -55,7 +57,11 @@ public:
 
     // Preview only: erase the picture.
     virtual void clear() {}
-    // Preview only: the sheet (frame) and the picture inside it, millimetres.
+    // Preview only: the page is shown `scale` times its size (the zoom); the
+    // renderer's lengths and measures stay those of the page. Set before
+    // setPaperLayout.
+    virtual void setScale(double scale) { (void)scale; }
+    // Preview only: the sheet (frame) and the picture inside it, millimetres of the page.
     virtual void setPaperLayout(double frameWidth, double frameHeight, double left, double top,
                                 double width, double height)
     {
@@ -86,11 +92,16 @@ public:
 protected:
     // Called before every drawing: true when a painter is ready.
     virtual bool ensurePainter() { return painter_ != nullptr; }
-    // Starts painting on `device` (ends any earlier painter first).
-    bool beginOn(QPaintDevice *device);
+    // Starts painting on `device` (ends any earlier painter first), `scale`
+    // times the page's size.
+    bool beginOn(QPaintDevice *device, double scale = 1);
     void endPainting();
     void applyPainterState();
+    QPen rulePen() const;
+    // Device units per millimetre of the page: the device's resolution.
     double dpmm_ = 96.0 / 25.4;
+    // Rule widths are screen pixels whatever the scale (the preview).
+    bool cosmeticRules_ = false;
     std::unique_ptr<QPainter> painter_;
     QPaintDevice *device_ = nullptr;
     SurfaceFont font_;
@@ -133,20 +144,27 @@ private:
     QString error_;
 };
 
-// The preview paper: a QImage at screen resolution holding the page drawn last.
+// The preview paper: a QImage holding the page drawn last, `dotsPerInch`
+// pixels to the inch at scale 1. It measures text as the printer does (at
+// kPrintResolution), so the page breaks where the printout breaks, and draws
+// that page scaled; rules keep their width in screen pixels.
 class PreviewSurface : public PainterSurface {
 public:
     explicit PreviewSurface(double dotsPerInch = 96.0);
     ~PreviewSurface() override;
     void clear() override;
+    void setScale(double scale) override { scale_ = scale > 0 ? scale : 1; }
     void setPaperLayout(double frameWidth, double frameHeight, double left, double top,
                         double width, double height) override;
     const QImage &image() const { return image_; }
-    // The layout last set (millimetres): frame size and picture place and size.
+    // The layout last set, as shown (millimetres of the screen, the scale
+    // applied): frame size and picture place.
     double frameWidth = 0, frameHeight = 0, paperLeft = 0, paperTop = 0;
 
 private:
     QImage image_;
+    double screenDpmm_;
+    double scale_ = 1;
 };
 
 // Keeps every primitive with its coordinates in millimetres (tests). Font
@@ -181,12 +199,14 @@ public:
     void drawImage(double x, double y, double w, double h, const QImage &image) override;
     double dotsPerMm() const override { return dpmm_; }
     void clear() override;
+    void setScale(double s) override { scale = s; }
     void setPaperLayout(double frameWidth, double frameHeight, double left, double top,
                         double width, double height) override;
     bool newPage() override;
     bool endDocument() override;
 
     QList<Primitive> items;
+    double scale = 1;           // the preview scale last set
     int page = 1;
     bool failNewPage = false;   // makes newPage fail (printer failure)
     const SurfaceFont &currentFont() const { return font_; }

@@ -58,19 +58,22 @@ RecordingSurface record(ReportRenderer &r, int wantedPage)
     return rec;
 }
 
-// The same pages drawn with a bare painter onto `image`: no layout, no measuring.
-void replay(const RecordingSurface &rec, const QList<QImage> &images, QImage &image)
+// The same pages drawn with a bare painter onto `image`, scaled from the
+// printer's resolution to the screen as the preview draws: no layout, no measuring.
+void replay(const RecordingSurface &rec, const QList<QImage> &images, QImage &image, double zoom)
 {
     QPainter p(&image);
+    const double scale = zoom * 96.0 / kPrintResolution;
+    p.scale(scale, scale);
     ReplayPrimitives(p, &image, rec.dotsPerMm(), rec, images, [&] { image.fill(Qt::white); });
 }
 
-double bare(const RecordingSurface &rec, const QList<QImage> &images, QSize size)
+double bare(const RecordingSurface &rec, const QList<QImage> &images, QSize size, double zoom)
 {
     PictureWidget shown;
     shown.image = QImage(size, QImage::Format_RGB32);
-    shown.image.setDotsPerMeterX(qRound(96 / 0.0254));
-    shown.image.setDotsPerMeterY(qRound(96 / 0.0254));
+    shown.image.setDotsPerMeterX(qRound(kPrintResolution / 0.0254));
+    shown.image.setDotsPerMeterY(qRound(kPrintResolution / 0.0254));
     shown.resize(size);
     shown.show();
     QApplication::processEvents();
@@ -78,7 +81,7 @@ double bare(const RecordingSurface &rec, const QList<QImage> &images, QSize size
     t.start();
     for (int i = 0; i < kRuns; ++i) {
         shown.image.fill(Qt::white);
-        replay(rec, images, shown.image);
+        replay(rec, images, shown.image, zoom);
         shown.update();
         QApplication::processEvents();
     }
@@ -140,7 +143,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "paging ended on page %d\n", r.PreviewPage);
         return 1;
     }
-    const double pagingBare = bare(record(r, 5), images, f.Paper().image().size());
+    const double pagingBare = bare(record(r, 5), images, f.Paper().image().size(), r.settings.Zoom);
     report("下一页, page 4 to 5", pagingSec, pagingBare, 2);
 
     // "放大" on page 1: 100 % to 105 %.
@@ -156,7 +159,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zoom ended at %s\n", qPrintable(f.Combosf->Text()));
         return 1;
     }
-    const double zoomBare = bare(record(r, 1), images, f.Paper().image().size());
+    const double zoomBare = bare(record(r, 1), images, f.Paper().image().size(), r.settings.Zoom);
     report("放大, page 1, 100% to 105%", zoomSec, zoomBare, 3);
 
     f.close();

@@ -4,6 +4,7 @@
 #include "demodb.h"
 #include "fonts.h"
 #include "frmyyfixture.h"
+#include "localcups.h"
 #include "pdfprobe.h"
 #include "reportprinter.h"
 
@@ -141,4 +142,57 @@ TEST_F(ListPrintTest, PrintSettingsOpensTheDialog)
     });
     w.Action(QStringLiteral("打印设置"))->trigger();
     EXPECT_EQ(seen, QStringLiteral("FrmfindGrid/打印设置"));
+}
+
+namespace {
+// The list print on a private CUPS scheduler's queues.
+class ListPrintCupsTest : public FrmyyTest {
+protected:
+    void SetUp() override
+    {
+        if (!cups.skipReason().isEmpty())
+            GTEST_SKIP() << cups.skipReason().toStdString();
+        FrmyyTest::SetUp();
+        QString error;
+        ASSERT_TRUE(LayOutProgramFolder(db.folder(), db.databaseFile(), ProgramSettings::Tavolo, &error))
+            << error.toStdString();
+        setType(QStringLiteral("3"));
+        ClearTestPrinters();
+        ASSERT_TRUE(tmp.isValid());
+    }
+    void TearDown() override
+    {
+        ClearTestPrinters();
+        FrmyyTest::TearDown();
+    }
+    LocalCups cups;
+    QTemporaryDir tmp;
+};
+} // namespace
+
+TEST_F(ListPrintCupsTest, RawDefaultQueuePrintsARefusingOneSaysWhy)
+{
+    ASSERT_TRUE(cups.AddRawQueue(QStringLiteral("Raw")));
+    ASSERT_TRUE(cups.SetDefault(QStringLiteral("Raw")));
+    EXPECT_TRUE(ReadIniString(QStringLiteral("gridprint"), QStringLiteral("mPrinter"), QString(), options()).isEmpty());
+    Frmyy &w = open();
+    w.Action(QStringLiteral("列表打印"))->trigger();
+    EXPECT_TRUE(answers.requests().isEmpty()) << answers.requests().value(0).text.toStdString();
+    const QList<int> jobs = cups.Jobs(QStringLiteral("Raw"));
+    ASSERT_EQ(jobs.size(), 1);
+    const QString pdf = tmp.filePath(QStringLiteral("list.pdf"));
+    WriteFileBytes(pdf, cups.Submitted(jobs.first()));
+    // The stored paper: A4 landscape.
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+841\\.\\d* x 595\\.\\d*|Page size:\\s+842 x 595"))))
+        << info.toStdString();
+
+    // The same default queue refusing jobs: the scheduler's refusal and the queue's reason.
+    ASSERT_TRUE(cups.Reject(QStringLiteral("Raw"), QStringLiteral("维修中")));
+    w.PrintList();
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text,
+              QStringLiteral("482：打印机错误\nDestination \"Raw\" is not accepting jobs.\n打印机状态：维修中"));
+    EXPECT_EQ(cups.Jobs(QStringLiteral("Raw")).size(), 1);
 }

@@ -278,7 +278,7 @@ TEST_F(GridPrintSettingsTest, PrintsOneJobAndAFailedPrintIsCancelled)
     EXPECT_EQ(printed().size(), 1);
     EXPECT_TRUE(boxes.requests().isEmpty());
 
-    // A printer that refuses the job: the message, and nothing printed.
+    // A printer that refuses the job: the message with the printer's reason, and nothing printed.
     TestPrinter stopped;
     stopped.name = QStringLiteral("Office");
     stopped.papers = {StandardPaper(QPageSize::A4, 5)};
@@ -288,7 +288,7 @@ TEST_F(GridPrintSettingsTest, PrintsOneJobAndAFailedPrintIsCancelled)
     ASSERT_TRUE(LoadGridPrintSettings(s));
     EXPECT_FALSE(PrintGrid(grid, s));
     ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(boxes.requests()[0].text, QStringLiteral("482：打印机错误"));
+    EXPECT_EQ(boxes.requests()[0].text, QStringLiteral("482：打印机错误\n打印机已停止"));
     EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("错误"));
     EXPECT_EQ(boxes.requests()[0].icon(), Msg::Critical);
     EXPECT_EQ(printed().size(), 1);

@@ -21,6 +21,7 @@
 #include "frmmain.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
+#include "localcups.h"
 #include "loginstate.h"
 #include "maincommands.h"
 #include "msgbox.h"
@@ -710,6 +711,28 @@ TEST_F(EditorTest, RightsAndPrintHandOffs)
     e->ButtnPrint_Click();
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。"));
+}
+
+TEST_F(EditorTest, PrintWithoutThePrintingServiceSaysSo)
+{
+    LocalCups cups;
+    if (!cups.skipReason().isEmpty())
+        GTEST_SKIP() << cups.skipReason().toStdString();
+    ASSERT_TRUE(cups.AddRawQueue(QStringLiteral("Raw")));
+    ClearTestPrinters();
+    Open(1);
+    RunMainCommand(MainCommand::ViewReport);
+    DataRecord *e = DataRecordForm();
+    ASSERT_NE(e, nullptr);
+    cups.Stop();
+    // Not "no printer installed": the scheduler does not answer.
+    answers_.clear();
+    RunMainCommand(MainCommand::PrintReport);
+    e->ButtnPrint_Click();
+    ASSERT_EQ(answers_.requests().size(), 2);
+    EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("无法连接打印服务"));
+    EXPECT_EQ(answers_.requests()[1].text, QStringLiteral("无法连接打印服务"));
+    EXPECT_TRUE(previews_.isEmpty());
 }
 
 TEST_F(EditorTest, TemplateHandOffs)

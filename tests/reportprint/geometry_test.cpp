@@ -195,36 +195,44 @@ TEST_F(Geometry, HospitalPlaceholderIsForThePageOnly)
     }
 }
 
-TEST_F(Geometry, PreviewScalesByMeasuredRatioAndRoundsRuleWidth)
+TEST_F(Geometry, PreviewLaysOutThePrintersPageAndRoundsRuleWidth)
 {
-    // Fixed metrics scale linearly: S equals Zoom; rule widths round halves to even.
+    // Whatever the zoom, the preview draws the printer's page: the same texts in
+    // the same fonts at the same places, the page scaled by its surface. Only
+    // its rules are screen pixels, halves rounding to even.
     struct Case { float zoom; int pen; };
     for (const Case c : {Case{0.45f, 1}, Case{0.75f, 2}, Case{1.0f, 2}, Case{1.25f, 2}, Case{1.5f, 3}}) {
+        SCOPED_TRACE(c.zoom);
         RenderFixture g;
         g.r.settings.Zoom = c.zoom;
+        g.r.settings.PrinterOffsetX = 5;
+        g.r.settings.PrinterOffsetY = 4;
+        g.r.ReportValues[21] = QStringLiteral("正常。").repeated(1500);
+        g.renderPrint();
         g.r.RenderReport(RenderTarget::Preview, 0);
-        EXPECT_NEAR(g.r.geometry.MarginLeft, 15 * c.zoom, 1e-4);
-        EXPECT_NEAR(g.r.geometry.PageWidth, 200 * c.zoom, 1e-4);
-        for (const P &l : g.preview.lines())
-            EXPECT_EQ(l.penPixels, c.pen) << c.zoom;
+        EXPECT_EQ(g.r.PageCount, g.printer.pageCount());
+        EXPECT_GT(g.r.PageCount, 1);
+        EXPECT_DOUBLE_EQ(g.preview.scale, c.zoom);
+        EXPECT_DOUBLE_EQ(g.r.geometry.MarginLeft, 15);
+        EXPECT_DOUBLE_EQ(g.r.geometry.PageWidth, 200);
+        EXPECT_DOUBLE_EQ(g.r.geometry.PageHeight, 280);
+        EXPECT_DOUBLE_EQ(g.r.geometry.PreviewOffsetX, 5);
+        EXPECT_DOUBLE_EQ(g.r.geometry.PreviewOffsetY, 4);
+        const QList<P> printed = g.printer.texts(), shown = g.preview.texts();
+        ASSERT_EQ(shown.size(), printed.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].page, printed[i].page);
+            EXPECT_EQ(shown[i].text, printed[i].text);
+            EXPECT_DOUBLE_EQ(shown[i].x, printed[i].x);
+            EXPECT_DOUBLE_EQ(shown[i].y, printed[i].y);
+            EXPECT_TRUE(shown[i].font == printed[i].font) << shown[i].text.toStdString();
+        }
+        ASSERT_EQ(g.preview.lines().size(), g.printer.lines().size());
+        for (int i = 0; i < g.preview.lines().size(); ++i) {
+            EXPECT_DOUBLE_EQ(g.preview.lines()[i].y, g.printer.lines()[i].y);
+            EXPECT_EQ(g.preview.lines()[i].penPixels, c.pen);
+        }
     }
-    // A zoomed font that draws "国" 1.48 times as wide scales everything by 1.48.
-    RenderFixture g;
-    g.r.settings.Zoom = 1.5f;
-    g.r.settings.PrinterOffsetX = 5;
-    g.preview.setMetrics(
-        [](const SurfaceFont &font, const QString &t) {
-            const double k = font.pointSize == 15 ? 0.35 * 1.48 / 1.5 : 0.35;
-            return t.size() * font.pointSize * k;
-        },
-        [](const SurfaceFont &font, const QString &) { return font.pointSize * 0.5; });
-    g.r.RenderReport(RenderTarget::Preview, 0);
-    EXPECT_NEAR(g.r.geometry.MarginLeft, 15 * 1.48, 1e-4);
-    EXPECT_NEAR(g.r.geometry.RowGap, 2 * 1.48, 1e-4);
-    EXPECT_NEAR(g.r.geometry.PreviewOffsetX, 5 * 1.48, 1e-4);
-    // Page height: scaled, plus what the zoomed fixed lines exceed their scaled height.
-    const double hb = (16 + 14 + 3 * 10 + 12 + 2 * 10 + 8) * 0.5;
-    EXPECT_NEAR(g.r.geometry.PageHeight, 1.48 * 280 + (1.5 * hb - 1.48 * hb), 1e-3);
 }
 
 TEST_F(Geometry, FieldErrorsInHeadAndBody)

@@ -336,12 +336,15 @@ TEST_F(Paging, PreviewPictureHoldsTheLastPageWithZoomedRules)
     ASSERT_FALSE(f.r.lastPassFailed());
     EXPECT_GT(f.r.PageCount, 1);
     const PageGeometry &g = f.r.geometry;
-    const double dpmm = 96 / 25.4;
+    // The page is shown 1.5 times its size, at 96 pixels to the inch.
+    const double dpmm = 1.5 * 96 / 25.4;
     const QImage &img = picture.image();
-    EXPECT_EQ(img.width(), int(std::lround(g.PageWidth * dpmm)));
-    EXPECT_EQ(img.height(), int(std::lround(g.PageHeight * dpmm)));
-    EXPECT_DOUBLE_EQ(picture.frameWidth, g.PageWidth + 2 * g.PreviewOffsetX);
-    EXPECT_DOUBLE_EQ(picture.paperTop, g.PreviewOffsetY);
+    EXPECT_EQ(img.width(), int(std::lround(200 * dpmm)));
+    EXPECT_EQ(img.height(), int(std::lround(280 * dpmm)));
+    EXPECT_DOUBLE_EQ(picture.frameWidth, 1.5 * (200 + 2 * 4));
+    EXPECT_DOUBLE_EQ(picture.frameHeight, 1.5 * (280 + 2 * 6));
+    EXPECT_DOUBLE_EQ(picture.paperLeft, 1.5 * 4);
+    EXPECT_DOUBLE_EQ(picture.paperTop, 1.5 * 6);
     // Three rules across the text width, 3 pixels each at 150 %.
     QList<int> rows;
     for (int y = 0; y < img.height(); ++y) {
@@ -360,4 +363,48 @@ TEST_F(Paging, PreviewPictureHoldsTheLastPageWithZoomedRules)
     QImage before = img.copy();
     f.r.RenderReport(RenderTarget::Preview, 1);
     EXPECT_NE(picture.image(), before);
+}
+
+TEST_F(Paging, MarginsThatLeaveNoLineBelowTheHeadPrintNothing)
+{
+    // The head ends 57 mm below the top margin; the body may start down to
+    // 280 - 36 = 244 mm (the footer's reserve with the signature slots).
+    {
+        // The head ends just at the limit: one line a page still fits.
+        NoMessageBoxes none;
+        RenderFixture f;
+        f.r.settings.bTop = 187;
+        f.r.ReportValues[21] = numberedLines(3);
+        f.renderPrint();
+        EXPECT_FALSE(f.r.lastPassFailed());
+        QStringList perPage;
+        for (int page = 1; page <= f.r.PageCount; ++page) {
+            QStringList texts;
+            for (const P &p : bodyLines(f.printer, page))
+                texts << p.text;
+            perPage << texts.join(QLatin1Char(','));
+        }
+        // Page 1 ends after the head, the paragraph gap and the label take a
+        // page each, then one line a page.
+        EXPECT_EQ(perPage.join(QLatin1Char('|')), QStringLiteral("|||行001|行002|行003"));
+    }
+    for (const RenderTarget target : {RenderTarget::Print, RenderTarget::Preview}) {
+        ScopedMsgBoxAnswers answers;
+        RenderFixture f;
+        f.r.settings.bTop = 187.5f;
+        f.r.ReportValues[21] = numberedLines(120);
+        f.r.RenderReport(target, target == RenderTarget::Print ? 1 : 0);
+        ASSERT_EQ(answers.requests().size(), 1);
+        EXPECT_EQ(answers.requests()[0].text, QStringLiteral("380：页边距超出纸张范围"));
+        EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+        EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+        EXPECT_TRUE(f.r.lastPassFailed());
+        EXPECT_EQ(f.r.PageCount, 0);
+        // Nothing drawn: no text, no rule, no page handed over.
+        const RecordingSurface &s = target == RenderTarget::Print ? f.printer : f.preview;
+        EXPECT_TRUE(s.texts().isEmpty());
+        EXPECT_TRUE(s.lines().isEmpty());
+        for (const P &p : s.items)
+            EXPECT_NE(p.kind, RecordingSurface::Kind::EndDocument);
+    }
 }

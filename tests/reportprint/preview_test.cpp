@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -46,42 +48,6 @@ QString numberedLines(int lines)
         out << QStringLiteral("行%1").arg(i, 2, 10, QLatin1Char('0'));
     return out.join(QStringLiteral("\r\n"));
 }
-
-// Passes the preview paper's drawing on and keeps each page's texts.
-class TeeSurface : public ReportSurface {
-public:
-    explicit TeeSurface(ReportSurface &inner) : inner_(inner) {}
-    QList<QStringList> pages;   // a page starts with the picture cleared
-    void setFont(const SurfaceFont &f) override { inner_.setFont(f); }
-    double textWidth(const QString &t) override { return inner_.textWidth(t); }
-    double textHeight(const QString &t) override { return inner_.textHeight(t); }
-    void drawText(double x, double y, const QString &t) override
-    {
-        inner_.drawText(x, y, t);
-        if (pages.isEmpty())
-            pages.append(QStringList());
-        pages.last().append(t);
-    }
-    void setPen(std::int32_t c, int w) override { inner_.setPen(c, w); }
-    void drawLine(double a, double b, double c, double d) override { inner_.drawLine(a, b, c, d); }
-    void drawImage(double x, double y, double w, double h, const QImage &i) override
-    {
-        inner_.drawImage(x, y, w, h, i);
-    }
-    double dotsPerMm() const override { return inner_.dotsPerMm(); }
-    void clear() override
-    {
-        inner_.clear();
-        pages.append(QStringList());
-    }
-    void setPaperLayout(double a, double b, double c, double d, double e, double f) override
-    {
-        inner_.setPaperLayout(a, b, c, d, e, f);
-    }
-
-private:
-    ReportSurface &inner_;
-};
 
 QString firstNumberedLine(const QStringList &texts)
 {
@@ -517,4 +483,26 @@ TEST_F(Preview, ThemeColours)
     // The tool bar's bottom line in the theme's line colour.
     const QImage &bar = f.Pictool->Image();
     EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(ThemeLineColor)));
+}
+
+TEST_F(Preview, OpensMaximisedOverTheWholeScreen)
+{
+    // As every other window that maximises itself, also without a window manager.
+    QRect shown, screen;
+    bool maximised = false, modal = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            shown = w->geometry();
+            screen = w->screen()->availableGeometry();
+            maximised = w->isMaximized();
+            modal = w->isModal();
+            w->close();
+        }
+    });
+    poll.start(20);
+    ShowFrmreport(nullptr, QStringLiteral("frmmain"), [] { return QStringLiteral("1"); });
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(shown, screen);
 }

@@ -44,3 +44,40 @@ struct RenderFixture {
     static double h(double pt) { return pt * 0.5; }
     static double w(const QString &t, double pt) { return t.size() * pt * 0.35; }
 };
+
+// Passes the preview paper's drawing on and keeps each page's texts.
+class TeeSurface : public ReportSurface {
+public:
+    explicit TeeSurface(ReportSurface &inner) : inner_(inner) {}
+    QList<QStringList> pages;   // a page starts with the picture cleared
+    void setFont(const SurfaceFont &f) override { inner_.setFont(f); }
+    double textWidth(const QString &t) override { return inner_.textWidth(t); }
+    double textHeight(const QString &t) override { return inner_.textHeight(t); }
+    void drawText(double x, double y, const QString &t) override
+    {
+        inner_.drawText(x, y, t);
+        if (pages.isEmpty())
+            pages.append(QStringList());
+        pages.last().append(t);
+    }
+    void setPen(std::int32_t c, int w) override { inner_.setPen(c, w); }
+    void drawLine(double a, double b, double c, double d) override { inner_.drawLine(a, b, c, d); }
+    void drawImage(double x, double y, double w, double h, const QImage &i) override
+    {
+        inner_.drawImage(x, y, w, h, i);
+    }
+    double dotsPerMm() const override { return inner_.dotsPerMm(); }
+    void clear() override
+    {
+        inner_.clear();
+        pages.append(QStringList());
+    }
+    void setScale(double s) override { inner_.setScale(s); }
+    void setPaperLayout(double a, double b, double c, double d, double e, double f) override
+    {
+        inner_.setPaperLayout(a, b, c, d, e, f);
+    }
+
+private:
+    ReportSurface &inner_;
+};

@@ -1,5 +1,6 @@
 // Text widths on the painting surfaces: a line measured again after every
-// character it gains must measure exactly as the whole line does.
+// character it gains must measure exactly as the whole line does, and the
+// preview measures exactly as the printer.
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
@@ -47,6 +48,13 @@ TEST(SurfaceWidths, GrowingLineMeasuresAsTheWholeLine)
                 s->textWidth(QStringLiteral("报告医师: "));
                 EXPECT_DOUBLE_EQ(s->textWidth(line), fm.horizontalAdvance(line) / dpmm);
             }
+        }
+        // The preview measures as the printer does, so it breaks where the printout breaks.
+        paper.setFont(font);
+        screen.setFont(font);
+        for (const QString &text : texts) {
+            EXPECT_DOUBLE_EQ(screen.textWidth(text), paper.textWidth(text)) << family << " " << text.toStdString();
+            EXPECT_DOUBLE_EQ(screen.textHeight(text), paper.textHeight(text));
         }
     }
 }
