@@ -1,8 +1,12 @@
 #include "treeview.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <functional>
 
 QString Node::Text() const
 {
@@ -160,7 +164,44 @@ void TreeView::SetImageList(const QList<QIcon> &images)
 
 int TreeView::sizeHintForColumn(int column) const
 {
-    return qMax(QTreeWidget::sizeHintForColumn(column), viewport()->width());
+    // Qt's own measure asks the delegate about every shown row, on every
+    // layout; a tree of a few hundred parts then opens markedly slower. The
+    // font's advance finds the row that reaches farthest, and the delegate
+    // measures that one row.
+    const int rootIndent = rootIsDecorated() ? indentation() : 0;
+    const QSize icons = iconSize().isValid() ? iconSize()
+                                             : QSize(style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this),
+                                                     0);
+    QTreeWidgetItem *widest = nullptr;
+    int widestX = -1;
+    int widestIndent = 0;
+    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
+        if (item->isHidden())
+            return;
+        const int indent = rootIndent + depth * indentation();
+        const QVariant font = item->data(column, Qt::FontRole);
+        const QFontMetrics fm(font.isValid() ? font.value<QFont>() : this->font());
+        const int x = indent + fm.horizontalAdvance(item->text(column)) +
+                      (item->icon(column).isNull() ? 0 : icons.width());
+        if (x > widestX) {
+            widestX = x;
+            widest = item;
+            widestIndent = indent;
+        }
+        if (item->isExpanded())
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        walk(topLevelItem(i), 0);
+    int width = 0;
+    if (widest) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex index = indexFromItem(widest, column);
+        width = itemDelegateForIndex(index)->sizeHint(option, index).width() + (column == 0 ? widestIndent : 0);
+    }
+    return qMax(width, viewport()->width());
 }
 
 QIcon TreeView::IconOf(int image) const
