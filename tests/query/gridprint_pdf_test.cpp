@@ -37,25 +37,34 @@ bool writeGridSettings(const TempProgramFolder &folder)
     };
     return WriteIniStrings(folder.file(QStringLiteral("options.ini")), keys);
 }
-} // namespace
 
-TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
-{
+// The PDF printer writing into `out`, the grid print settings loaded from it,
+// the windows' font faces, message boxes answered.
+class GridPrintPdf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(out.isValid());
+        TestPrinter pdf;
+        pdf.name = QStringLiteral("PDF");
+        pdf.papers = {StandardPaper(QPageSize::A4, kBorder)};
+        pdf.outputFolder = out.path();
+        SetTestPrinters({pdf});
+        ASSERT_TRUE(writeGridSettings(folder));
+        InstallFontSubstitutions();
+        ASSERT_TRUE(LoadGridPrintSettings(s));
+    }
+    void TearDown() override { ClearTestPrinters(); }
+
     TempProgramFolder folder;
     QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    TestPrinter pdf;
-    pdf.name = QStringLiteral("PDF");
-    pdf.papers = {StandardPaper(QPageSize::A4, kBorder)};
-    pdf.outputFolder = out.path();
-    SetTestPrinters({pdf});
-    ASSERT_TRUE(writeGridSettings(folder));
-    InstallFontSubstitutions();
-
     ScopedMsgBoxAnswers boxes;
     GridPrintSettings s;
-    ASSERT_TRUE(LoadGridPrintSettings(s));
+};
+} // namespace
 
+TEST_F(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
+{
     // 300 rows of 300 twips in four columns.
     const QList<int> widths = {1500, 3000, 2000, 2500};
     MSHFlexGrid grid;
@@ -111,27 +120,12 @@ TEST(GridPrintPdf, ColumnPositionsPageCountAndEmbeddedFont)
     QString fonts;
     const bool cjkEmbedded = PdfEmbedsFont(file, QStringLiteral("UMingCN"), &fonts);
     EXPECT_TRUE(cjkEmbedded) << fonts.toStdString();
-    ClearTestPrinters();
 }
 
 // Every cell, one sample a row, reads back from the PDF (pdftotext) exactly
 // as it was printed, in each face the windows use.
-TEST(GridPrintPdf, EveryCellReadsBackAsPrinted)
+TEST_F(GridPrintPdf, EveryCellReadsBackAsPrinted)
 {
-    TempProgramFolder folder;
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    TestPrinter pdf;
-    pdf.name = QStringLiteral("PDF");
-    pdf.papers = {StandardPaper(QPageSize::A4, kBorder)};
-    pdf.outputFolder = out.path();
-    SetTestPrinters({pdf});
-    ASSERT_TRUE(writeGridSettings(folder));
-    InstallFontSubstitutions();
-    ScopedMsgBoxAnswers boxes;
-    GridPrintSettings s;
-    ASSERT_TRUE(LoadGridPrintSettings(s));
-
     const QStringList samples = ReadBackSamples();
     for (const char *face : {"宋体", "黑体", "Arial"}) {
         SCOPED_TRACE(face);
@@ -160,5 +154,4 @@ TEST(GridPrintPdf, EveryCellReadsBackAsPrinted)
             EXPECT_TRUE(lines.contains(sample)) << sample.toStdString() << "\nread back:\n"
                                                 << lines.join(QLatin1Char('\n')).toStdString();
     }
-    ClearTestPrinters();
 }
