@@ -19,6 +19,7 @@
 #include "localcups.h"
 #include "msgbox.h"
 #include "pdfprobe.h"
+#include "previewfixture.h"
 #include "renderfixture.h"
 #include "reportprinter.h"
 #include "testimages.h"
@@ -74,7 +75,7 @@ PdfInfo pdfInfo(const QString &file)
     return info;
 }
 
-class CupsReport : public ::testing::Test {
+class CupsReport : public ReportPreviewTest {
 protected:
     void SetUp() override
     {
@@ -93,22 +94,6 @@ protected:
         ClearSkinColors();
     }
 
-    Frmreport &open(const QString &ctid)
-    {
-        preview = std::make_unique<Frmreport>();
-        preview->OpenStatus = QStringLiteral("frmmain");
-        preview->ReportId = [ctid] { return ctid; };
-        preview->Form_Load();
-        preview->show();
-        QApplication::processEvents();
-        return *preview;
-    }
-    void setSymptom(int ctid, const QString &text)
-    {
-        ASSERT_EQ(ExecuteSql(QStringLiteral("update MR_reports set checksymptom=? where ctid=?"), {text, ctid})
-                      .errorNumber,
-                  0);
-    }
     void store(const QList<IniEntry> &keys) { ASSERT_TRUE(WriteIniStrings(ini, keys)); }
     // The document the queue's only job handed over, as a file.
     QString submitted(const QString &queue)
@@ -136,7 +121,6 @@ protected:
     DemoDatabase db;
     QTemporaryDir tmp;
     QString ini;
-    std::unique_ptr<Frmreport> preview;
 };
 } // namespace
 

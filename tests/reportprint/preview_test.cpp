@@ -27,6 +27,7 @@
 #include "msgbox.h"
 #include "pdfprobe.h"
 #include "picturebox.h"
+#include "previewfixture.h"
 #include "renderfixture.h"
 #include "reportprinter.h"
 #include "reportrecord.h"
@@ -58,7 +59,7 @@ QString firstNumberedLine(const QStringList &texts)
     return QString();
 }
 
-class Preview : public ::testing::Test {
+class Preview : public ReportPreviewTest {
 protected:
     void SetUp() override
     {
@@ -89,29 +90,12 @@ protected:
         qputenv("TMPDIR", oldTmp);
     }
 
-    Frmreport &open(const QString &ctid, const QString &status = QStringLiteral("frmmain"))
-    {
-        preview = std::make_unique<Frmreport>();
-        preview->OpenStatus = status;
-        preview->ReportId = [ctid] { return ctid; };
-        preview->Form_Load();
-        preview->show();
-        QApplication::processEvents();
-        return *preview;
-    }
-    void setSymptom(int ctid, const QString &text)
-    {
-        ASSERT_EQ(ExecuteSql(QStringLiteral("update MR_reports set checksymptom=? where ctid=?"), {text, ctid})
-                      .errorNumber,
-                  0);
-    }
     QStringList pdfFiles() const { return QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
 
     DemoDatabase db;
     QTemporaryDir out, tmp;
     QByteArray oldTmp;
     QString ini;
-    std::unique_ptr<Frmreport> preview;
 };
 } // namespace
 
