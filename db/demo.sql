@@ -1,6 +1,7 @@
 -- Demo rows for a fresh demo database, on top of base.sql. SQLite only: the
--- dates are computed when the database is created (date('now','localtime')),
--- so the demo always shows today's and yesterday's work, in the canonical
+-- dates are computed when the database is created (date('now','localtime'),
+-- which the builder replaces by the one day it builds for), so the demo
+-- always shows today's and yesterday's work, in the canonical
 -- text forms 'yyyy-MM-dd' and 'yyyy-MM-dd HH:mm:ss'. Multi-line texts use
 -- CR LF line ends. No demo account has a password.
 

@@ -3,6 +3,7 @@
 #include "demodicom.h"
 #include "demoimages.h"
 
+#include "clock.h"
 #include "codepage.h"
 #include "odbcconfig.h"
 
@@ -71,7 +72,9 @@ bool StoreKeyImages(sqlite3 *db, QString *error)
     return true;
 }
 
-QString BuildDatabase(const QString &path, bool withDemoData, QString *error)
+// The demo rows are dated `day` (yyyy-MM-dd) and the day before it: one day
+// for every row, even when the build runs across midnight.
+bool BuildDatabase(const QString &path, bool withDemoData, const QString &day, QString *error)
 {
     QFile::remove(path);
     sqlite3 *db = nullptr;
@@ -80,7 +83,7 @@ QString BuildDatabase(const QString &path, bool withDemoData, QString *error)
         != SQLITE_OK) {
         Fail(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
         sqlite3_close(db);
-        return QString();
+        return false;
     }
     std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(db, sqlite3_close);
 
@@ -90,24 +93,13 @@ QString BuildDatabase(const QString &path, bool withDemoData, QString *error)
     script += EmbeddedDbFileContent(QStringLiteral("base.sql"));
     script += "\n";
     if (withDemoData) {
-        script += EmbeddedDbFileContent(QStringLiteral("demo.sql"));
+        script += EmbeddedDbFileContent(QStringLiteral("demo.sql"))
+                      .replace("date('now','localtime'", "date('" + day.toLatin1() + "'");
         script += "\n";
     }
     script += "commit;\n";
-    if (!ExecSql(db, script, QStringLiteral("database script"), error))
-        return QString();
-    if (withDemoData && !StoreKeyImages(db, error))
-        return QString();
-
-    QString day;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "select date('now','localtime')", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        day = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    if (day.isEmpty())
-        Fail(error, QStringLiteral("cannot read the database date"));
-    return day;
+    return ExecSql(db, script, QStringLiteral("database script"), error)
+        && (!withDemoData || StoreKeyImages(db, error));
 }
 
 // One template database per kind, rebuilt when the day changes, so the demo
@@ -137,15 +129,14 @@ bool CopyTemplate(const QString &target, bool withDemoData, QString *error)
     }
     const QString source = cache.dir->filePath(withDemoData ? QStringLiteral("demo.db")
                                                             : QStringLiteral("empty.db"));
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = CurrentDate().toString(QStringLiteral("yyyy-MM-dd"));
     auto it = cache.day.find(withDemoData);
     if (it == cache.day.end() || it->second != today || !QFileInfo::exists(source)) {
-        const QString day = BuildDatabase(source, withDemoData, error);
-        if (day.isEmpty()) {
+        if (!BuildDatabase(source, withDemoData, today, error)) {
             cache.day.erase(withDemoData);
             return false;
         }
-        cache.day[withDemoData] = day;
+        cache.day[withDemoData] = today;
     }
     QFile::remove(target);
     if (!QFile::copy(source, target))

@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "clock.h"
 #include "commandrights.h"
 #include "datepicker.h"
 #include "db.h"
@@ -399,7 +400,7 @@ void frmMain::Form_Load()
     SetSkinChecks(Mmain::SkinId, true);
     LabUser->setText(QStringLiteral("用户: ") + Mmain::CurrentUserName);
     LabUser->adjustSize();
-    DTPicker1->SetValue(QDate::currentDate());
+    DTPicker1->SetValue(CurrentDate());
     ReloadList();
     ImageSlotUsed.fill(false);
 

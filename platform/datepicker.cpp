@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include "clock.h"
+
 DTPicker::DTPicker(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
@@ -11,7 +13,7 @@ DTPicker::DTPicker(QWidget *parent) : QDateEdit(parent)
     // rest of the program, whatever the machine's locale.
     calendarWidget()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    setDate(QDate::currentDate());
+    setDate(CurrentDate());
     // The picker keeps its designed width (89 pixels with the drop-down
     // button); the edit's own side padding would cut the last digit.
     lineEdit()->setTextMargins(-2, 0, -2, 0);

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "celltext.h"
+#include "clock.h"
 #include "combobox.h"
 #include "datepicker.h"
 #include "flexgrid.h"
@@ -179,8 +180,8 @@ void Frmfind::Form_Load()
     MGrid->SetRowHeight(0, ThemeBarHeight * 15);
     if (Mmain::FormSkin)
         Mmain::FormSkin->AttachForm(this);
-    DT1->SetValue(QDate::currentDate());
-    DT2->SetValue(QDate::currentDate());
+    DT1->SetValue(CurrentDate());
+    DT2->SetValue(CurrentDate());
     Text11->AddItem(QStringLiteral("男"));
     Text11->AddItem(QStringLiteral("女"));
     const struct {

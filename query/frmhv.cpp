@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "clock.h"
 #include "datepicker.h"
 #include "flexgrid.h"
 #include "fonts.h"
@@ -117,8 +118,8 @@ void FrmHv::Form_Load()
         return;
     loaded_ = true;
     ApplyTheme();
-    DTPicker1->SetValue(QDate::currentDate());
-    DTPicker2->SetValue(QDate::currentDate());
+    DTPicker1->SetValue(CurrentDate());
+    DTPicker2->SetValue(CurrentDate());
     // The mark goes to statistic 0 whatever is marked now.
     ReportType = -1;
     SelectReportType(0);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "celltext.h"
+#include "clock.h"
 #include "combobox.h"
 #include "datarecord.h"
 #include "datepicker.h"
@@ -216,8 +217,8 @@ void ModifyReport() { OpenSelectedReport(true); }
 void NewReport()
 {
     frmMain *main = MainForm();
-    if (main && main->DTPicker1->Value() != QDate::currentDate()) {
-        main->DTPicker1->SetValue(QDate::currentDate());
+    if (main && main->DTPicker1->Value() != CurrentDate()) {
+        main->DTPicker1->SetValue(CurrentDate());
         main->ReloadList();
     }
     FreshEditor();

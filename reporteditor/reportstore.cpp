@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "clock.h"
 #include "db.h"
 #include "msgbox.h"
 #include "numeric.h"
@@ -176,7 +177,7 @@ QDate ReadReportDate(const QString &text)
     return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
 }
 
-QString TodayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+QString TodayText() { return CurrentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString TextReportGone() { return QStringLiteral("此报告已被删除，不能保存"); }
 QString TextReportChanged() { return QStringLiteral("此报告已被其他工作站修改，保存将覆盖其修改，是否保存？"); }
@@ -291,7 +292,7 @@ SaveOutcome SaveReport(const SaveRequest &r)
                 params << c.value;
                 if (names.size() == 9) {   // rpdate follows pgdate
                     names << QStringLiteral("rpdate");
-                    params << QVariant(QDate::currentDate());
+                    params << QVariant(CurrentDate());
                 }
             }
             names << QStringLiteral("obligate6");

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 
+#include "clock.h"
 #include "printsettings.h"
 #include "reportsurface.h"
 
@@ -51,7 +52,7 @@ public:
     ReportSurface *previewSurface = nullptr;
 
     // Clock of the footer's print date (tests fix it).
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> now = [] { return CurrentDateTime(); };
 
     // PageCount 0, PageNo 1, PreviewPage 1 (after every settings load).
     void ResetPageState();

@@ -53,14 +53,14 @@ protected:
         ASSERT_TRUE(demo.ok() && demo.data) << qPrintable(demo.errorText);
         today = QDate::fromString(demo.data->Fields(0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
         ASSERT_TRUE(today.isValid());
-        SetClock([] { return QDateTime(today, kNoon); });
+        heldClock = SetClock([] { return QDateTime(today, kNoon); });
         Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
         setType(QStringLiteral("3"));
     }
     void TearDown() override
     {
         window.reset();
-        SetClock(nullptr);
+        SetClock(heldClock);
         TavoloTest::TearDown();
     }
     QString options() const { return db.file(QStringLiteral("options.ini")); }
@@ -96,6 +96,7 @@ protected:
     void clearAppointments() { exec(QStringLiteral("delete from yyxx")); }
 
     std::unique_ptr<Frmyy> window;
+    std::function<QDateTime()> heldClock;   // the clock before this test's
 };
 
 } // namespace

@@ -1,5 +1,8 @@
+#include "clock.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDateTime>
 #include <QFont>
 #include <cstdlib>
 
@@ -10,5 +13,9 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The program's clock stands still at the moment the tests start, so a
+    // run across midnight sees one day throughout.
+    const QDateTime start = QDateTime::currentDateTime();
+    SetClock([start] { return start; });
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 // The demo program folder through the real SQLite ODBC driver and the data
 // layer, as every other test uses it.
+#include "clock.h"
 #include "db.h"
 #include "demofixture.h"
 #include "ini.h"
@@ -43,7 +44,7 @@ TEST(DbDemoOdbc, ReportRowReadsByPositionThroughTheDriver)
     EXPECT_EQ(rs.Fields(0).toLongLong(), 2);
     EXPECT_EQ(rs.Fields(1).toString(), QString("周秀兰"));
     EXPECT_EQ(rs.Fields(3).toLongLong(), 61);
-    EXPECT_EQ(AsDate(rs.Fields(10)), QDate::currentDate());
+    EXPECT_EQ(AsDate(rs.Fields(10)), CurrentDate());
     EXPECT_EQ(rs.Fields(12).toString(), QString("王建国"));
     EXPECT_DOUBLE_EQ(rs.Fields(14).toDouble(), 1250.5);
     EXPECT_GT(rs.Fields(18).toString().size(), 300);
@@ -57,7 +58,7 @@ TEST(DbDemoOdbc, TodaysMrAppointmentsByDateTimeRange)
 {
     DemoDatabase demo;
     ASSERT_TRUE(demo.connected());
-    const QDateTime day(QDate::currentDate(), QTime(0, 0));
+    const QDateTime day(CurrentDate(), QTime(0, 0));
     QueryResult r = QueryRecordset("select * from yyxx where yylx=? and yydate between ? and ?",
                                    {3, day, day.addDays(1)});
     ASSERT_EQ(r.errorNumber, 0) << r.errorText.toStdString();
@@ -65,7 +66,7 @@ TEST(DbDemoOdbc, TodaysMrAppointmentsByDateTimeRange)
     ASSERT_EQ(r.data->FieldCount(), 22);
     int reported = 0;
     for (; !r.data->EOF_(); r.data->MoveNext()) {
-        EXPECT_EQ(AsDateTime(r.data->Fields(14)).date(), QDate::currentDate());
+        EXPECT_EQ(AsDateTime(r.data->Fields(14)).date(), CurrentDate());
         if (r.data->Fields(16).toInt() == 1)
             ++reported;
     }

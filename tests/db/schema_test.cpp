@@ -1,5 +1,6 @@
 // The schema in both dialects, the column order that readers rely on, and the
 // facts of the demo rows, checked straight through SQLite.
+#include "clock.h"
 #include "demodb.h"
 #include "demodicom.h"
 #include "ini.h"
@@ -90,8 +91,8 @@ private:
     sqlite3 *db_ = nullptr;
 };
 
-QString Today() { return QDate::currentDate().toString("yyyy-MM-dd"); }
-QString Yesterday() { return QDate::currentDate().addDays(-1).toString("yyyy-MM-dd"); }
+QString Today() { return CurrentDate().toString("yyyy-MM-dd"); }
+QString Yesterday() { return CurrentDate().addDays(-1).toString("yyyy-MM-dd"); }
 
 // Column order of every table, as the readers take the rows by position.
 // Where the position of a column is open (read by name only, or not read at

@@ -1,5 +1,6 @@
 // The main window on the demo database: loading, enabling by list and rights,
 // list and skin switches, the grid's pop-ups, resizing, help, exit and re-login.
+#include "clock.h"
 #include "commandrights.h"
 #include "datepicker.h"
 #include "db.h"
@@ -106,7 +107,7 @@ TEST_F(MainWindowTest, LoadsWithItsControls)
                                      "图文报告", "查询报告", "统计报告", "刷新列表"}));
     EXPECT_EQ(w->BtnList1->Caption(), QStringLiteral("报告信息管理      "));
     EXPECT_EQ(w->LabUser->text(), QStringLiteral("用户: 测试医生"));
-    EXPECT_EQ(w->DTPicker1->Value(), QDate::currentDate());
+    EXPECT_EQ(w->DTPicker1->Value(), CurrentDate());
     EXPECT_EQ(w->MSHFlexGrid1->Cols(), 11);
     QStringList menus;
     for (QMenu *m : w->TopMenus())
@@ -399,7 +400,7 @@ TEST_F(MainWindowTest, GridMouseUpSelectsRowAndPopsUpTheListMenu)
 {
     QueryResult r = ExecuteSql(QStringLiteral("insert into yyxx (brid, brname, yylx, yydate, zt) values (?,?,?,?,?)"),
                                {QStringLiteral("A1"), QStringLiteral("甲"), 3,
-                                QDateTime(QDate::currentDate(), QTime(9, 0)), 0});
+                                QDateTime(CurrentDate(), QTime(9, 0)), 0});
     ASSERT_EQ(r.errorNumber, 0) << r.errorText.toStdString();
     frmMain *w = Open(kAll, 3);
     MSHFlexGrid *g = w->MSHFlexGrid1;

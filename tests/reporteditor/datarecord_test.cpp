@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "clock.h"
 #include "combobox.h"
 #include "datarecord.h"
 #include "datepicker.h"
@@ -123,7 +124,7 @@ TEST_F(EditorTest, LoadStepFillsListsCaptionsAndDefaults)
     EXPECT_EQ(e->Text3->Text(), QStringLiteral("男"));
     EXPECT_EQ(e->ComboAge->ListCount(), 3);
     EXPECT_EQ(e->Text12->Text(), QStringLiteral("王建国"));
-    EXPECT_EQ(e->Text9->Text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(e->Text9->Text(), CurrentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(e->Text10->Text(), QStringLiteral("1"));
     EXPECT_EQ(e->Text6->ListCount(), 5);
     EXPECT_EQ(e->Text6->ItemData(1), 2);
@@ -196,7 +197,7 @@ TEST_F(EditorTest, ViewAndModifyFillTheEditor)
     EXPECT_EQ(e->Text4->Text(), QStringLiteral("1.5"));
     EXPECT_EQ(e->Text6->Text(), QStringLiteral("神经内科"));
     EXPECT_EQ(e->Text7->Text(), QStringLiteral("刘洋"));   // set after Text6
-    EXPECT_EQ(e->Text9->Text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(e->Text9->Text(), CurrentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(e->Text12->Text(), QStringLiteral("王建国"));
     EXPECT_EQ(e->Combopart->Text(), QStringLiteral("头颅,颈椎"));
     EXPECT_TRUE(e->Text15->Text().contains(QStringLiteral("\r\n")));
@@ -391,7 +392,7 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     EXPECT_EQ(Grid()->RowSel(), last);
     EXPECT_EQ(Grid()->TextMatrix(last, 0), QStringLiteral("MR7001"));
     EXPECT_EQ(Grid()->TextMatrix(last, 3), QStringLiteral("30岁"));
-    EXPECT_EQ(Grid()->TextMatrix(last, 5), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(Grid()->TextMatrix(last, 5), CurrentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(Grid()->TextMatrix(last, 10), id);
     EXPECT_EQ(Text(QStringLiteral("select bedid from MR_reports where ctid=?"), {id.toLongLong()}), QStringLiteral("  "));
     EXPECT_EQ(Scalar(QStringLiteral("select times from MR_reports where ctid=?"), {id.toLongLong()}), 0);
@@ -463,7 +464,7 @@ TEST_F(EditorTest, NewReportBringsTheListBackToToday)
     MainForm()->ReloadList();
     ASSERT_TRUE(Worklist::IsEmptyList(*Grid()));
     RunMainCommand(MainCommand::NewReport);
-    EXPECT_EQ(MainForm()->DTPicker1->Value(), QDate::currentDate());
+    EXPECT_EQ(MainForm()->DTPicker1->Value(), CurrentDate());
     EXPECT_EQ(Grid()->Rows(), 4);   // today's three demo reports
     EXPECT_EQ(shown_, 1);
     DataRecord *e = DataRecordForm();
@@ -643,7 +644,7 @@ TEST_F(EditorTest, CommandStates)
     EXPECT_EQ(Grid()->Rows(), rows - 1);
     EXPECT_EQ(states(), QStringLiteral("100000000"));
     EXPECT_FALSE(e->EditMode());
-    EXPECT_EQ(e->Text9->Text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(e->Text9->Text(), CurrentDate().toString(QStringLiteral("yyyy-MM-dd")));
     // Clear while locked does nothing.
     e->Text1->SetText(QStringLiteral("x"));
     e->ButtnClear_Click();

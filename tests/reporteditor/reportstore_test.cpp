@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "clock.h"
 #include "db.h"
 #include "demofixture.h"
 #include "editortesthelpers.h"
@@ -154,7 +155,7 @@ TEST_F(ReportStoreTest, InsertStoresEveryPositionAndUpdateKeepsReportDateAndStud
     EXPECT_EQ(row.values[ReportPos::Times].toDouble(), 0.0);
     EXPECT_FALSE(row.isNull(ReportPos::Times));
     EXPECT_EQ(row.values[ReportPos::Pgdate].toDate(), QDate(2026, 3, 7));
-    EXPECT_EQ(row.values[ReportPos::Rpdate].toDate(), QDate::currentDate());
+    EXPECT_EQ(row.values[ReportPos::Rpdate].toDate(), CurrentDate());
     EXPECT_FALSE(row.isNull(ReportPos::Facility));
     EXPECT_EQ(row.text(ReportPos::Facility), QString());
     EXPECT_EQ(row.values[ReportPos::Obligate6].toLongLong(), 40000);

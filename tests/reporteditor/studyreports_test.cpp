@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFile>
 
+#include "clock.h"
 #include "combobox.h"
 #include "datarecord.h"
 #include "db.h"
@@ -136,7 +137,7 @@ TEST_F(StudyTest, ANewReportFromAStudyIsPrefilledAndMarksTheStudyOnceSaved)
     EXPECT_EQ(e->Text3->Text(), QStringLiteral("男"));
     EXPECT_EQ(e->Text4->Text(), QStringLiteral("12"));
     EXPECT_EQ(e->ComboAge->Text(), QStringLiteral("岁"));   // W leaves the default
-    EXPECT_EQ(e->Text9->Text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(e->Text9->Text(), CurrentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(e->TreeView1->Nodes().Item(1)->Key(), QStringLiteral("top1001"));
     EXPECT_TRUE(e->EditMode());
     EXPECT_TRUE(e->Addpic->isEnabled());

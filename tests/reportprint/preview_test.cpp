@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include "clock.h"
 #include "combobox.h"
 #include "db.h"
 #include "demofixture.h"
@@ -120,7 +121,7 @@ TEST_F(Preview, OnePageReportWithImagesInSlotsOneAndThree)
     EXPECT_EQ(f.Renderer().ImagePath[1], ImageWorkingFile(1));
     EXPECT_TRUE(f.Renderer().ImagePath[2].isEmpty());
     EXPECT_EQ(f.Renderer().ReportValues[3], QStringLiteral(" 52岁"));
-    EXPECT_EQ(f.Renderer().ReportValues[9], QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(f.Renderer().ReportValues[9], CurrentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
     EXPECT_EQ(f.windowTitle(), QStringLiteral("打印预览"));
     EXPECT_EQ(f.Renderer().PageCount, 1);

@@ -9,4 +9,5 @@
 QDateTime CurrentDateTime();
 QDate CurrentDate();   // the date of CurrentDateTime()
 // Replaces the system clock (tests); an empty function brings it back.
-void SetClock(std::function<QDateTime()> clock);
+// Returns the clock it replaces, for a test to put back.
+std::function<QDateTime()> SetClock(std::function<QDateTime()> clock);

@@ -18,7 +18,8 @@ QDate CurrentDate()
     return CurrentDateTime().date();
 }
 
-void SetClock(std::function<QDateTime()> clock)
+std::function<QDateTime()> SetClock(std::function<QDateTime()> clock)
 {
-    Clock() = std::move(clock);
+    std::swap(Clock(), clock);
+    return clock;
 }
