@@ -150,7 +150,6 @@ TEST_F(CupsReport, RawQueuePrintsOnTheStoredPaper)
     EXPECT_EQ(printed.pages, pages);
     EXPECT_EQ(printed.size, QStringLiteral("595 x 842"));
 
-#ifdef MRI_REPORT_PDF
     // The command prints the same folder on the same pages.
     QProcess tool;
     tool.start(QStringLiteral(MRI_REPORT_PDF),
@@ -158,7 +157,6 @@ TEST_F(CupsReport, RawQueuePrintsOnTheStoredPaper)
     ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     EXPECT_EQ(pdfInfo(tmp.filePath(QStringLiteral("tool.pdf"))).pages, pages);
-#endif
 }
 
 TEST_F(CupsReport, RawQueueWithoutAStoredSizeRefusesAndPrintsNothing)
