@@ -59,6 +59,21 @@ bool PdfEmbedsFont(const QString &pdf, const QString &name, QString *fontList)
     return embedded;
 }
 
+PdfInfo ReadPdfInfo(const QString &pdf)
+{
+    PdfInfo info;
+    const QString text = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
+    if (pages.hasMatch())
+        info.pages = pages.captured(1).toInt();
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(text);
+    if (size.hasMatch())
+        info.size = QStringLiteral("%1 x %2")
+                        .arg(qRound(size.captured(1).toDouble()))
+                        .arg(qRound(size.captured(2).toDouble()));
+    return info;
+}
+
 QStringList PdfTextLines(const QString &pdf, bool layout)
 {
     QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")};

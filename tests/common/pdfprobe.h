@@ -23,6 +23,14 @@ QList<PdfWord> PdfWords(const QString &pdf, const QString &html);
 // True when pdffonts lists a font whose name contains `name` as embedded.
 bool PdfEmbedsFont(const QString &pdf, const QString &name, QString *fontList = nullptr);
 
+// Page count and first page's size in points, rounded ("595 x 842"), as
+// pdfinfo gives them; -1 and empty where it cannot tell.
+struct PdfInfo {
+    int pages = -1;
+    QString size;
+};
+PdfInfo ReadPdfInfo(const QString &pdf);
+
 // The lines of text pdftotext reads out of `pdf`, in its reading order; with
 // `layout`, the page's lines with their texts set apart as on the page.
 QStringList PdfTextLines(const QString &pdf, bool layout = false);

@@ -3,7 +3,6 @@
 // scheduler. What a job handed over is read back from the scheduler's spool.
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "flexgrid.h"
@@ -62,13 +61,8 @@ protected:
             return QStringLiteral("no job");
         const QString file = tmp.filePath(QStringLiteral("job%1.pdf").arg(jobs.last()));
         WriteFileBytes(file, cups.Submitted(jobs.last()));
-        const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
-        const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
-        return QStringLiteral("%1 page(s), %2 x %3")
-            .arg(pages.captured(1))
-            .arg(qRound(size.captured(1).toDouble()))
-            .arg(qRound(size.captured(2).toDouble()));
+        const PdfInfo info = ReadPdfInfo(file);
+        return QStringLiteral("%1 page(s), %2").arg(info.pages).arg(info.size);
     }
 
     LocalCups cups;

@@ -55,26 +55,6 @@ QStringList firstFindingsLines(const QList<QStringList> &pages)
     return out;
 }
 
-// Page count and size (points, "595 x 842") of a PDF, from pdfinfo.
-struct PdfInfo {
-    int pages = -1;
-    QString size;
-};
-PdfInfo pdfInfo(const QString &file)
-{
-    PdfInfo info;
-    const QString text = RunTool(QStringLiteral("pdfinfo"), {file});
-    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
-    if (pages.hasMatch())
-        info.pages = pages.captured(1).toInt();
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(text);
-    if (size.hasMatch())
-        info.size = QStringLiteral("%1 x %2")
-                        .arg(qRound(size.captured(1).toDouble()))
-                        .arg(qRound(size.captured(2).toDouble()));
-    return info;
-}
-
 class CupsReport : public ReportPreviewTest {
 protected:
     void SetUp() override
@@ -146,7 +126,7 @@ TEST_F(CupsReport, RawQueuePrintsOnTheStoredPaper)
 
     f.CmdPrint_Click();
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).text.toStdString();
-    const PdfInfo printed = pdfInfo(submitted(QStringLiteral("Raw")));
+    const PdfInfo printed = ReadPdfInfo(submitted(QStringLiteral("Raw")));
     EXPECT_EQ(printed.pages, pages);
     EXPECT_EQ(printed.size, QStringLiteral("595 x 842"));
 
@@ -156,7 +136,7 @@ TEST_F(CupsReport, RawQueuePrintsOnTheStoredPaper)
                {QStringLiteral("--folder"), db.folder(), QStringLiteral("1"), tmp.filePath(QStringLiteral("tool.pdf"))});
     ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    EXPECT_EQ(pdfInfo(tmp.filePath(QStringLiteral("tool.pdf"))).pages, pages);
+    EXPECT_EQ(ReadPdfInfo(tmp.filePath(QStringLiteral("tool.pdf"))).pages, pages);
 }
 
 TEST_F(CupsReport, RawQueueWithoutAStoredSizeRefusesAndPrintsNothing)
@@ -236,7 +216,7 @@ TEST_F(CupsReport, PreviewIsThePrintout)
         ASSERT_FALSE(jobs.isEmpty());
         const QString pdf = tmp.filePath(QStringLiteral("job%1.pdf").arg(jobs.last()));
         WriteFileBytes(pdf, cups.Submitted(jobs.last()));
-        const int printedPages = pdfInfo(pdf).pages;
+        const int printedPages = ReadPdfInfo(pdf).pages;
         EXPECT_EQ(printedPages, pages);
         // pdftotext ends every page with a form feed.
         QList<QStringList> printed;
