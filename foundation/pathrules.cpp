@@ -2,13 +2,10 @@
 
 #include <QFile>
 
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -33,40 +30,13 @@ QByteArray realPath(const QByteArray &path)
     return QByteArray(resolved);
 }
 
-constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// A regular file opened below the folder by a lookup the kernel keeps inside
-// it: no "..", no link leading out, no absolute link, no /proc link. A few
-// system calls against the walk's many; what it cannot open is left to the
-// walk, whose outcome it never changes.
-int openBeneath(const QByteArray &base, const QByteArray &relative, qint64 *size, HeldFolder *held)
+// What a failed look-up below the folder means: 0 where the file is simply
+// not there to be served (missing, no folder, a link), else the error.
+int lookupError(int error)
 {
-    static std::atomic<bool> unsupported{false}; // a kernel before 5.6
-    if (unsupported.load(std::memory_order_relaxed) || base.size() + 1 + relative.size() >= PATH_MAX)
-        return -1;
-    HeldFolder own; // released on return where the caller holds none
-    const int dir = (held ? held : &own)->open(base);
-    if (dir < 0)
-        return -1;
-    struct stat st;
-    int fd = -1;
-    // Looked at before it is opened: opening a device can act on it.
-    if (::fstatat(dir, relative.constData(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
-        open_how how{};
-        how.flags = kReadFlags;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        fd = int(::syscall(SYS_openat2, dir, relative.constData(), &how, sizeof how));
-        if (fd < 0 && errno == ENOSYS)
-            unsupported.store(true, std::memory_order_relaxed);
-    }
-    // Another file may have taken its place since it was looked at.
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
-    if (fd >= 0)
-        *size = st.st_size;
-    return fd;
+    return error == ENOENT || error == ENOTDIR || error == ELOOP ? 0 : error;
 }
 
 } // namespace
@@ -192,33 +162,48 @@ int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, q
     *error = 0;
     if (base.trimmed().isEmpty() || parts.isEmpty())
         return -1;
-    QByteArray relative;
-    for (const QString &p : parts) {
+    for (const QString &p : parts)
         if (!IsSafePathPart(p))
             return -1;
-        if (!relative.isEmpty())
-            relative += '/';
-        relative += QFile::encodeName(p);
-    }
-    int fd = openBeneath(QFile::encodeName(base), relative, size, held);
-    if (fd >= 0)
-        return fd;
+    HeldFolder own; // released on return where the caller holds none
+    const int root = (held ? held : &own)->open(QFile::encodeName(base));
+    if (root < 0)
+        return -1;
 
-    const QByteArray file = QFile::encodeName(RegularFileInsideFolder(base, parts));
-    if (file.isEmpty())
-        return -1;
-    fd = ::open(file.constData(), kReadFlags);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            *error = errno;
-        return -1;
+    // Each part is looked up in the folder opened before it and never
+    // followed if it is a link, so what is opened lies below the folder
+    // whatever is renamed or relinked meanwhile: nothing is looked up by name
+    // twice.
+    int dir = root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const int next = ::openat(dir, QFile::encodeName(parts[i]).constData(),
+                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int failure = errno;
+        if (dir != root)
+            ::close(dir);
+        if (next < 0) {
+            *error = lookupError(failure); // a link or a file here is ENOTDIR
+            return -1;
+        }
+        dir = next;
     }
+    const QByteArray name = QFile::encodeName(parts.last());
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int fd = -1;
+    // Looked at before it is opened: opening a device can act on it.
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        *error = lookupError(errno);
+    else if (S_ISREG(st.st_mode) && (fd = ::openat(dir, name.constData(), kReadFlags | O_NOFOLLOW)) < 0)
+        *error = lookupError(errno); // it became a link meanwhile: ELOOP
+    if (dir != root)
+        ::close(dir);
+    // Another file may have taken its place since it was looked at.
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
-        return -1;
+        fd = -1;
     }
-    *size = st.st_size;
+    if (fd >= 0)
+        *size = st.st_size;
     return fd;
 }
 

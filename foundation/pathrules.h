@@ -49,11 +49,15 @@ private:
     QByteArray base_;
 };
 
-// Opens the file RegularFileInsideFolder names, for reading, not blocking (a
-// named pipe put there in the meantime cannot hold the caller up) and closed
-// on exec. Returns the descriptor and sets `size`, or returns -1: `error` is 0
-// when the path is refused or the file is missing, else the system's error
-// number. The folder is looked up anew on every call, unless `held` holds it.
+// Opens the regular file the parts name below `base`, for reading, not
+// blocking (a named pipe put there in the meantime cannot hold the caller up)
+// and closed on exec. Below `base` no link is followed, at any part: a link
+// leading out cannot be swapped in between a check and the open, since
+// nothing is checked by name and opened again. Returns the descriptor and
+// sets `size`, or returns -1: `error` is 0 when the path is refused (a bad
+// part, a link, no regular file) or the file is missing, else the system's
+// error number. `base` itself may be a link; it is looked up anew on every
+// call, unless `held` holds it.
 int OpenRegularFileInsideFolder(const QString &base, const QStringList &parts, qint64 *size, int *error,
                                 HeldFolder *held = nullptr);
 int OpenRegularFileInsideFolder(const QString &base, const QString &relative, qint64 *size, int *error,

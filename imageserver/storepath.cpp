@@ -6,11 +6,6 @@ QString ServerPathText(const QString &storeDir, const QString &request)
     return storeDir + QLatin1Char('\\') + request;
 }
 
-QString ResolveStoreFile(const QString &storeDir, const QString &request)
-{
-    return RegularFileInsideFolder(storeDir, request);
-}
-
 int OpenStoreFile(const QString &storeDir, const QString &request, qint64 *size, int *error, HeldFolder *held)
 {
     return OpenRegularFileInsideFolder(storeDir, request, size, error, held);

@@ -7,8 +7,13 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -67,7 +72,7 @@ protected:
     QString store, outside;
 };
 
-// The file server's table of requests, now against the shared routine.
+// A table of requests against the walk: a link that stays inside is followed.
 TEST_F(PathRulesFolder, ServerRequestTable)
 {
     ASSERT_TRUE(QFile::link(outside, store + QStringLiteral("/out")));
@@ -131,9 +136,9 @@ TEST_F(PathRulesFolder, PathsOfFilesStillToBeWritten)
     EXPECT_EQ(PathInsideFolder(store, QStringList{}), QString());
 }
 
-// Opening takes a shorter way for the common case; it must come to the walk's
-// outcome every time: the same file, or the same refusal.
-TEST_F(PathRulesFolder, OpeningAgreesWithTheWalk)
+// Opening serves regular files below the folder and follows no link there,
+// not even one that stays inside: a link can be turned outwards at any moment.
+TEST_F(PathRulesFolder, OpeningTakesRegularFilesAndNoLink)
 {
     const QString p1 = store + QStringLiteral("/P1/");
     ASSERT_TRUE(QFile::link(outside, store + QStringLiteral("/out")));
@@ -148,36 +153,38 @@ TEST_F(PathRulesFolder, OpeningAgreesWithTheWalk)
     ASSERT_TRUE(QDir().mkpath(p1 + QStringLiteral("dir.dcm")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(p1 + QStringLiteral("fifo.dcm")).constData(), 0600), 0);
 
-    const char *requests[] = {
-        "P1\\MR.1.dcm", "P1/MR.1.dcm", "P1\\alias.dcm", "P1\\near.dcm", "P1\\roundabout.dcm",
-        "P2\\MR.1.dcm", "P2\\near.dcm", "P1\\self\\self\\MR.1.dcm",
-        "P1\\leak.dcm", "P1\\up.dcm", "P1\\magic.dcm", "out\\secret.dcm", "P2\\up.dcm",
-        "P1\\dir.dcm", "P1\\fifo.dcm", "P1", "P1\\self", "P1\\missing.dcm", "P3\\MR.1.dcm",
-        "..\\outside\\secret.dcm", "P1\\..\\P1\\MR.1.dcm", "\\P1\\MR.1.dcm", "P1\\\\MR.1.dcm",
-        ".\\P1\\MR.1.dcm", "P1\\MR.*.dcm", "",
+    const char *refused[] = {
+        "P1\\alias.dcm", "P1\\near.dcm", "P1\\roundabout.dcm", "P2\\MR.1.dcm", "P2\\near.dcm",
+        "P1\\self\\self\\MR.1.dcm", "P1\\leak.dcm", "P1\\up.dcm", "P1\\magic.dcm", "out\\secret.dcm",
+        "P2\\up.dcm", "P1\\dir.dcm", "P1\\fifo.dcm", "P1", "P1\\self", "P1\\missing.dcm", "P3\\MR.1.dcm",
+        "P1\\MR.1.dcm\\x", "..\\outside\\secret.dcm", "P1\\..\\P1\\MR.1.dcm", "\\P1\\MR.1.dcm",
+        "P1\\\\MR.1.dcm", ".\\P1\\MR.1.dcm", "P1\\MR.*.dcm", "",
     };
-    int opened = 0;
-    for (const char *text : requests) {
-        const QString request = QString::fromLatin1(text);
-        const QString walked = RegularFileInsideFolder(store, request);
+    for (const char *text : refused) {
         qint64 size = -1;
         int error = -1;
-        const int fd = OpenRegularFileInsideFolder(store, request, &size, &error);
-        EXPECT_EQ(fd >= 0, !walked.isEmpty()) << text;
+        EXPECT_EQ(OpenRegularFileInsideFolder(store, QString::fromLatin1(text), &size, &error), -1) << text;
         EXPECT_EQ(error, 0) << text;
-        if (fd < 0)
-            continue;
-        ++opened;
-        struct stat got, want;
-        ASSERT_EQ(::fstat(fd, &got), 0);
-        ASSERT_EQ(::stat(QFile::encodeName(walked).constData(), &want), 0);
-        EXPECT_TRUE(got.st_dev == want.st_dev && got.st_ino == want.st_ino) << text;
-        EXPECT_EQ(size, 1) << text;
-        EXPECT_TRUE(::fcntl(fd, F_GETFL) & O_NONBLOCK) << text;
-        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << text;
-        ::close(fd);
+        EXPECT_EQ(size, 0) << text;
     }
-    EXPECT_EQ(opened, 8);
+    struct stat want;
+    ASSERT_EQ(::stat(QFile::encodeName(p1 + QStringLiteral("MR.1.dcm")).constData(), &want), 0);
+    HeldFolder held;
+    for (const char *text : {"P1\\MR.1.dcm", "P1/MR.1.dcm"}) {
+        for (HeldFolder *h : {static_cast<HeldFolder *>(nullptr), &held}) {
+            qint64 size = -1;
+            int error = -1;
+            const int fd = OpenRegularFileInsideFolder(store, QString::fromLatin1(text), &size, &error, h);
+            ASSERT_GE(fd, 0) << text;
+            struct stat got;
+            ASSERT_EQ(::fstat(fd, &got), 0);
+            EXPECT_TRUE(got.st_dev == want.st_dev && got.st_ino == want.st_ino) << text;
+            EXPECT_EQ(size, 1) << text;
+            EXPECT_TRUE(::fcntl(fd, F_GETFL) & O_NONBLOCK) << text;
+            EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << text;
+            ::close(fd);
+        }
+    }
     for (const QString &base : {QString(), QStringLiteral("  "), root.filePath(QStringLiteral("none")),
                                 store + QStringLiteral("/P1/MR.1.dcm")}) {
         qint64 size = -1;
@@ -207,6 +214,73 @@ TEST_F(PathRulesFolder, OpeningFollowsAMovedFolderLink)
     }
     QFile::remove(link);
     EXPECT_EQ(OpenRegularFileInsideFolder(link, QStringLiteral("P1\\MR.1.dcm"), &size, &error), -1);
+}
+
+// A store entry flipped between what it is and a link leading out, while
+// files are opened below the store: whatever the timing, what is opened is
+// the store's own file, never the one outside.
+TEST_F(PathRulesFolder, AnEntryFlippedToALinkOutsideNeverOpensTheOutsideFile)
+{
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/P1")));
+    write(outside + QStringLiteral("/P1/MR.1.dcm"), "outside");
+    struct stat inside{};
+    ASSERT_EQ(::stat(QFile::encodeName(store + QStringLiteral("/P1/MR.1.dcm")).constData(), &inside), 0);
+
+    struct Case {
+        const char *name;
+        QString entry, spare, target; // the entry trades places with a link to the target
+    };
+    const Case cases[] = {
+        {"file", store + QStringLiteral("/P1/MR.1.dcm"), store + QStringLiteral("/P1/spare"),
+         outside + QStringLiteral("/secret.dcm")},
+        {"folder", store + QStringLiteral("/P1"), store + QStringLiteral("/spare"), outside + QStringLiteral("/P1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::link(c.target, c.spare));
+        const QByteArray a = QFile::encodeName(c.entry), b = QFile::encodeName(c.spare);
+        std::atomic<bool> stop{false};
+        std::atomic<long> flips{0};
+        std::thread flipper([&] {
+            while (!stop && ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+                ++flips;
+        });
+        HeldFolder held;
+        int opened = 0, refused = 0, outsideOpened = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Until both outcomes have come often, so the flips did meet the opens.
+        while ((opened < 500 || refused < 500) && std::chrono::steady_clock::now() < deadline) {
+            qint64 size = 0;
+            int error = 0;
+            const int fd = OpenRegularFileInsideFolder(store, QStringLiteral("P1\\MR.1.dcm"), &size, &error,
+                                                       (opened + refused) % 2 ? &held : nullptr);
+            if (fd < 0) {
+                EXPECT_EQ(error, 0);
+                ++refused;
+                held.release();
+                continue;
+            }
+            struct stat got{};
+            char content[16] = {};
+            const bool same = ::fstat(fd, &got) == 0 && got.st_dev == inside.st_dev && got.st_ino == inside.st_ino
+                              && ::pread(fd, content, sizeof content, 0) == 1 && content[0] == 'x';
+            ::close(fd);
+            ++opened;
+            outsideOpened += same ? 0 : 1;
+            held.release();
+        }
+        stop = true;
+        flipper.join();
+        EXPECT_EQ(outsideOpened, 0) << "of " << opened << " opened, " << refused << " refused, " << flips << " flips";
+        EXPECT_GE(opened, 500);
+        EXPECT_GE(refused, 500);
+        // Back as it was, for the next case.
+        struct stat st{};
+        if (::lstat(a.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            ASSERT_EQ(::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE), 0);
+        }
+        ASSERT_TRUE(QFile::remove(c.spare));
+    }
 }
 
 } // namespace

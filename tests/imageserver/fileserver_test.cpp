@@ -183,8 +183,9 @@ TEST_F(FileServerTest, RequestsOutsideTheStoreOrForNoRegularFileGetTheMarkerAlon
         "P1\\dir.dcm",
         "P1\\fifo.dcm",
         "P1", // a folder; complete after the quiet time
+        "P1\\alias.dcm", // a link, even one that stays inside
     };
-    const QList<QByteArray> served{"P1\\MR.1.dcm", "P1/MR.1.dcm", "P1\\alias.dcm"};
+    const QList<QByteArray> served{"P1\\MR.1.dcm", "P1/MR.1.dcm"};
     const quint16 port = start();
 
     QList<QByteArray> refusedReplies, servedReplies;
@@ -211,7 +212,7 @@ TEST_F(FileServerTest, RequestsOutsideTheStoreOrForNoRegularFileGetTheMarkerAlon
     }));
     EXPECT_EQ(missingLines, refused.size());
     EXPECT_EQ(count(QStringLiteral("该文件不存在：") + shown(QStringLiteral("out\\secret.dcm"))), 1);
-    EXPECT_EQ(count(QStringLiteral("发送完毕：") + shown(QStringLiteral("P1\\alias.dcm"))), 1);
+    EXPECT_EQ(count(QStringLiteral("该文件不存在：") + shown(QStringLiteral("P1\\alias.dcm"))), 1);
 }
 
 TEST_F(FileServerTest, RequestDeliveredInTwoPiecesIsOneRequest)
