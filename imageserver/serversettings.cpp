@@ -4,6 +4,79 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
+namespace {
+
+// Four decimal numbers of 0 to 255 joined by dots; leading zeros are only
+// zeros. No other form of an IPv4 address is taken (no octal, no hex, no
+// fewer parts): read the way the C library reads them, 010.1.0.1 would admit
+// 8.1.0.1 and 10.1 would admit 10.0.0.1.
+bool parseDottedQuad(QStringView text, quint32 *address)
+{
+    const QList<QStringView> parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    quint32 value = 0;
+    for (QStringView part : parts) {
+        if (part.isEmpty())
+            return false;
+        uint n = 0;
+        for (QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            n = qMin(n * 10 + uint(c.unicode() - '0'), 256u);
+        }
+        if (n > 255)
+            return false;
+        value = value << 8 | n;
+    }
+    *address = value;
+    return true;
+}
+
+// An address (IPv4 as a dotted quad, or IPv6) alone, or a range written as
+// an address, "/" and the length of its prefix in decimal (or, for IPv4, a
+// mask as a dotted quad). False for anything else.
+bool parseEntry(QStringView entry, QPair<QHostAddress, int> *range)
+{
+    const qsizetype slash = entry.indexOf(QLatin1Char('/'));
+    const QStringView addressText = slash < 0 ? entry : entry.left(slash);
+    QHostAddress address;
+    quint32 v4 = 0;
+    if (addressText.contains(QLatin1Char(':'))) {
+        if (!address.setAddress(addressText.toString()) || address.protocol() != QAbstractSocket::IPv6Protocol)
+            return false;
+    } else if (parseDottedQuad(addressText, &v4)) {
+        address.setAddress(v4);
+    } else {
+        return false;
+    }
+    const int bits = address.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128;
+    int prefix = bits;
+    if (slash >= 0) {
+        const QStringView prefixText = entry.mid(slash + 1);
+        quint32 mask = 0;
+        if (!prefixText.isEmpty() && prefixText.size() <= 3
+            && std::all_of(prefixText.begin(), prefixText.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; })) {
+            prefix = prefixText.toInt();
+            if (prefix > bits)
+                return false;
+        } else if (bits == 32 && parseDottedQuad(prefixText, &mask)) {
+            // A mask's ones come first.
+            prefix = qPopulationCount(mask);
+            if (mask != (prefix == 0 ? 0u : ~0u << (32 - prefix)))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    *range = {address, prefix};
+    return true;
+}
+
+} // namespace
+
 AllowList AllowList::parse(const QString &text, QStringList *bad)
 {
     AllowList list;
@@ -17,13 +90,7 @@ AllowList AllowList::parse(const QString &text, QStringList *bad)
     bool allRead = true;
     for (const QString &entry : entries) {
         QPair<QHostAddress, int> range;
-        if (entry.contains(QLatin1Char('/'))) {
-            range = QHostAddress::parseSubnet(entry);
-        } else {
-            const QHostAddress address(entry);
-            range = {address, address.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128};
-        }
-        if (range.first.isNull() || range.second < 0) {
+        if (!parseEntry(entry, &range)) {
             allRead = false;
             if (bad)
                 bad->append(entry);

@@ -10,9 +10,12 @@
 class AllowList {
 public:
     // Parses "127.0.0.1, 10.1.0.0/16": entries separated by commas, semicolons
-    // or blanks, each an address or an address range. An empty text is
-    // inactive. A list with an entry that cannot be read fails closed: it lets
-    // nobody in, and the entries are handed back in `bad`.
+    // or blanks, each an address or an address range (address/prefix length,
+    // or an IPv4 address/mask), all read by one parser. An IPv4 address is
+    // four decimal numbers (leading zeros allowed); an IPv6 address as Qt
+    // reads it. An empty text is inactive. A list with an entry that cannot be
+    // read fails closed: it lets nobody in, and the entries are handed back in
+    // `bad`.
     static AllowList parse(const QString &text, QStringList *bad = nullptr);
     // A list that lets nobody in.
     static AllowList nobody();

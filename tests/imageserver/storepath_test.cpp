@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace {
 
 TEST(StorePath, RequestIsCompleteOnlyWithTheDcmEndingInAnyCase)
@@ -57,6 +59,57 @@ TEST(ServerSettings, AllowListTakesAddressesAndRangesAndFailsClosed)
     bad.clear();
     AllowList::parse(QStringLiteral("127.0.0.1, bogus 10.0.0.0/99"), &bad);
     EXPECT_EQ(bad, (QStringList{QStringLiteral("bogus"), QStringLiteral("10.0.0.0/99")}));
+}
+
+// Every IPv4 address is read as four decimal numbers, alone or as a range,
+// whatever its zeros; a form the C library would also take (fewer parts, hex,
+// one number) is an entry that cannot be read: it is handed back and the list
+// lets nobody in.
+TEST(ServerSettings, AllowListReadsDottedQuadsAsDecimalAndNoOtherForm)
+{
+    const struct {
+        const char *entry;
+        bool readable;
+        std::vector<const char *> allowed, refused;
+    } rows[] = {
+        {"192.168.001.010", true, {"192.168.1.10"}, {"192.168.1.8"}},
+        {"192.168.001.010/32", true, {"192.168.1.10"}, {"192.168.1.8"}},
+        {"010.1.0.1", true, {"10.1.0.1"}, {"8.1.0.1"}},
+        {"010.1.0.1/32", true, {"10.1.0.1"}, {"8.1.0.1"}},
+        {"10.1.0.0/016", true, {"10.1.255.1"}, {"10.2.0.1", "8.1.0.1"}},
+        {"10.1.0.0/255.255.0.0", true, {"10.1.255.1"}, {"10.2.0.1"}},
+        {"10.1", false, {}, {"10.0.0.1", "10.1.0.0"}},
+        {"10.1/32", false, {}, {"10.0.0.1", "10.1.0.0"}},
+        {"0x7f000001", false, {}, {"127.0.0.1"}},
+        {"0x7f000001/32", false, {}, {"127.0.0.1"}},
+        {"2130706433", false, {}, {"127.0.0.1"}},
+        {"2130706433/32", false, {}, {"127.0.0.1"}},
+        {"0x7f.0.0.1", false, {}, {"127.0.0.1"}},
+        {"127.0.0.256", false, {}, {"127.0.0.1"}},
+        {"127.0.0.1.1", false, {}, {"127.0.0.1"}},
+        {"127..0.1", false, {}, {"127.0.0.1"}},
+        {"127.0.0.1/", false, {}, {"127.0.0.1"}},
+        {"127.0.0.1/33", false, {}, {"127.0.0.1"}},
+        {"127.0.0.0/255.0.255.0", false, {}, {"127.0.0.1"}},
+        {"127.0.0.1/0x20", false, {}, {"127.0.0.1"}},
+    };
+    for (const auto &row : rows) {
+        const QString entry = QString::fromLatin1(row.entry);
+        QStringList bad;
+        const AllowList list = AllowList::parse(entry, &bad);
+        EXPECT_TRUE(list.isActive()) << row.entry;
+        EXPECT_EQ(bad, row.readable ? QStringList() : QStringList{entry}) << row.entry;
+        for (const char *peer : row.allowed)
+            EXPECT_TRUE(list.allows(QHostAddress(QString::fromLatin1(peer)))) << row.entry << " / " << peer;
+        for (const char *peer : row.refused)
+            EXPECT_FALSE(list.allows(QHostAddress(QString::fromLatin1(peer)))) << row.entry << " / " << peer;
+        // Beside an entry that lets everybody in, an entry that cannot be read still lets nobody in.
+        if (!row.readable) {
+            const AllowList spoilt = AllowList::parse(entry + QStringLiteral(", 0.0.0.0/0"));
+            for (const char *peer : row.refused)
+                EXPECT_FALSE(spoilt.allows(QHostAddress(QString::fromLatin1(peer)))) << row.entry << " / " << peer;
+        }
+    }
 }
 
 // An IPv4 address and its IPv4-mapped IPv6 form are one address, whichever
