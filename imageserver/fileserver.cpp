@@ -8,7 +8,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <linux/sockios.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/timerfd.h>
 #include <sys/socket.h>
@@ -53,12 +55,18 @@ struct FileServer::Connection {
     qint64 timerDueMs = -1;              // when the timer fires; -1: not armed
     qint64 requestStartMs = 0;           // when the first byte of the pending request came
     qint64 lastByteMs = 0;               // when the pending request's last bytes came
-    qint64 lastProgressMs = 0;           // when the reply in progress last moved bytes
-    qint64 idleSinceMs = 0;              // when the connection was accepted or its last reply ended
-    qint64 lastFileMs = 0;               // when it was accepted or last sent a file whole
+    qint64 lastProgressMs = 0;           // when the reply last moved: handed on, or taken by the client
+    qint64 lastLookMs = 0;               // when what the client has taken was last looked at
+    qint64 idleSinceMs = 0;              // when the connection was accepted or the client took its last reply
+    qint64 lastFileMs = 0;               // when it was accepted or the client last took a file whole
+    qint64 handed = 0;                   // bytes handed to the socket in the connection's life
+    qint64 taken = 0;                    // of them, acknowledged by the client when last looked at
     QByteArray pending;                  // request bytes received and not yet served
     // The reply in progress.
     bool replying = false;
+    // The reply is wholly in the socket, but the client has not taken all of
+    // it yet: on a fast network the socket's buffers hold megabytes.
+    bool delivering = false;
     bool fileReply = false;  // the reply carries file bytes, not the marker alone
     int fd = -1;             // the file being sent
     qint64 remaining = 0;    // file bytes not yet cut into pieces
@@ -104,6 +112,13 @@ qint64 nowMs()
 constexpr qint64 kEventBurstUs = 2000;
 // The burst's timer in the set of sockets, told from them by this tag.
 constexpr quint32 kBurstEndTag = 0xFFFFFFFFu;
+
+// Bytes in the socket the client has not acknowledged yet.
+qint64 unsentBytes(int sock)
+{
+    int n = 0;
+    return ::ioctl(sock, SIOCOUTQ, &n) == 0 ? n : 0;
+}
 
 QString secondsText(int ms)
 {
@@ -191,7 +206,7 @@ void FileServer::stop()
 {
     for (Connection *c : slots_)
         if (c)
-            closeConnection(c, false);
+            closeConnection(c, Close::Quietly);
     if (listener_) {
         listener_->close();
         delete listener_;
@@ -253,8 +268,15 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     socklen_t peerSize = sizeof peer;
     int slot = -1;
     if (::getpeername(sock, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0
-        && allow_.allows(QHostAddress(reinterpret_cast<const sockaddr *>(&peer))))
+        && allow_.allows(QHostAddress(reinterpret_cast<const sockaddr *>(&peer)))) {
         slot = FindFreeSocket();
+        if (slot < 0) {
+            // A client that has just gone may not have been noticed yet: its
+            // close waits among the socket events of this turn.
+            closeGoneConnections();
+            slot = FindFreeSocket();
+        }
+    }
     if (slot < 0) {
         log(QStringLiteral("连接请求被拒绝"));
         ::close(sock);
@@ -279,7 +301,7 @@ void FileServer::onConnectionRequest(qintptr descriptor)
     connect(c->timer, &QTimer::timeout, this, [this, c] { onTimer(c); });
 
     log(QString::number(slot) + QStringLiteral("接受请求"));
-    c->idleSinceMs = c->lastFileMs = nowMs();
+    c->idleSinceMs = c->lastFileMs = c->lastLookMs = nowMs();
     armTimer(c);
 }
 
@@ -359,11 +381,11 @@ void FileServer::onReadable(Connection *c)
         // A reset is how a client going away looks; anything else is worth a line.
         if (error != ECONNRESET && c->replying)
             log(errLine(error, QString::fromLocal8Bit(std::strerror(error))));
-        closeConnection(c, true);
+        closeConnection(c, Close::GiveUp);
         return;
     }
     if (n == 0) {
-        closeConnection(c, true); // the client has gone
+        closeConnection(c, Close::ClientGone);
         return;
     }
     const bool newRequest = c->pending.isEmpty();
@@ -372,7 +394,7 @@ void FileServer::onReadable(Connection *c)
         // No file name is this long: a peer that keeps sending is cut off
         // before it fills the memory.
         log(errLine(EMSGSIZE, QStringLiteral("请求过长，连接已关闭")));
-        closeConnection(c, true);
+        closeConnection(c, Close::GiveUp);
         return;
     }
     if (c->replying)
@@ -390,24 +412,25 @@ void FileServer::onReadable(Connection *c)
     armTimer(c);
 }
 
-// Arms the timer for the nearest limit the connection is under: the stall
-// time of a reply (which waits for room whenever the timer can fire); the time
-// without a file, except while a file is being sent; and with no reply in
-// progress, the idle time or, with a request pending, its deadline and its
-// quiet time. A timer already due sooner is left as it is.
+// Arms the timer for the nearest limit the connection is under: while a
+// reply is on its way (in progress, or in the socket and not yet all taken),
+// the stall time, and the next look at what the client has taken; the time
+// without a file, except while a file is on its way; with no reply in
+// progress, the idle time (once the last reply is taken) or, with a request
+// pending, its deadline and its quiet time. A timer already due sooner is
+// left as it is.
 void FileServer::armTimer(Connection *c)
 {
-    qint64 due = 0;
-    if (c->replying) {
-        due = c->lastProgressMs + replyStallMs_;
-        if (!c->fileReply)
-            due = qMin(due, c->lastFileMs + noFileTimeoutMs_);
-    } else {
-        due = c->lastFileMs + noFileTimeoutMs_;
-        if (c->pending.isEmpty())
-            due = qMin(due, c->idleSinceMs + idleTimeoutMs_);
-        else
+    qint64 due = LLONG_MAX;
+    if (c->replying || c->delivering)
+        due = qMin(c->lastProgressMs + replyStallMs_, c->lastLookMs + lookInterval());
+    if (!((c->replying || c->delivering) && c->fileReply))
+        due = qMin(due, c->lastFileMs + noFileTimeoutMs_);
+    if (!c->replying) {
+        if (!c->pending.isEmpty())
             due = qMin(due, qMin(c->requestStartMs + requestDeadlineMs_, c->lastByteMs + requestQuietMs_));
+        else if (!c->delivering)
+            due = qMin(due, c->idleSinceMs + idleTimeoutMs_);
     }
     if (c->timerDueMs >= 0 && c->timerDueMs <= due)
         return;
@@ -415,28 +438,63 @@ void FileServer::armTimer(Connection *c)
     c->timer->start(int(qBound(qint64(0), due - nowMs(), qint64(INT_MAX))));
 }
 
-// A reply that has moved no byte for the stall time, a request still not
-// whole at its deadline, a connection that has asked for nothing for the idle
-// time, and one sent no file for the no-file time (unless one is on its way)
-// are closed, each with its reason logged; a request without the ending is
-// served once its bytes have stopped for the quiet time. Else the timer waits
-// for the next limit.
+// What the client has taken of a reply is looked at this often within the
+// stall time, so a connection is given up between the stall time and a tenth
+// more after the client last took a byte, never sooner.
+int FileServer::lookInterval() const
+{
+    return qMax(1, replyStallMs_ / 10);
+}
+
+// What the client has taken (acknowledged) of the bytes handed to the socket:
+// taking any is progress, and a reply all taken has ended for the client.
+void FileServer::lookAtTaken(Connection *c, qint64 now)
+{
+    c->lastLookMs = now;
+    const qint64 taken = c->handed - unsentBytes(c->sock);
+    if (taken > c->taken) {
+        c->taken = taken;
+        c->lastProgressMs = now;
+    }
+    if (c->delivering && taken >= c->handed)
+        replyTaken(c, now);
+}
+
+// The client has all of the reply: the connection is idle from now, and a
+// file taken whole restarts the time without one.
+void FileServer::replyTaken(Connection *c, qint64 now)
+{
+    c->delivering = false;
+    c->idleSinceMs = now;
+    if (c->fileReply)
+        c->lastFileMs = now;
+}
+
+// A reply the client has taken nothing of for the stall time, a request still
+// not whole at its deadline, a connection that has asked for nothing for the
+// idle time, and one sent no file for the no-file time (unless one is on its
+// way) are given up, each with its reason logged; a request without the
+// ending is served once its bytes have stopped for the quiet time. Else the
+// timer waits for the next limit.
 void FileServer::onTimer(Connection *c)
 {
     c->timerDueMs = -1;
     const qint64 now = nowMs();
+    if (c->replying || c->delivering)
+        lookAtTaken(c, now);
+    const bool onItsWay = c->replying || c->delivering;
     QString why;
-    if (c->replying && now - c->lastProgressMs >= replyStallMs_)
+    if (onItsWay && now - c->lastProgressMs >= replyStallMs_)
         why = QStringLiteral("Socket%1, 回复%2秒没有进展，连接已关闭").arg(c->slot).arg(secondsText(replyStallMs_));
     else if (!c->replying && !c->pending.isEmpty() && now - c->requestStartMs >= requestDeadlineMs_)
         why = QStringLiteral("Socket%1, 请求%2秒内未完成，连接已关闭").arg(c->slot).arg(secondsText(requestDeadlineMs_));
-    else if (!c->replying && c->pending.isEmpty() && now - c->idleSinceMs >= idleTimeoutMs_)
+    else if (!onItsWay && c->pending.isEmpty() && now - c->idleSinceMs >= idleTimeoutMs_)
         why = QStringLiteral("Socket%1, %2秒没有请求，连接已关闭").arg(c->slot).arg(secondsText(idleTimeoutMs_));
-    else if (!(c->replying && c->fileReply) && now - c->lastFileMs >= noFileTimeoutMs_)
+    else if (!(onItsWay && c->fileReply) && now - c->lastFileMs >= noFileTimeoutMs_)
         why = QStringLiteral("Socket%1, %2秒没有发送文件，连接已关闭").arg(c->slot).arg(secondsText(noFileTimeoutMs_));
     if (!why.isEmpty()) {
         log(errLine(ETIMEDOUT, why));
-        closeConnection(c, true);
+        closeConnection(c, Close::GiveUp);
         return;
     }
     if (!c->replying && !c->pending.isEmpty() && now - c->lastByteMs >= requestQuietMs_) {
@@ -478,6 +536,7 @@ void FileServer::serveRequest(Connection *c, const QByteArray &request)
 void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &doneLine)
 {
     c->replying = true;
+    c->delivering = false; // a new request: the client has taken the last reply
     c->fileReply = fd >= 0 && size > 0;
     c->fd = fd;
     c->remaining = size;
@@ -488,7 +547,7 @@ void FileServer::startReply(Connection *c, int fd, qint64 size, const QString &d
     c->doneLine = doneLine;
     c->block.clear();
     c->blockSent = 0;
-    c->lastProgressMs = nowMs();
+    c->lastProgressMs = c->lastLookMs = nowMs();
     pump(c);
 }
 
@@ -517,6 +576,7 @@ void FileServer::pump(Connection *c)
                        MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 c->blockSent += n;
+                c->handed += n;
                 moved = true;
                 continue;
             }
@@ -526,6 +586,7 @@ void FileServer::pump(Connection *c)
             if (n > 0) {
                 c->offset += n;
                 c->pieceLeft -= n;
+                c->handed += n;
                 moved = true;
                 continue;
             }
@@ -614,7 +675,7 @@ void FileServer::pump(Connection *c)
         }
         const int error = errno;
         log(errLine(error, QString::fromLocal8Bit(std::strerror(error))));
-        closeConnection(c, true);
+        closeConnection(c, Close::GiveUp);
         return;
     }
     if (moved)
@@ -654,7 +715,7 @@ bool FileServer::readPiece(Connection *c)
 void FileServer::failCutFile(Connection *c, int error)
 {
     log(errLine(error, error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("文件读取不完整")));
-    closeConnection(c, true);
+    closeConnection(c, Close::GiveUp);
 }
 
 void FileServer::finishReply(Connection *c)
@@ -664,11 +725,10 @@ void FileServer::finishReply(Connection *c)
     c->block = QByteArray();
     if (!c->doneLine.isEmpty())
         log(c->doneLine);
-    // Idle from now; a file sent whole restarts the time without one.
+    // The reply is on its way until the client has taken all of it.
     const qint64 now = nowMs();
-    c->idleSinceMs = now;
-    if (c->fileReply)
-        c->lastFileMs = now;
+    c->delivering = true;
+    lookAtTaken(c, now);
     if (RequestLooksComplete(c->pending)) {
         takeRequest(c);
         return;
@@ -679,7 +739,11 @@ void FileServer::finishReply(Connection *c)
     armTimer(c);
 }
 
-void FileServer::closeConnection(Connection *c, bool logClose)
+// Closes the connection and frees its slot. A connection given up, or one
+// whose client has not taken all that was sent, is reset (no lingering): what
+// it could not send must not stay queued in the system for a client that
+// does not read.
+void FileServer::closeConnection(Connection *c, Close how)
 {
     if (slots_.value(c->slot) != c)
         return; // already closed
@@ -693,8 +757,27 @@ void FileServer::closeConnection(Connection *c, bool logClose)
     c->timer->deleteLater();
     if (events_ >= 0)
         ::epoll_ctl(events_, EPOLL_CTL_DEL, c->sock, nullptr);
-    ::close(c->sock); // unread bytes make it a reset, as an abort
-    if (logClose)
+    if (how == Close::GiveUp || unsentBytes(c->sock) > 0) {
+        const linger reset{1, 0};
+        ::setsockopt(c->sock, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ::close(c->sock);
+    if (how != Close::Quietly)
         log(QString::number(c->slot) + QStringLiteral("关闭连接"));
     delete c;
+}
+
+// Connections whose client has gone (its end closed or reset) are closed now,
+// before their turn among the socket events.
+void FileServer::closeGoneConnections()
+{
+    for (int i = 0; i < slots_.size(); ++i) {
+        Connection *c = slots_[i];
+        if (!c)
+            continue;
+        char byte;
+        const ssize_t n = ::recv(c->sock, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            onReadable(c); // reads the end as its event would
+    }
 }

@@ -24,15 +24,17 @@ public:
     static constexpr int kMaxSlots = 16;
     static constexpr qint64 kPieceSize = 65535;
     // A connection that asks for nothing this long (no request begun, no
-    // reply in progress) is closed. Our workstations ask at once on
-    // connecting and close after their last file.
+    // reply in progress or still being taken by the client) is closed. Our
+    // workstations ask at once on connecting and close after their last file.
     static constexpr int kIdleTimeoutMs = 30 * 1000;
     // A connection sent no file this long (only markers alone, for names that
     // are no file) is closed, so requests for missing files keep no slot.
     static constexpr int kNoFileTimeoutMs = 30 * 1000;
     static constexpr int kRequestQuietMs = 200;
     // A reply the client takes nothing of for this long is given up and its
-    // connection closed, so readers that stop reading cannot hold the slots.
+    // connection reset, so readers that stop reading cannot hold the slots.
+    // What the client has taken is what it has acknowledged, not what was
+    // handed to the socket: the socket's buffers may hold megabytes.
     static constexpr int kReplyStallMs = 60 * 1000;
     // A request must be whole this long after its first byte, so a client
     // dripping bytes cannot hold a slot either.
@@ -89,6 +91,11 @@ signals:
 
 private:
     struct Connection;
+    enum class Close {
+        ClientGone, // logged
+        GiveUp,     // a limit or an error: logged, and reset
+        Quietly,    // Seridan stops
+    };
 
     void onConnectionRequest(qintptr descriptor);
     int FindFreeSocket();
@@ -97,6 +104,9 @@ private:
     void watch(Connection *c, int op);
     void watchRoom(Connection *c, bool on);
     void armTimer(Connection *c);
+    int lookInterval() const;
+    void lookAtTaken(Connection *c, qint64 now);
+    void replyTaken(Connection *c, qint64 now);
     void onTimer(Connection *c);
     void takeRequest(Connection *c);
     void serveRequest(Connection *c, const QByteArray &request);
@@ -106,7 +116,8 @@ private:
     bool readPiece(Connection *c);
     void failCutFile(Connection *c, int error);
     void finishReply(Connection *c);
-    void closeConnection(Connection *c, bool log);
+    void closeConnection(Connection *c, Close how);
+    void closeGoneConnections();
     void log(const QString &line) { emit logLine(line); }
     void setStatus(const QString &text);
 

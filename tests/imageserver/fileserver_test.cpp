@@ -224,14 +224,15 @@ TEST_F(FileServerTest, RequestDeliveredInTwoPiecesIsOneRequest)
     const quint16 port = start();
     QByteArray dcmReply, plainReply;
     RunWhileServing([&] {
+        // Each second piece goes once the server has read the first on its own.
         TestClient client(port);
         client.send("P1\\MR.7");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(WaitServerHasRead(client, port));
         client.send(".dcm");
         client.readReply(&dcmReply);
         // Without the ".dcm" ending the request ends when no byte follows for a while.
         client.send("P1\\pl");
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        ASSERT_TRUE(WaitServerHasRead(client, port));
         client.send("ain");
         client.readReply(&plainReply);
     });
@@ -473,9 +474,9 @@ TEST_F(FileServerTest, SilentClientDelaysNobodyAndIsClosedWhenIdle)
             busy.send("P1\\MR.4.dcm");
             busy.readReply(&reply);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-        slowServed = slow.readReply(&slowReply);
+        // The slow reader reads only once the silent client has been closed.
         silentClosed = silent.waitClosedByServer();
+        slowServed = slow.readReply(&slowReply);
     });
     waitAllClosed();
 
@@ -518,7 +519,7 @@ int DescriptorsOn(const QString &folder)
 {
     const QString target = QFileInfo(folder).canonicalFilePath();
     int n = 0;
-    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
         n += fd.symLinkTarget() == target ? 1 : 0;
     return n;
 }
@@ -539,20 +540,29 @@ TEST_F(FileServerTest, AMovedStoreFolderLinkIsFollowedAndTheFolderIsNotKeptOpen)
 
     QList<QByteArray> replies;
     QList<int> held;
+    // The descriptors on either folder once the server's batch of events is
+    // over (it holds the folder only through a batch), or after a long wait.
+    const auto heldAfterBatch = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        int n = DescriptorsOn(store) + DescriptorsOn(other);
+        while (n > 0 && clock.elapsed() < 30000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            n = DescriptorsOn(store) + DescriptorsOn(other);
+        }
+        return n;
+    };
     RunWhileServing([&] {
         TestClient client(port);
         for (const QString &target : {store, other, store}) {
+            held.append(heldAfterBatch());
             QFile::remove(link);
             QFile::link(target, link);
-            // Between requests, once the server's batch of events is over.
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            held.append(DescriptorsOn(store) + DescriptorsOn(other));
             QByteArray reply;
             client.send("P1\\MR.1.dcm");
             replies.append(client.readReply(&reply) ? reply : QByteArray());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        held.append(DescriptorsOn(store) + DescriptorsOn(other));
+        held.append(heldAfterBatch());
     });
     waitAllClosed();
 
@@ -890,6 +900,114 @@ TEST_F(FileServerTest, ARequestWithLineBreaksIsLoggedOnOneLineWithThemEscaped)
                                        QStringLiteral("该文件不存在：") + escaped, QStringLiteral("0关闭连接")}));
     for (const QString &line : log)
         EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')));
+}
+
+} // namespace
+
+namespace {
+
+// Clients that fetch a file and connect again at once: a new connection may
+// come in the same turn of the event loop as the closes of old ones. With 15
+// clients no more than 15 connections are ever open, so none is refused.
+TEST_F(FileServerTest, FifteenReconnectingClientsAreNeverRefused)
+{
+    // Files of some hundred kilobytes: replies go out over several turns of
+    // the event loop, and the closes of old connections meet new requests.
+    const QByteArray content = put(QStringLiteral("P1/MR.1.dcm"), 300000, 4);
+    const quint16 port = start();
+    constexpr int kClients = 15;
+    constexpr int kRounds = 100;
+    std::atomic<int> served{0};
+    RunWhileServing([&] {
+        std::vector<std::thread> clients;
+        for (int i = 0; i < kClients; ++i)
+            clients.emplace_back([&] {
+                for (int round = 0; round < kRounds; ++round) {
+                    TestClient client(port);
+                    QByteArray reply;
+                    if (!client.send("P1\\MR.1.dcm") || !client.readReply(&reply) || reply != content + kMarker)
+                        return;
+                    ++served;
+                }
+            });
+        for (std::thread &t : clients)
+            t.join();
+    });
+    waitAllClosed();
+    EXPECT_EQ(served, kClients * kRounds);
+    EXPECT_EQ(count(QStringLiteral("连接请求被拒绝")), 0);
+    EXPECT_EQ(log.filter(QStringLiteral("发送完毕：")).size(), kClients * kRounds);
+}
+
+// A reply given up (here: readers that stopped reading) is reset: nothing it
+// could not send stays queued in the system, in a connection nobody owns.
+TEST_F(FileServerTest, AGivenUpReplyIsResetAndLeavesNothingQueued)
+{
+    {
+        QFile f(store + QStringLiteral("/P1/big.dcm"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(BigBytes());
+    }
+    server.setReplyStallTime(300);
+    const quint16 port = start();
+    std::vector<std::unique_ptr<TestClient>> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.push_back(std::make_unique<TestClient>(port, 32 * 1024));
+        ASSERT_TRUE(readers.back()->send("P1\\big.dcm"));
+    }
+    ASSERT_TRUE(ServeUntil([&] { return server.busyCount() == 4; }));
+    // The readers read nothing until the server has given them all up.
+    ASSERT_TRUE(ServeUntil([&] { return server.busyCount() == 0; }));
+
+    QList<TcpSocketRow> left;
+    for (const TcpSocketRow &row : TcpSockets())
+        if (row.localPort == port && row.state != 10) // all but the listener
+            left.append(row);
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " sockets of the server left, the first in state " << left.value(0).state
+                                << " holding " << left.value(0).sendQueue << " bytes";
+    for (auto &reader : readers)
+        EXPECT_EQ(reader->readToEnd(), ECONNRESET);
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^Err 110 : Socket\\d+, 回复0.3秒没有进展，连接已关闭$"))).size(), 4)
+        << log.join('\n').toStdString();
+}
+
+// A reader that keeps taking bytes, slower than the socket's buffers fill, is
+// never cut: not while its reply goes out (the socket has room again only
+// once megabytes have drained), nor while the last of it waits in the
+// buffers long after the server has handed it all on.
+TEST_F(FileServerTest, ASteadySlowReaderIsNeverCut)
+{
+    const QByteArray content = put(QStringLiteral("P1/MR.slow.dcm"), 5 * 1024 * 1024, 12);
+    // Shortened limits, long against the reader's pauses even on a loaded machine.
+    constexpr int kLimit = 500;
+    server.setReplyStallTime(kLimit);
+    server.setIdleTimeout(kLimit);
+    server.setNoFileTimeout(kLimit);
+    const quint16 port = start();
+    QByteArray reply;
+    bool whole = false;
+    QElapsedTimer clock;
+    clock.start();
+    RunWhileServing([&] {
+        TestClient client(port, 16 * 1024);
+        client.send("P1\\MR.slow.dcm");
+        while (!reply.endsWith(kMarker)) {
+            const QByteArray some = client.readSome(16 * 1024);
+            if (some.isEmpty())
+                return;
+            reply += some;
+            // The reader's pace: at most 1.6 MB/s, far slower than the network.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        whole = true;
+    });
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(reply == content + kMarker) << reply.size() << " bytes";
+    EXPECT_GT(elapsed, 3 * kLimit); // the reader's pauses alone take longer
+    EXPECT_TRUE(log.filter(QStringLiteral("Err ")).isEmpty()) << log.join('\n').toStdString();
+    waitAllClosed();
+    EXPECT_EQ(log.last(), QStringLiteral("0关闭连接"));
 }
 
 } // namespace

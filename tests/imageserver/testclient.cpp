@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 TestClient::TestClient(quint16 port, int receiveBuffer)
@@ -92,6 +95,80 @@ bool TestClient::waitClosedByServer()
     }
 }
 
+int TestClient::readToEnd()
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n == 0)
+            return 0;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? -1 : errno;
+    }
+}
+
+quint16 TestClient::localPort() const
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return 0;
+    return ntohs(addr.sin_port);
+}
+
+QList<TcpSocketRow> TcpSockets()
+{
+    QList<TcpSocketRow> rows;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        f.readLine(); // the heading
+        for (;;) {
+            const QByteArray line = f.readLine();
+            if (line.isEmpty())
+                break;
+            // sl local_address rem_address st tx_queue:rx_queue ...
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 5)
+                continue;
+            const auto port = [](const QByteArray &address) {
+                return quint16(address.mid(address.lastIndexOf(':') + 1).toUInt(nullptr, 16));
+            };
+            const QList<QByteArray> queues = fields[4].split(':');
+            TcpSocketRow row;
+            row.localPort = port(fields[1]);
+            row.remotePort = port(fields[2]);
+            row.state = fields[3].toInt(nullptr, 16);
+            row.sendQueue = queues.value(0).toLongLong(nullptr, 16);
+            row.receiveQueue = queues.value(1).toLongLong(nullptr, 16);
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+bool WaitServerHasRead(const TestClient &client, quint16 serverPort)
+{
+    const quint16 clientPort = client.localPort();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000) {
+        // Arrived (acknowledged to the client) and read by the server.
+        bool arrived = false, read = false;
+        for (const TcpSocketRow &row : TcpSockets()) {
+            if (row.localPort == clientPort && row.remotePort == serverPort)
+                arrived = row.sendQueue == 0;
+            else if (row.localPort == serverPort && row.remotePort == clientPort)
+                read = row.receiveQueue == 0;
+        }
+        if (arrived && read)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 void RunWhileServing(const std::function<void()> &work)
 {
     std::atomic<bool> done{false};
@@ -119,6 +196,12 @@ bool ServeUntil(const std::function<bool()> &done, int limitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
 }
 
 QByteArray TestBytes(qint64 size, quint32 seed)
