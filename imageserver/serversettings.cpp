@@ -2,7 +2,15 @@
 #include "codepage.h"
 #include "ini.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -135,6 +143,35 @@ bool AllowList::allows(const QHostAddress &peer) const
     return false;
 }
 
+namespace {
+
+// What is wrong with the store folder as it stands: not set, missing, no
+// folder, or not readable; empty when it can serve.
+QString StoreDirProblem(const QString &storeDir)
+{
+    if (storeDir.trimmed().isEmpty())
+        return QStringLiteral("没有设置DICOM目录，不提供任何文件");
+    const QByteArray path = QFile::encodeName(storeDir);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return QStringLiteral("DICOM目录不存在：") + storeDir;
+        return QStringLiteral("DICOM目录无法读取：%1（%2）").arg(storeDir, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("DICOM目录不是文件夹：") + storeDir;
+    // Files are looked up in it (search) and it is listed nowhere, but a
+    // folder that cannot be read is not the store it was meant to be.
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | X_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        return QStringLiteral("DICOM目录无法读取：%1（%2）").arg(storeDir, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return {};
+}
+
+} // namespace
+
 ServerSettings LoadServerSettings(const QString &iniFile)
 {
     ServerSettings s;
@@ -147,6 +184,10 @@ ServerSettings LoadServerSettings(const QString &iniFile)
         s.problems.append(QStringLiteral("DICOM目录设置过长（超过%1字节），拒绝所有连接：%2")
                               .arg(kIniValueMaxBytes)
                               .arg(s.storeDir));
+    } else {
+        const QString problem = StoreDirProblem(s.storeDir);
+        if (!problem.isEmpty())
+            s.problems.append(problem);
     }
 
     const QString port =
@@ -154,7 +195,8 @@ ServerSettings LoadServerSettings(const QString &iniFile)
     if (!port.isEmpty()) {
         bool ok = false;
         const uint value = port.toUInt(&ok);
-        if (ok && value <= 65535)
+        // Port 0 would listen on a port the system picks, which no workstation can find.
+        if (ok && value > 0 && value <= 65535)
             s.port = quint16(value);
         else
             s.problems.append(QStringLiteral("端口设置无效：%1，使用端口%2").arg(port).arg(s.port));

@@ -38,5 +38,7 @@ struct ServerSettings {
 
 // Reads [input] dir, port and allow of the given options.ini. A `dir` longer
 // than the settings reader keeps, or an allow list with an entry that cannot
-// be read, refuses every client; `problems` says why.
+// be read, refuses every client; a port of 0 or beyond 65535 is not taken
+// (the default is used); `problems` says so, and names a store folder that
+// is not set, does not exist or cannot be read.
 ServerSettings LoadServerSettings(const QString &iniFile);

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <vector>
 
@@ -161,27 +167,74 @@ protected:
 
 TEST_F(ServerSettingsFile, ReadsDirPortAndAllowOfTheInputSection)
 {
-
     ServerSettings s = LoadServerSettings(ini); // no file
     EXPECT_EQ(s.storeDir, QString());
     EXPECT_EQ(s.port, 100);
     EXPECT_FALSE(s.allow.isActive());
-    EXPECT_TRUE(s.problems.isEmpty());
+    EXPECT_EQ(s.problems, QStringList{QStringLiteral("没有设置DICOM目录，不提供任何文件")});
 
-    write(QStringLiteral("[Input]\r\nDIR=/data/影像\r\nport=8100\r\nallow=127.0.0.1\r\n"));
+    const QString store = dir.filePath(QStringLiteral("影像"));
+    ASSERT_TRUE(QDir().mkpath(store));
+    write(QStringLiteral("[Input]\r\nDIR=") + store + QStringLiteral("\r\nport=8100\r\nallow=127.0.0.1\r\n"));
     s = LoadServerSettings(ini);
-    EXPECT_EQ(s.storeDir, QStringLiteral("/data/影像"));
+    EXPECT_EQ(s.storeDir, store);
     EXPECT_EQ(s.port, 8100);
     EXPECT_TRUE(s.allow.isActive());
-    EXPECT_TRUE(s.problems.isEmpty());
+    EXPECT_TRUE(s.problems.isEmpty()) << s.problems.join('\n').toStdString();
 
-    write(QStringLiteral("[input]\r\ndir=/data\r\nport=70000\r\nallow=1.2.3.4, x\r\n"));
+    write(QStringLiteral("[input]\r\ndir=") + store + QStringLiteral("\r\nport=70000\r\nallow=1.2.3.4, x\r\n"));
     s = LoadServerSettings(ini);
     EXPECT_EQ(s.port, 100);
-    ASSERT_EQ(s.problems.size(), 2);
-    EXPECT_TRUE(s.problems[0].contains(QStringLiteral("70000")));
-    EXPECT_TRUE(s.problems[1].contains(QStringLiteral("x")));
+    EXPECT_EQ(s.problems, (QStringList{QStringLiteral("端口设置无效：70000，使用端口100"),
+                                       QStringLiteral("允许地址设置无效，拒绝所有连接：x")}));
     EXPECT_FALSE(s.allow.allows(QHostAddress(QStringLiteral("1.2.3.4"))));
+}
+
+// What the start-up log says of a store folder that cannot serve and of a
+// port that cannot be taken (port 0 would listen where no workstation looks).
+TEST_F(ServerSettingsFile, TheStoreFolderAndThePortAreCheckedAtStart)
+{
+    const QString store = dir.filePath(QStringLiteral("store"));
+    ASSERT_TRUE(QDir().mkpath(store));
+    const QString file = dir.filePath(QStringLiteral("plain"));
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString missing = dir.filePath(QStringLiteral("没有"));
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const struct {
+        QString options;
+        quint16 port;
+        QStringList problems;
+    } rows[] = {
+        {QStringLiteral("dir=") + store, 100, {}},
+        {QStringLiteral("dir="), 100, {QStringLiteral("没有设置DICOM目录，不提供任何文件")}},
+        {QStringLiteral("dir=") + missing, 100, {QStringLiteral("DICOM目录不存在：") + missing}},
+        {QStringLiteral("dir=") + file + QStringLiteral("/P1"), 100, {QStringLiteral("DICOM目录不存在：") + file + QStringLiteral("/P1")}},
+        {QStringLiteral("dir=") + file, 100, {QStringLiteral("DICOM目录不是文件夹：") + file}},
+        {QStringLiteral("dir=") + store + QStringLiteral("\r\nport=1"), 1, {}},
+        {QStringLiteral("dir=") + store + QStringLiteral("\r\nport=65535"), 65535, {}},
+        {QStringLiteral("dir=") + store + QStringLiteral("\r\nport=0"), 100, {QStringLiteral("端口设置无效：0，使用端口100")}},
+        {QStringLiteral("dir=") + store + QStringLiteral("\r\nport=65536"), 100, {QStringLiteral("端口设置无效：65536，使用端口100")}},
+        {QStringLiteral("dir=") + store + QStringLiteral("\r\nport=-1"), 100, {QStringLiteral("端口设置无效：-1，使用端口100")}},
+        {QStringLiteral("dir=") + missing + QStringLiteral("\r\nport=0"), 100,
+         {QStringLiteral("DICOM目录不存在：") + missing, QStringLiteral("端口设置无效：0，使用端口100")}},
+    };
+    for (const auto &row : rows) {
+        write(QStringLiteral("[input]\r\n") + row.options + QStringLiteral("\r\n"));
+        const ServerSettings s = LoadServerSettings(ini);
+        EXPECT_EQ(s.port, row.port) << row.options.toStdString();
+        EXPECT_EQ(s.problems, row.problems) << row.options.toStdString();
+    }
+    // A folder Seridan's account may not read (root reads every folder).
+    if (::geteuid() != 0) {
+        write(QStringLiteral("[input]\r\ndir=") + locked + QStringLiteral("\r\n"));
+        EXPECT_EQ(LoadServerSettings(ini).problems,
+                  QStringList{QStringLiteral("DICOM目录无法读取：%1（%2）").arg(locked, QString::fromLocal8Bit(std::strerror(EACCES)))});
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ServerSettingsFile, LongAllowListIsReadWholeAndALongDirRefusesEveryClient)
@@ -193,7 +246,8 @@ TEST_F(ServerSettingsFile, LongAllowListIsReadWholeAndALongDirRefusesEveryClient
         allow += QStringLiteral(", 10.0.0.1");
     allow += QStringLiteral(",") + QString(144 - allow.size() - 14, QLatin1Char(' ')) + QStringLiteral("100.64.0.0/10");
     ASSERT_EQ(allow.size(), 144);
-    write(QStringLiteral("[input]\r\ndir=/data\r\nallow=") + allow + QStringLiteral(", 192.168.7.7\r\n"));
+    write(QStringLiteral("[input]\r\ndir=") + dir.path() + QStringLiteral("\r\nallow=") + allow
+          + QStringLiteral(", 192.168.7.7\r\n"));
     ServerSettings s = LoadServerSettings(ini);
     EXPECT_TRUE(s.problems.isEmpty()) << s.problems.join('\n').toStdString();
     EXPECT_TRUE(s.allow.allows(QHostAddress(QStringLiteral("100.64.1.1"))));
@@ -215,7 +269,7 @@ TEST_F(ServerSettingsFile, LongAllowListIsReadWholeAndALongDirRefusesEveryClient
     write(QStringLiteral("[input]\r\ndir=") + fitting + QStringLiteral("\r\n"));
     s = LoadServerSettings(ini);
     EXPECT_EQ(s.storeDir, fitting);
-    EXPECT_TRUE(s.problems.isEmpty());
+    EXPECT_EQ(s.problems, QStringList{QStringLiteral("DICOM目录不存在：") + fitting});
     EXPECT_FALSE(s.allow.isActive());
 }
 

@@ -27,11 +27,13 @@
 
 namespace {
 
+// An options.ini naming the store and a port free at the moment.
 void WriteOptions(const TempProgramFolder &folder, const QString &store, const QString &more = QString())
 {
     QFile f(folder.file(QStringLiteral("options.ini")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(ToCodePage936(QStringLiteral("[input]\r\ndir=") + store + QStringLiteral("\r\nport=0\r\n") + more));
+    f.write(ToCodePage936(QStringLiteral("[input]\r\ndir=") + store + QStringLiteral("\r\nport=")
+                          + QString::number(FreePort()) + QStringLiteral("\r\n") + more));
 }
 
 void FlushDeletes()
@@ -95,6 +97,7 @@ TEST(FrmServer, WithoutATrayClosingMinimisesAndTheLogSaysWhy)
     QSignalSpy unloaded(w.data(), &FrmServer::unloaded);
     EXPECT_TRUE(w->lblStatus->text().endsWith(QStringLiteral("DICOM目录: []")));
     EXPECT_TRUE(w->logText().contains(QStringLiteral("没有系统托盘")));
+    EXPECT_TRUE(w->logText().endsWith(QStringLiteral("\r\n没有设置DICOM目录，不提供任何文件"))) << w->logText().toStdString();
     w->show();
     w->close();
     FlushDeletes();
@@ -113,7 +116,7 @@ TEST(FrmServer, WithoutATrayClosingMinimisesAndTheLogSaysWhy)
 TEST(FrmServer, WithATrayClosingHidesAndALeftClickShows)
 {
     TempProgramFolder folder;
-    WriteOptions(folder, QString());
+    WriteOptions(folder, folder.path());
     QPointer<FrmServer> w = new FrmServer(true);
     EXPECT_TRUE(w->tray().isShown());
     EXPECT_EQ(w->tray().tip(), QStringLiteral("文件服务器正在运行中"));
@@ -181,7 +184,7 @@ TEST(StartSeridan, ASecondCopySaysSoAndEnds)
 {
     const QString name = QStringLiteral("seridan-test-%1").arg(QCoreApplication::applicationPid());
     TempProgramFolder folder;
-    WriteOptions(folder, QString());
+    WriteOptions(folder, folder.path());
     SingleInstance first(name);
     QPointer<FrmServer> running = StartSeridan(first);
     ASSERT_FALSE(running.isNull());
@@ -225,7 +228,7 @@ void LogOnServerThread(FrmServer &w, const QString &prefix, int count, int from 
 TEST(FrmServer, TheLogKeepsTheNewestLinesAndTheWindowShowsThem)
 {
     TempProgramFolder folder;
-    WriteOptions(folder, QString());
+    WriteOptions(folder, folder.path());
     // The header stays while it is among the newest lines and goes once it is the oldest.
     for (const int appended : {FrmServer::kMaxLogLines - 1, FrmServer::kMaxLogLines, 25000}) {
         QPointer<FrmServer> w = new FrmServer(true);
@@ -255,7 +258,7 @@ TEST(FrmServer, TheLogKeepsTheNewestLinesAndTheWindowShowsThem)
 TEST(FrmServer, LinesOfABurstShowTogetherAfterTheEventLoopTurns)
 {
     TempProgramFolder folder;
-    WriteOptions(folder, QString());
+    WriteOptions(folder, folder.path());
     QPointer<FrmServer> w = new FrmServer(true);
     w->show();
     int updates = 0;
@@ -298,7 +301,7 @@ TEST(FrmServer, LinesOfABurstShowTogetherAfterTheEventLoopTurns)
 TEST(FrmServer, AWindowInTheTrayOrMinimisedDrawsNoLinesUntilItShowsAgain)
 {
     TempProgramFolder folder;
-    WriteOptions(folder, QString());
+    WriteOptions(folder, folder.path());
     struct Case {
         bool tray;
         int lines;
@@ -354,6 +357,20 @@ TEST(FrmServer, AnAllowListWithABadEntrySaysWhyAndRefusesEveryClient)
     });
     EXPECT_FALSE(served);
     EXPECT_TRUE(w->logText().endsWith(QStringLiteral("连接请求\r\n连接请求被拒绝"))) << w->logText().toStdString();
+    w->menuExit();
+    FlushDeletes();
+}
+
+// A store folder that cannot serve is named in the log as the server
+// starts, before any request finds nothing there.
+TEST(FrmServer, TheStartUpLogNamesAStoreFolderThatDoesNotExist)
+{
+    TempProgramFolder folder;
+    const QString missing = folder.file(QStringLiteral("store"));
+    WriteOptions(folder, missing);
+    QPointer<FrmServer> w = new FrmServer(true);
+    EXPECT_TRUE(w->serverListening());
+    EXPECT_EQ(w->logText(), FrmServer::kLogHeader + QStringLiteral("\r\nDICOM目录不存在：") + missing);
     w->menuExit();
     FlushDeletes();
 }
