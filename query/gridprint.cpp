@@ -312,9 +312,7 @@ bool LoadGridPrintSettings(GridPrintSettings &s, QWidget *parent)
     s.PageWidth = RoundTwips(area.width() * 1440.0 / 25.4);
     s.PageHeight = RoundTwips(area.height() * 1440.0 / 25.4);
 
-    const double usableHeight = double(s.PageHeight) - double(s.MarginTop) - double(s.MarginBottom);
-    const double usableWidth = double(s.PageWidth) - double(s.MarginRight) - double(s.MarginLeft);
-    if (usableHeight <= 0 || usableWidth <= 0) {
+    if (!MarginsOnSheet(s.PageWidth, s.PageHeight, s.MarginTop, s.MarginBottom, s.MarginLeft, s.MarginRight)) {
         MsgBox(MarginsBeyondPaperText(), Msg::Critical, QStringLiteral("错误"), parent);
         return false;
     }

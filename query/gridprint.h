@@ -49,7 +49,8 @@ struct GridPrintSettings {
 // An empty or non-numeric mPaper or margin shows "13：类型不匹配" (a number
 // out of range "6：溢出"; title "错误", critical icon) and stops: the printer
 // is not chosen and the fields after the failing key keep their values.
-// Margins that leave no usable width or height show "380：页边距超出纸张范围".
+// A negative margin, or margins that leave no usable width or height, show
+// "380：页边距超出纸张范围".
 // With no printer installed nothing is chosen and nothing is shown here (the
 // print says so). Returns Ready.
 bool LoadGridPrintSettings(GridPrintSettings &settings, QWidget *parent = nullptr);

@@ -149,6 +149,14 @@ void ReadPrintSettings(PrintSettings &s, const QString &file)
 
 QString MarginsBeyondPaperText() { return QStringLiteral("380：页边距超出纸张范围"); }
 
+bool MarginsOnSheet(double width, double height, double top, double bottom, double left, double right)
+{
+    // A negative margin reaches past the printable edge; written as "not
+    // below" so that a margin that is no number is refused too.
+    const bool noneNegative = top >= 0 && bottom >= 0 && left >= 0 && right >= 0;
+    return noneNegative && left + right < width && top + bottom < height;
+}
+
 void ReadPrintableArea(PrintSettings &s, const QPageLayout &layout)
 {
     if (!layout.isValid()) {

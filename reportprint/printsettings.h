@@ -103,6 +103,9 @@ void ApplyPageSettingsToCurrentPrinter(PrintSettings &s);
 // What report and grid printing say of margins that leave no room on the
 // paper, and print nothing: "380：页边距超出纸张范围".
 QString MarginsBeyondPaperText();
+// True when margins keep the page on the sheet: none is negative and each
+// pair leaves some of the printable width and height (any one unit).
+bool MarginsOnSheet(double width, double height, double top, double bottom, double left, double right);
 
 // Reads the printable area and border of a page into `s` (millimetres); an
 // invalid page (the printer names no paper) leaves no area: the renderer

@@ -412,6 +412,16 @@ bool ReportRenderer::PrintWrappedText(const QString &source, int lineLimit, Rend
     return false;
 }
 
+double ReportRenderer::ImageRowHeight() const
+{
+    if (!settings.bpic)
+        return 0;
+    for (int n = 1; n <= 4; ++n)
+        if (!ImagePath[n].isEmpty())
+            return geometry.ImageEdge;
+    return 0;
+}
+
 const QImage &ReportRenderer::SlotImage(int n, const QString &path)
 {
     DecodedImage &d = decoded_[n];
@@ -451,26 +461,23 @@ void ReportRenderer::RenderReport(RenderTarget target, int wantedPage)
             s_->setPaperLayout(g.PageWidth + 2 * g.PreviewOffsetX, g.PageHeight + 2 * g.PreviewOffsetY,
                                g.PreviewOffsetX, g.PreviewOffsetY, g.PageWidth, g.PageHeight);
         }
-        // Margins that leave no line below the head would print one line a
-        // page: nothing is printed, the preview shows a blank sheet.
-        if (HeadEnd(target) > g.PageHeight - g.FooterReserve)
+        // Margins that put the page off the sheet, or leave no room below the
+        // head and the images for a body line above the signatures, print
+        // nothing: the preview shows a blank sheet.
+        if (!MarginsOnSheet(g.PageWidth, g.PageHeight, g.MarginTop, g.MarginBottom, g.MarginLeft, g.MarginRight)
+            || HeadEnd(target) + ImageRowHeight() > g.PageHeight - g.FooterReserve)
             throw RenderError{380, QString(), MarginsBeyondPaperText()};
         DrawPageHeader(target, false);
 
         if (settings.bpic) {
-            bool anyPath = false;
             for (int n = 1; n <= 4; ++n) {
                 const QString &path = ImagePath[n];
-                if (path.isEmpty())
-                    continue;
-                anyPath = true;
-                if (!QFile::exists(path))
+                if (path.isEmpty() || !QFile::exists(path))
                     continue;
                 s_->drawImage(CurrentX, CurrentY, g.ImageEdge, g.ImageEdge, SlotImage(n, path));
                 CurrentX += g.ImageEdge + g.RowGap / 2;
             }
-            if (anyPath)
-                CurrentY += g.ImageEdge;
+            CurrentY += ImageRowHeight();
         }
         CurrentY += g.RowGap;
         if (CheckPageBreak(target, wantedPage))

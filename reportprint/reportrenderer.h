@@ -75,6 +75,9 @@ private:
     void DrawPageHeaderSteps(RenderTarget target, bool newPage);
     // Where a body line would start below the head, measured without drawing.
     double HeadEnd(RenderTarget target);
+    // How far the images of page 1 move the body down (a slot with a path
+    // counts, whether or not its file is there).
+    double ImageRowHeight() const;
     void DrawGridRow(RenderTarget target, int row);
     void PlaceSlot(RenderTarget target, int slot, int labelFont, int valueFont, double x);
     void DrawPageFooter(RenderTarget target);

@@ -72,7 +72,7 @@ TEST_F(GridPrintSettingsTest, EveryKeyIsReadAndApplied)
 {
     ScopedMsgBoxAnswers boxes;
     storeAll(QStringLiteral("Ward"), QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("2"),
-             QStringLiteral("-4"), QStringLiteral("10"), QStringLiteral(" 7.5 "), QStringLiteral("-5"),
+             QStringLiteral("-4"), QStringLiteral("10"), QStringLiteral(" 7.5 "), QStringLiteral("+5"),
              QStringLiteral("1e1"));
     GridPrintSettings s;
     EXPECT_TRUE(LoadGridPrintSettings(s));
@@ -85,7 +85,7 @@ TEST_F(GridPrintSettingsTest, EveryKeyIsReadAndApplied)
     EXPECT_EQ(s.QualityText, QStringLiteral("-4"));
     EXPECT_FLOAT_EQ(s.MarginTop, float(10 * kTwipsPerMm));
     EXPECT_FLOAT_EQ(s.MarginBottom, float(7.5 * kTwipsPerMm));
-    EXPECT_FLOAT_EQ(s.MarginLeft, float(-5 * kTwipsPerMm));
+    EXPECT_FLOAT_EQ(s.MarginLeft, float(5 * kTwipsPerMm));
     EXPECT_FLOAT_EQ(s.MarginRight, float(10 * kTwipsPerMm));
 
     // Ward's borderless A4, turned to landscape, in monochrome.
@@ -211,7 +211,11 @@ TEST_F(GridPrintSettingsTest, MarginsBeyondThePagePrintNothing)
         {QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("99.9"), true},
         {QStringLiteral("200"), QStringLiteral("87.01"), QStringLiteral("10"), QStringLiteral("10"), false},
         {QStringLiteral("300"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), false},
-        {QStringLiteral("-5"), QStringLiteral("-5"), QStringLiteral("-5"), QStringLiteral("-5"), true},
+        // A margin below zero reaches past the printable edge.
+        {QStringLiteral("-5"), QStringLiteral("-5"), QStringLiteral("-5"), QStringLiteral("-5"), false},
+        {QStringLiteral("-300"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"), false},
+        {QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("-0.1"), false},
+        {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), true},
     };
     for (const Case &c : cases) {
         storeAll(QStringLiteral("Office"), QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("1"),

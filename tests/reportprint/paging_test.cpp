@@ -118,9 +118,10 @@ TEST_F(Paging, LineBreaksAndLoneLineFeeds)
 
 TEST_F(Paging, NoWidthForTextDrawsOneCharacterPerLineAndEnds)
 {
+    // The margins leave a millimetre of the 200 mm width, less than the slack.
     RenderFixture f;
-    f.r.settings.bLeft = 100;
-    f.r.settings.bRight = 100;
+    f.r.settings.bLeft = 99.5f;
+    f.r.settings.bRight = 99.5f;
     f.r.ReportValues[21] = QStringLiteral("XXX\r\nXX") + QString(200, QLatin1Char('X'));
     f.renderPrint();
     QString all;
