@@ -748,8 +748,6 @@ void MSHFlexGrid::SetBackColorBkg(std::uint32_t color)
 void MSHFlexGrid::SetFont(const QFont &f)
 {
     setFont(f);
-    if (!fontFixedSet_)
-        fontFixed_ = f;
     ApplySizes();
     CellsChanged();
 }

@@ -156,7 +156,9 @@ public:
     void SetBackColorBkg(std::uint32_t color);
     QFont Font() const { return font(); }
     void SetFont(const QFont &f);
-    QFont FontFixed() const { return fontFixed_; }
+    // The fixed cells' font: the grid's own (as the window gives it or the
+    // grid inherits it) until a font of their own is set.
+    QFont FontFixed() const { return fontFixedSet_ ? fontFixed_ : font(); }
     void SetFontFixed(const QFont &f);
 
     // Merge flags. On screen a merge row shows each run of equal non-empty

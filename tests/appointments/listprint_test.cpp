@@ -4,6 +4,7 @@
 #include "demodb.h"
 #include "fonts.h"
 #include "frmyyfixture.h"
+#include "gridfaces.h"
 #include "localcups.h"
 #include "pdfprobe.h"
 #include "reportprinter.h"
@@ -21,6 +22,8 @@ class ListPrintTest : public FrmyyTest {
 protected:
     void SetUp() override
     {
+        // As the program does first: the windows' faces are the same everywhere.
+        InstallFontSubstitutions();
         FrmyyTest::SetUp();
         QString error;
         ASSERT_TRUE(LayOutProgramFolder(db.folder(), db.databaseFile(), ProgramSettings::Tavolo, &error))
@@ -32,7 +35,6 @@ protected:
         pdf.papers = {StandardPaper(QPageSize::A4, 5)};
         pdf.outputFolder = out.path();
         SetTestPrinters({pdf});
-        InstallFontSubstitutions();
     }
     void TearDown() override
     {
@@ -69,6 +71,24 @@ TEST_F(ListPrintTest, TheListAsShownOnOnePageWidth)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
     // The list and its selection are as they were.
     EXPECT_EQ(w.MSHFlexGrid1->RowSel(), 1);
+}
+
+// The captions and the rows print in the face the screen shows them in.
+TEST_F(ListPrintTest, EveryRowPrintsInTheFaceOfTheScreen)
+{
+    Frmyy &w = open();
+    w.PrintList();
+    EXPECT_TRUE(answers.requests().isEmpty());
+    const QStringList files = printed();
+    ASSERT_EQ(files.size(), 1);
+    const MSHFlexGrid &g = *w.MSHFlexGrid1;
+    QList<int> rows;
+    for (int r = 0; r < g.Rows(); ++r)
+        rows << r;
+    const QStringList faces = PrintedAndScreenFaces(g, QDir(out.path()).filePath(files[0]), rows);
+    EXPECT_TRUE(faces.filter(QRegularExpression(QStringLiteral("^0,\\d+ 病人姓名: "))).size() == 1)
+        << faces.join('\n').toStdString();
+    EXPECT_EQ(FaceMismatches(faces), QStringList()) << faces.join('\n').toStdString();
 }
 
 // Every row of the list reads back from the PDF (pdftotext -layout) as one

@@ -1,8 +1,13 @@
 #include "pdfprobe.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace {
 constexpr double kMmPerPoint = 25.4 / 72;
@@ -45,6 +50,74 @@ QList<PdfWord> PdfWords(const QString &pdf, const QString &html)
                     m.captured(3).toDouble() * kMmPerPoint, m.captured(4).toDouble() * kMmPerPoint});
     }
     return out;
+}
+
+QList<PdfRun> PdfTextRuns(const QString &pdf)
+{
+    QList<PdfRun> out;
+    const QString xml = RunTool(QStringLiteral("pdftohtml"),
+                                {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
+                                 QStringLiteral("-stdout"), pdf});
+    QXmlStreamReader r(xml);
+    QHash<QString, QString> fonts;   // fontspec id -> family
+    int page = 0;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = r.attributes();
+        if (r.name() == QLatin1String("page"))
+            page = a.value(QLatin1String("number")).toInt();
+        else if (r.name() == QLatin1String("fontspec"))
+            fonts.insert(a.value(QLatin1String("id")).toString(), a.value(QLatin1String("family")).toString());
+        else if (r.name() == QLatin1String("text")) {
+            const QString font = fonts.value(a.value(QLatin1String("font")).toString());
+            out.append({page, r.readElementText(QXmlStreamReader::IncludeChildElements), font});
+        }
+    }
+    return out;
+}
+
+namespace {
+QString postScriptName(const QRawFont &face)
+{
+    const QByteArray name = face.fontTable("name");
+    auto u16 = [&name](int at) {
+        return at + 2 <= name.size() ? (uchar(name[at]) << 8) | uchar(name[at + 1]) : -1;
+    };
+    const int count = u16(2), strings = u16(4);
+    for (int i = 0; i < count; ++i) {
+        const int record = 6 + 12 * i;
+        const int platform = u16(record), id = u16(record + 6), length = u16(record + 8),
+                  offset = u16(record + 10);
+        if (id != 6 || length <= 0 || strings + offset + length > name.size())
+            continue;
+        const QByteArray raw = name.mid(strings + offset, length);
+        if (platform == 1)
+            return QString::fromLatin1(raw);
+        if (platform == 3) {
+            QString text;
+            for (int k = 0; k + 1 < raw.size(); k += 2)
+                text += QChar(char16_t((uchar(raw[k]) << 8) | uchar(raw[k + 1])));
+            return text;
+        }
+    }
+    return QString();
+}
+} // namespace
+
+QString FacePostScriptNames(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList names;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QString name = postScriptName(run.rawFont());
+        if (names.isEmpty() || names.last() != name)
+            names << name;
+    }
+    return names.join(QLatin1Char('+'));
 }
 
 bool PdfEmbedsFont(const QString &pdf, const QString &name, QString *fontList)

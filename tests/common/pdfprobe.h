@@ -1,5 +1,6 @@
 #pragma once
 // Measuring printed PDF files with poppler's tools (poppler-utils).
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -19,6 +20,19 @@ struct PdfWord {
 };
 // Every word of `pdf`; `html` is the scratch file pdftotext writes.
 QList<PdfWord> PdfWords(const QString &pdf, const QString &html);
+
+// One run of text as pdftohtml -xml gives it: its page (from 1), its text
+// and the name of the PDF font it is drawn in.
+struct PdfRun {
+    int page;
+    QString text;
+    QString font;
+};
+QList<PdfRun> PdfTextRuns(const QString &pdf);
+
+// The PostScript names of the faces that `font` draws `text` with on the
+// screen, in their order, joined by "+": the names a PDF gives those faces.
+QString FacePostScriptNames(const QFont &font, const QString &text);
 
 // True when pdffonts lists a font whose name contains `name` as embedded.
 bool PdfEmbedsFont(const QString &pdf, const QString &name, QString *fontList = nullptr);

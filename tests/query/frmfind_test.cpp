@@ -10,6 +10,7 @@
 #include "failstatements.h"
 #include "flexgrid.h"
 #include "frmfind.h"
+#include "gridfaces.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
 #include "pdfprobe.h"
@@ -464,6 +465,23 @@ TEST_F(FrmfindTest, PrintsTheListToThePdfPrinter)
     EXPECT_TRUE(text.contains(QStringLiteral("病人姓名"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("张三")));
     EXPECT_TRUE(text.contains(QStringLiteral("李四")));
+}
+
+// The captions and the rows print in the face the screen shows them in.
+TEST_F(FrmfindTest, PrintsEveryRowInTheFaceOfTheScreen)
+{
+    ASSERT_EQ(Query().size(), 3);
+    form_->CmdPrint_Click();
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    const QStringList files = Printed();
+    ASSERT_EQ(files.size(), 1);
+    const MSHFlexGrid &g = *form_->MGrid;
+    ASSERT_EQ(g.FixedRows(), 1);
+    const QStringList faces = PrintedAndScreenFaces(g, files[0], {0, 1, 2, 3});
+    EXPECT_TRUE(faces.contains(QStringLiteral("0,1 病人姓名: UMingCN / UMingCN"))) << faces.join('\n').toStdString();
+    EXPECT_TRUE(faces.contains(QStringLiteral("1,1 张三: UMingCN / UMingCN")) || faces.contains(QStringLiteral("2,1 张三: UMingCN / UMingCN")))
+        << faces.join('\n').toStdString();
+    EXPECT_EQ(FaceMismatches(faces), QStringList()) << faces.join('\n').toStdString();
 }
 
 TEST_F(FrmfindTest, TabsShowTheirPanel)

@@ -10,6 +10,7 @@
 #include "datepicker.h"
 #include "flexgrid.h"
 #include "frmhv.h"
+#include "gridfaces.h"
 #include "hvbutton.h"
 #include "pdfprobe.h"
 #include "picturebox.h"
@@ -394,6 +395,27 @@ TEST_F(FrmHvTest, PrintsTheTitleOnceCentredOverTheColumns)
     for (const PdfWord &w : words)
         name = name || w.text.contains(QStringLiteral("张三"));
     EXPECT_TRUE(name);
+}
+
+// The title, the range, the headings and the rows print in the face the
+// screen shows them in.
+TEST_F(FrmHvTest, PrintsEveryRowInTheFaceOfTheScreen)
+{
+    AddReport({{"obligate5", "A1"}, {"brname", "张三"}, {"rpdr", "李医生"}, {"times", 10}, {"rpdate", kDay1}});
+    Range(kDay1, kDay1);
+    Run(0);
+    answers_.clear();
+    form_->CmdPrint_Click();
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    const QStringList files = Printed();
+    ASSERT_EQ(files.size(), 1);
+    const MSHFlexGrid &g = *form_->MGrid;
+    QList<int> rows;
+    for (int r = 0; r < g.Rows(); ++r)
+        rows << r;
+    const QStringList faces = PrintedAndScreenFaces(g, files[0], rows);
+    EXPECT_TRUE(faces.contains(QStringLiteral("3,1 张三: UMingCN / UMingCN"))) << faces.join('\n').toStdString();
+    EXPECT_EQ(FaceMismatches(faces), QStringList()) << faces.join('\n').toStdString();
 }
 
 TEST_F(FrmHvTest, MainCommandsOpenBothWindowsModalAndMaximised)

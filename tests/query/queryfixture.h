@@ -10,6 +10,7 @@
 
 #include "db.h"
 #include "demofixture.h"
+#include "fonts.h"
 #include "ini.h"
 #include "loginstate.h"
 #include "maincommands.h"
@@ -23,6 +24,8 @@ class QueryWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // As the program does first: the windows' faces are the same everywhere.
+        InstallFontSubstitutions();
         ASSERT_TRUE(db_.connected());
         ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from MR_reports")).ok());
         ASSERT_TRUE(out_.isValid());
