@@ -705,7 +705,7 @@ void Frmyy::PrintList()
 {
     // The list as it stands; the load and the print tell the user what fails.
     LoadGridPrintSettings(gridPrint_, this);
-    PrintGrid(*MSHFlexGrid1, gridPrint_, GridPrintStyle::Tavolo, this);
+    PrintGrid(*MSHFlexGrid1, gridPrint_, GridPrintStyle::Tavolo, this, QStringLiteral("列表打印"));
 }
 
 void Frmyy::OpenPassword()

@@ -356,7 +356,7 @@ void Frmfind::CmdPrint_Click()
         return;
     }
     LoadGridPrintSettings(gridPrint, this);
-    PrintGrid(*MGrid, gridPrint, GridPrintStyle::Radmira, this);
+    PrintGrid(*MGrid, gridPrint, GridPrintStyle::Radmira, this, QStringLiteral("打印列表"));
 }
 
 void Frmfind::CmdPrintSet_Click() { ShowFrmfindGrid(this); }

@@ -254,7 +254,7 @@ void FrmHv::CmdPrint_Click()
         return;
     }
     LoadGridPrintSettings(gridPrint, this);
-    PrintGrid(*MGrid, gridPrint, GridPrintStyle::Radmira, this);
+    PrintGrid(*MGrid, gridPrint, GridPrintStyle::Radmira, this, QStringLiteral("打印报表"));
 }
 
 void FrmHv::CmdPrintSet_Click() { ShowFrmfindGrid(this); }

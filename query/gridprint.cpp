@@ -327,7 +327,7 @@ bool DrawGrid(ReportSurface &surface, const MSHFlexGrid &grid, const GridPrintSe
 }
 
 bool PrintGrid(const MSHFlexGrid &grid, const GridPrintSettings &settings, GridPrintStyle style,
-               QWidget *parent)
+               QWidget *parent, const QString &jobTitle)
 {
     if (InstalledPrinters().isEmpty()) {
         // A printing service that does not answer lists no printer either.
@@ -342,7 +342,7 @@ bool PrintGrid(const MSHFlexGrid &grid, const GridPrintSettings &settings, GridP
     if (!settings.Ready || grid.Rows() <= 0 || grid.Cols() <= 0)
         return false;
 
-    PrintJob job(QStringLiteral("打印列表"));
+    PrintJob job(jobTitle);
     bool ok = job.isValid();
     QString reason = job.errorString();
     if (ok) {

@@ -66,9 +66,10 @@ enum class GridPrintStyle { Radmira, Tavolo };
 // has told the user) and for a grid without rows or columns (no page). A
 // print that fails midway shows "482：打印机错误" (title "错误", critical
 // icon) and cancels its job. The grid's current cell and selection do not
-// move.
+// move. The job is titled after the window's print command.
 bool PrintGrid(const MSHFlexGrid &grid, const GridPrintSettings &settings,
-               GridPrintStyle style = GridPrintStyle::Radmira, QWidget *parent = nullptr);
+               GridPrintStyle style = GridPrintStyle::Radmira, QWidget *parent = nullptr,
+               const QString &jobTitle = QStringLiteral("打印列表"));
 
 // The drawing of PrintGrid on any surface (millimetres there, twips here),
 // without ending the document. False when the surface could not start a

@@ -148,6 +148,18 @@ QueueState State(const QString &printer)
     return state;
 }
 
+QString MediaName(const QPageSize &size)
+{
+    if (!size.isValid())
+        return QString();
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    const pwg_media_t *media = pwgMediaForSize(qRound(mm.width() * 100), qRound(mm.height() * 100));
+    // A size of no standard name comes back as a custom one: not a name to ask for.
+    if (!media || !media->pwg || QByteArray(media->pwg).startsWith("custom_"))
+        return QString();
+    return QString::fromLatin1(media->pwg);
+}
+
 int PrintFile(const QString &printer, const QString &file, const QString &title,
               const QList<QPair<QByteArray, QByteArray>> &options, QString *error)
 {
@@ -162,8 +174,11 @@ int PrintFile(const QString &printer, const QString &file, const QString &title,
     cups_option_t *opts = nullptr;
     for (const auto &o : options)
         count = cupsAddOption(o.first.constData(), o.second.constData(), count, &opts);
+    // A job without a title sends none rather than an empty one.
+    const QByteArray name = title.toUtf8();
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(),
-                                   QFile::encodeName(file).constData(), title.toUtf8().constData(), count, opts);
+                                   QFile::encodeName(file).constData(), name.isEmpty() ? nullptr : name.constData(),
+                                   count, opts);
     cupsFreeOptions(count, opts);
     if (job <= 0 && error) {
         // The scheduler says that it refuses; the queue's own message says why.

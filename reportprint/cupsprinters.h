@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPageSize;
 struct PrinterPaper;
 
 namespace cups {
@@ -34,6 +35,10 @@ extern const QString kServiceUnreachable;
 // when the printer or its driver cannot be read; a printer without a driver
 // (a raw queue) has no papers.
 bool Papers(const QString &printer, QList<PrinterPaper> *papers, int *current, QString *error);
+
+// The standard (PWG) name of a paper size, "iso_a4_210x297mm"; "" for a
+// size that has none.
+QString MediaName(const QPageSize &size);
 
 // Hands `file` (a PDF) to the queue named exactly `printer` with the given
 // IPP options. Returns the job id, or 0 with the reason in `error`: the

@@ -353,7 +353,7 @@ void Frmreport::CmdPrint_Click()
         return;
     // The printer chosen since (the settings dialog's list) stays the printer.
     ApplyPageSettingsToCurrentPrinter(r_.settings);
-    PrintJob job(QStringLiteral("MR 检查报告"));
+    PrintJob job(QStringLiteral("打印报告"));
     if (!job.isValid()) {
         ShowPrinterError(job.errorString());
         return;

@@ -1,5 +1,6 @@
 #include "reportjob.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPrinter>
 #include <functional>
@@ -80,6 +81,7 @@ void SetUpA4Pdf(QPrinter &printer, const QString &file)
     printer.setResolution(kPrintResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
+    printer.setCreator(QCoreApplication::applicationName());
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);

@@ -1,5 +1,6 @@
 #include "reportprinter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -363,7 +364,8 @@ PrintJob::PrintJob(const QString &title) : d(std::make_unique<Data>())
     d->printer->setOutputFormat(QPrinter::PdfFormat);
     d->printer->setOutputFileName(d->file);
     d->printer->setDocName(title);
-    d->printer->setCreator(QStringLiteral("Radmira"));
+    // The program that printed names itself (Radmira, Tavolo).
+    d->printer->setCreator(QCoreApplication::applicationName());
     ReadyPrinter(*d->printer);
     d->valid = true;
 }
@@ -418,8 +420,13 @@ bool PrintJob::submit()
         auto option = [&](const char *name, const QByteArray &value) {
             options.append(qMakePair(QByteArray(name), value));
         };
-        if (d->paper)
-            option("media", d->paper->key.toUtf8());
+        // A paper a queue without driver took from the settings has no name
+        // of the driver's: it is asked for by its standard name, or not at all.
+        if (d->paper) {
+            const QString media = d->paper->key.isEmpty() ? cups::MediaName(d->paper->size) : d->paper->key;
+            if (!media.isEmpty())
+                option("media", media.toUtf8());
+        }
         // The page is drawn turned already; the printer is told so it takes the sheet that way.
         option("orientation-requested", d->orientation == QPageLayout::Landscape ? "4" : "3");
         option("print-color-mode", d->colour ? "color" : "monochrome");

@@ -53,6 +53,8 @@ protected:
 
 TEST_F(ListPrintTest, TheListAsShownOnOnePageWidth)
 {
+    const QString program = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Tavolo"));
     EXPECT_EQ(ReadIniString(QStringLiteral("gridprint"), QStringLiteral("mDirection"), QString(), options()),
               QStringLiteral("2"));
     Frmyy &w = open();
@@ -69,6 +71,11 @@ TEST_F(ListPrintTest, TheListAsShownOnOnePageWidth)
         EXPECT_FALSE(t.contains(QString::fromUtf8(hidden))) << hidden;
     const QString info = RunTool(QStringLiteral("pdfinfo"), {QDir(out.path()).filePath(files[0])});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    // Titled after the command; the document names the program that printed it.
+    const PdfInfo read = ReadPdfInfo(QDir(out.path()).filePath(files[0]));
+    QCoreApplication::setApplicationName(program);
+    EXPECT_EQ(read.title.toStdString(), "列表打印");
+    EXPECT_EQ(read.creator.toStdString(), "Tavolo");
     // The list and its selection are as they were.
     EXPECT_EQ(w.MSHFlexGrid1->RowSel(), 1);
 }

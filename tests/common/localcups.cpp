@@ -119,7 +119,9 @@ LocalCups::LocalCups()
                   "LogLevel info\nWebInterface No\nBrowsing No\nBrowseLocalProtocols none\n"
                   "DefaultAuthType None\nPreserveJobFiles Yes\n"
                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                  // Every job attribute readable: a test reads back what a job asked for.
+                  "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
+                  "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
         && writeFile(root_ + QStringLiteral("/cups-files.conf"),
                      "FileDevice Yes\nServerRoot " + r + "\nRequestRoot " + r + "/spool\nTempDir " + r
                          + "/spool/tmp\nCacheDir " + r + "/cache\nStateDir " + r + "/state\nErrorLog " + r
@@ -258,6 +260,28 @@ QList<int> LocalCups::Jobs(const QString &queue) const
     cupsFreeJobs(n, jobs);
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+QMap<QString, QString> LocalCups::JobAttributes(int jobId) const
+{
+    QMap<QString, QString> out;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", jobId);
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response)
+        return out;
+    for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB)
+            continue;
+        char text[2048];
+        ippAttributeString(a, text, sizeof text);
+        out.insert(QString::fromUtf8(ippGetName(a)), QString::fromUtf8(text));
+    }
+    ippDelete(response);
+    return out;
 }
 
 QByteArray LocalCups::Output(const QString &queue, int jobId)

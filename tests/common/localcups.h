@@ -8,6 +8,7 @@
 //     if (!cups.skipReason().isEmpty()) GTEST_SKIP() << cups.skipReason();
 //     ASSERT_TRUE(cups.AddDriverQueue("Ward"));
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,9 @@ public:
     QByteArray Submitted(int jobId) const;
     // Jobs the queue holds or has printed, in order of their ids.
     QList<int> Jobs(const QString &queue) const;
+    // The job's attributes as the scheduler keeps them, each as its text
+    // ("media" -> "iso_a4_210x297mm"); an attribute the job lacks is absent.
+    QMap<QString, QString> JobAttributes(int jobId) const;
     // The queue's output once its job has finished (the filters ran).
     QByteArray Output(const QString &queue, int jobId);
     QString Log() const;

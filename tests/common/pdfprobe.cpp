@@ -144,6 +144,9 @@ PdfInfo ReadPdfInfo(const QString &pdf)
         info.size = QStringLiteral("%1 x %2")
                         .arg(qRound(size.captured(1).toDouble()))
                         .arg(qRound(size.captured(2).toDouble()));
+    const QRegularExpression::PatternOption lines = QRegularExpression::MultilineOption;
+    info.title = QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), lines).match(text).captured(1);
+    info.creator = QRegularExpression(QStringLiteral("^Creator:\\s+(.*)$"), lines).match(text).captured(1);
     return info;
 }
 

@@ -39,9 +39,11 @@ bool PdfEmbedsFont(const QString &pdf, const QString &name, QString *fontList = 
 
 // Page count and first page's size in points, rounded ("595 x 842"), as
 // pdfinfo gives them; -1 and empty where it cannot tell.
+// Its title and creator as pdfinfo prints them.
 struct PdfInfo {
     int pages = -1;
     QString size;
+    QString title, creator;
 };
 PdfInfo ReadPdfInfo(const QString &pdf);
 

@@ -465,6 +465,10 @@ TEST_F(FrmfindTest, PrintsTheListToThePdfPrinter)
     EXPECT_TRUE(text.contains(QStringLiteral("病人姓名"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("张三")));
     EXPECT_TRUE(text.contains(QStringLiteral("李四")));
+    // The job is titled after its command; the document names the program.
+    const PdfInfo info = ReadPdfInfo(files[0]);
+    EXPECT_EQ(info.title.toStdString(), "打印列表");
+    EXPECT_EQ(info.creator, QCoreApplication::applicationName());
 }
 
 // The captions and the rows print in the face the screen shows them in.

@@ -386,6 +386,8 @@ TEST_F(FrmHvTest, PrintsTheTitleOnceCentredOverTheColumns)
         if (w.text.contains(QStringLiteral("工作量明细统计")))
             titles << w;
     ASSERT_EQ(titles.size(), 1);
+    // The job is titled after its command, not after the query's.
+    EXPECT_EQ(ReadPdfInfo(files[0]).title.toStdString(), "打印报表");
     // Three columns of 2000 twips from the left margin (10 mm, inside a 5 mm
     // border): the title's left edge lies right of the first column's middle.
     const double columnMm = 2000 * 25.4 / 1440;

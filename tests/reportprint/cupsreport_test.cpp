@@ -283,3 +283,55 @@ TEST_F(CupsReport, MarginsBeyondThePaperPrintNothing)
     EXPECT_EQ(boxes.requests()[1].text, QStringLiteral("380：页边距超出纸张范围"));
     EXPECT_TRUE(cups.Jobs(QStringLiteral("Ward")).isEmpty());
 }
+
+// What each kind of queue is asked for: the driver's own paper name, the
+// stored paper's standard name where the queue has no driver, never an
+// empty value; the job is titled after 打印报告 and its document names the
+// program that printed it.
+TEST_F(CupsReport, JobAttributesPerQueueKind)
+{
+    ASSERT_TRUE(cups.AddDriverQueue(QStringLiteral("Ward")));
+    ASSERT_TRUE(cups.AddRawQueue(QStringLiteral("Raw")));
+    ASSERT_TRUE(cups.AddDriverQueue(QStringLiteral("Dis")));
+    ASSERT_TRUE(cups.Disable(QStringLiteral("Dis"), QStringLiteral("paper jam")));
+    const QString program = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Radmira"));
+    struct Case {
+        const char *queue, *paper, *direction, *colour;
+        const char *media, *orientation, *colourMode;
+    };
+    const Case cases[] = {
+        {"Ward", "9", "1", "1", "A4", "portrait", "monochrome"},
+        {"Ward", "11", "2", "2", "A5", "landscape", "color"},
+        {"Raw", "9", "1", "1", "iso_a4_210x297mm", "portrait", "monochrome"},
+        {"Raw", "1", "2", "2", "na_letter_8.5x11in", "landscape", "color"},
+        {"Dis", "9", "1", "2", "A4", "portrait", "color"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 paper %2").arg(QString::fromLatin1(c.queue), QString::fromLatin1(c.paper))
+                         .toStdString());
+        store({{"printer", "mPrinter", c.queue}, {"printer", "mPaper", c.paper}, {"printer", "mDirection", c.direction},
+               {"printer", "mColor", c.colour}});
+        ScopedMsgBoxAnswers boxes;
+        const QList<int> before = cups.Jobs(QString::fromLatin1(c.queue));
+        open(QStringLiteral("2")).CmdPrint_Click();
+        const QList<int> jobs = cups.Jobs(QString::fromLatin1(c.queue));
+        ASSERT_EQ(jobs.size(), before.size() + 1);
+        const QMap<QString, QString> a = cups.JobAttributes(jobs.last());
+        EXPECT_EQ(a.value(QStringLiteral("job-name")).toStdString(), "打印报告");
+        EXPECT_EQ(a.value(QStringLiteral("media")).toStdString(), c.media);
+        EXPECT_EQ(a.value(QStringLiteral("orientation-requested")).toStdString(), c.orientation);
+        EXPECT_EQ(a.value(QStringLiteral("print-color-mode")).toStdString(), c.colourMode);
+        // Nothing the program asked for is empty (the scheduler's own state message may be).
+        for (const char *asked : {"job-name", "media", "orientation-requested", "print-color-mode"})
+            EXPECT_FALSE(a.value(QString::fromLatin1(asked)).isEmpty()) << asked;
+        const QString pdf = tmp.filePath(QStringLiteral("job%1.pdf").arg(jobs.last()));
+        WriteFileBytes(pdf, cups.Submitted(jobs.last()));
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Creator:\\s+Radmira$"),
+                                                     QRegularExpression::MultilineOption)))
+            << info.toStdString();
+        preview.reset();
+    }
+    QCoreApplication::setApplicationName(program);
+}

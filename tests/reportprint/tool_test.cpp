@@ -33,6 +33,8 @@ TEST(ReportPdfCommand, PrintsAStoredReportAndRefusesAMissingOne)
     EXPECT_TRUE(content.contains(QStringLiteral("周秀兰")));
     EXPECT_TRUE(content.contains(QStringLiteral("仁和市第一人民医院")));
     EXPECT_TRUE(content.contains(QStringLiteral("诊断意见")));
+    // The command names itself in its file.
+    EXPECT_EQ(ReadPdfInfo(pdf).creator.toStdString(), "mri-report-pdf");
 
     r = tool({QStringLiteral("--folder"), db.folder(), QStringLiteral("99"), db.file(QStringLiteral("x.pdf"))});
     EXPECT_EQ(r.code, 1);
