@@ -733,8 +733,8 @@ void frmMain::Run(int command)
 void frmMain::OpenPrintSettings()
 {
     if (InstalledPrinters().isEmpty()) {
-        MsgBox(QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。"), Msg::OKOnly | Msg::Critical,
-               QStringLiteral("错误"), this);
+        MsgBox(NoPrinterText(QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。")),
+               Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
         return;
     }
     RunMainCommand(MainCommand::PrintSettings);

@@ -1146,9 +1146,8 @@ void DataRecord::ButtnPrint_Click()
 {
     if (InstalledPrinters().isEmpty()) {
         // A printing service that does not answer lists no printer either.
-        const QString unreachable = PrintingServiceError();
-        MsgBox(unreachable.isEmpty() ? QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。") : unreachable,
-               Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
+        MsgBox(NoPrinterText(QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。")), Msg::OKOnly | Msg::Critical,
+               QStringLiteral("错误"));
         return;
     }
     if (Text1->Text().isEmpty() || EditMode()) {

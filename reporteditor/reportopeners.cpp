@@ -285,9 +285,8 @@ void PrintReport()
 {
     if (InstalledPrinters().isEmpty()) {
         // A printing service that does not answer lists no printer either.
-        const QString unreachable = PrintingServiceError();
-        MsgBox(unreachable.isEmpty() ? QStringLiteral("没有安装打印机，请安装后再进行此操作") : unreachable,
-               Msg::OKOnly | Msg::Information, QStringLiteral("提示"));
+        MsgBox(NoPrinterText(QStringLiteral("没有安装打印机，请安装后再进行此操作")), Msg::OKOnly | Msg::Information,
+               QStringLiteral("提示"));
         return;
     }
     MSHFlexGrid *grid = Grid();

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <fontconfig/fontconfig.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -442,12 +443,12 @@ struct Sketch {
     QPoint start;
 };
 
-// An installed face's glyphs of characters above the basic plane.
+// An installed face, its file mapped, not read: only the glyphs a document
+// printed are ever looked at.
 struct Face {
+    QRawFont raw;
+    std::unique_ptr<QFile> file;
     Glyphs glyphs;
-    QMultiHash<int, int> byContours;           // contours -> glyph
-    QHash<int, Sketch> sketches;               // glyph -> its sketch
-    QHash<int, QList<char32_t>> characters;    // glyph -> its characters
 };
 
 // The family an sfnt font's name table gives (in English where it has several).
@@ -476,36 +477,95 @@ QString familyName(const QByteArray &name)
     return found;
 }
 
+// The tables of the sfnt face at `offset` of a mapped file (a collection's
+// member, or the file itself), without copying them.
+QHash<QByteArray, QByteArray> mappedTables(const uchar *data, qint64 size, qint64 offset)
+{
+    QHash<QByteArray, QByteArray> out;
+    const QByteArray all = QByteArray::fromRawData(reinterpret_cast<const char *>(data), size);
+    const int n = u16(all, offset + 4);
+    for (int i = 0; i < n; ++i) {
+        const qint64 entry = offset + 12 + 16 * qint64(i);
+        const qint64 at = u32(all, entry + 8), length = u32(all, entry + 12);
+        if (at < 0 || length < 0 || at + length > size)
+            return {};
+        out.insert(all.mid(entry, 4),
+                   QByteArray::fromRawData(reinterpret_cast<const char *>(data + at), qsizetype(length)));
+    }
+    return out;
+}
+
+// The installed face of this family as Qt draws it, or null. Its file is
+// found through fontconfig and mapped; it must hold the very face Qt loaded.
+std::unique_ptr<Face> openFace(const QString &family)
+{
+    auto f = std::make_unique<Face>();
+    f->raw = QRawFont::fromFont(QFont(family));
+    if (!f->raw.isValid() || f->raw.familyName() != family)
+        return nullptr;
+
+    QByteArray path;
+    int index = 0;
+    if (FcPattern *pattern = FcPatternCreate()) {
+        const QByteArray name = family.toUtf8();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.constData()));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern *match = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+                path = reinterpret_cast<const char *>(file);
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    if (path.isEmpty())
+        return nullptr;
+    f->file = std::make_unique<QFile>(QFile::decodeName(path));
+    if (!f->file->open(QIODevice::ReadOnly))
+        return nullptr;
+    const qint64 size = f->file->size();
+    const uchar *data = f->file->map(0, size);
+    if (!data)
+        return nullptr;
+    const QByteArray head = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qMin<qint64>(size, 16));
+    qint64 offset = 0;
+    if (head.startsWith("ttcf")) {
+        const QByteArray all = QByteArray::fromRawData(reinterpret_cast<const char *>(data), size);
+        if (index < 0 || index >= u32(all, 8))
+            return nullptr;
+        offset = u32(all, 12 + 4 * qint64(index));
+    }
+    const QHash<QByteArray, QByteArray> t = mappedTables(data, size, offset);
+    // The same face as Qt's: the same header, byte for byte.
+    if (t.value("head") != f->raw.fontTable("head")
+        || !f->glyphs.init(t.value("head"), t.value("maxp"), t.value("hhea"), t.value("hmtx"), t.value("loca"),
+                           t.value("glyf")))
+        return nullptr;
+    return f;
+}
+
 const Face *face(const QString &family)
 {
+    // Kept for the process: every later document finds the face mapped.
     static QHash<QString, std::shared_ptr<Face>> faces;
     if (const auto it = faces.constFind(family); it != faces.constEnd())
         return it->get();
-    auto f = std::make_shared<Face>();
-    const QRawFont raw = QRawFont::fromFont(QFont(family));
-    const bool ok = raw.isValid() && raw.familyName() == family
-                    && f->glyphs.init(raw.fontTable("head"), raw.fontTable("maxp"), raw.fontTable("hhea"),
-                                      raw.fontTable("hmtx"), raw.fontTable("loca"), raw.fontTable("glyf"));
-    if (ok) {
-        // Characters of the supplementary ideographic planes and the one before them.
-        for (char32_t c = 0x10000; c < 0x40000; ++c) {
-            if (!raw.supportsCharacter(uint(c)))
-                continue;
-            const QList<quint32> g = raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
-            if (g.size() == 1 && g[0] != 0)
-                f->characters[int(g[0])] << c;
-        }
-        for (auto it = f->characters.cbegin(); it != f->characters.cend(); ++it) {
-            Outline o;
-            if (f->glyphs.read(it.key(), &o, true)) {
-                f->sketches.insert(it.key(), {o.contours, o.pointCount, o.xMin, o.yMin, o.xMax, o.yMax, pathStart(o)});
-                f->byContours.insert(o.contours, it.key());
-            }
-        }
-    }
-    faces.insert(family, ok ? f : nullptr);
-    return ok ? f.get() : nullptr;
+    std::shared_ptr<Face> f = openFace(family);
+    faces.insert(family, f);
+    return f.get();
 }
+
+// One glyph of a face that the document may have printed: its characters
+// among those printed, and its outline once read.
+struct Candidate {
+    QList<char32_t> characters;
+    bool read = false, usable = false;
+    Sketch sketch;
+    Outline outline;
+};
 
 constexpr int kTolerance = 3;   // rounding of the writer's outline, in its units
 
@@ -564,7 +624,8 @@ Scaled scaled(const Outline &o, double scale)
 // writer's outline of a glyph passes through the face's points within
 // rounding, with its control points a little outside the face's bounds; it
 // may leave out an on-curve point that lies between its neighbours.
-char32_t characterOf(const Face &face, const Outline &e, int advance, double scale)
+char32_t characterOf(const Face &face, QHash<int, Candidate> &candidates, const Outline &e, int advance,
+                     double scale)
 {
     const auto near = [&](int a, int b, int tolerance) { return std::abs(a - qRound(b * scale)) <= tolerance; };
     // A few of its points, spread over the outline, to pass over other glyphs quickly.
@@ -572,20 +633,26 @@ char32_t characterOf(const Face &face, const Outline &e, int advance, double sca
     for (int k = 0; k < 16; ++k)
         probe << e.points[k * e.points.size() / 16];
     int found = -1;
-    const auto candidates = face.byContours.values(e.contours);
-    for (int g : candidates) {
-        const Sketch b = face.sketches.value(g);
-        if (!near(e.points[0].x(), b.start.x(), kTolerance) || !near(e.points[0].y(), b.start.y(), kTolerance)
-            || !near(e.xMin, b.xMin, 16) || !near(e.yMin, b.yMin, 16) || !near(e.xMax, b.xMax, 16)
-            || !near(e.yMax, b.yMax, 16) || std::abs(advance - qRound(face.glyphs.advance(g) * scale)) > 1
+    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+        const int g = it.key();
+        Candidate &c = it.value();
+        if (!c.read) {
+            c.read = true;
+            c.usable = face.glyphs.read(g, &c.outline, true);
+            if (c.usable)
+                c.sketch = {c.outline.contours, c.outline.pointCount, c.outline.xMin, c.outline.yMin,
+                            c.outline.xMax,   c.outline.yMax,       pathStart(c.outline)};
+        }
+        const Sketch &b = c.sketch;
+        if (!c.usable || b.contours != e.contours || !near(e.points[0].x(), b.start.x(), kTolerance)
+            || !near(e.points[0].y(), b.start.y(), kTolerance) || !near(e.xMin, b.xMin, 16)
+            || !near(e.yMin, b.yMin, 16) || !near(e.xMax, b.xMax, 16) || !near(e.yMax, b.yMax, 16)
+            || std::abs(advance - qRound(face.glyphs.advance(g) * scale)) > 1
             || e.pointCount > 2 * b.points + 8 || b.points > 2 * e.pointCount + 8)
             continue;
-        Outline o;
-        if (!face.glyphs.read(g, &o, true))
-            continue;
-        const Scaled c = scaled(o, scale);
-        if (std::count_if(probe.begin(), probe.end(), [&](const QPoint &p) { return !nearOne(p, c.through); }) > 1
-            || shareNear(e.points, c.through) < 0.95 || shareNear(c.points, e.points) < 0.8)
+        const Scaled sc = scaled(c.outline, scale);
+        if (std::count_if(probe.begin(), probe.end(), [&](const QPoint &p) { return !nearOne(p, sc.through); }) > 1
+            || shareNear(e.points, sc.through) < 0.95 || shareNear(sc.points, e.points) < 0.8)
             continue;
         if (found >= 0)
             return 0;   // two glyphs look the same: which was printed is not known
@@ -594,7 +661,7 @@ char32_t characterOf(const Face &face, const Outline &e, int advance, double sca
     if (found < 0)
         return 0;
     // A glyph of several characters: the one that is its own canonical form.
-    const QList<char32_t> &chars = face.characters[found];
+    const QList<char32_t> &chars = candidates[found].characters;
     for (char32_t c : chars) {
         const QString s = QString::fromUcs4(&c, 1);
         if (s.normalized(QString::NormalizationForm_C) == s)
@@ -615,7 +682,7 @@ QByteArray utf16Hex(char32_t c)
 
 } // namespace
 
-int AddTextOfRareGlyphs(const QString &pdfFile)
+int AddTextOfRareGlyphs(const QString &pdfFile, const QSet<char32_t> &printed)
 {
     QFile in(pdfFile);
     if (!in.open(QIODevice::ReadOnly))
@@ -656,16 +723,28 @@ int AddTextOfRareGlyphs(const QString &pdfFile)
             continue;
         // The writer keeps the face's own name table in the subset.
         const QString family = familyName(t.value("name"));
-        const Face *f = family.isEmpty() ? nullptr : face(family);
+        const Face *f = family.isEmpty() || printed.isEmpty() ? nullptr : face(family);
         if (!f)
             continue;
+        // The face's glyphs of the characters printed: the only ones a
+        // missing glyph can be.
+        QHash<int, Candidate> candidates;
+        for (char32_t c : printed) {
+            if (!f->raw.supportsCharacter(uint(c)))
+                continue;
+            const QList<quint32> g = f->raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            if (g.size() == 1 && g[0] != 0)
+                candidates[int(g[0])].characters << c;
+        }
+        for (Candidate &c : candidates)
+            std::sort(c.characters.begin(), c.characters.end());
         const double scale = double(subset.unitsPerEm()) / f->glyphs.unitsPerEm();
         QList<QByteArray> entries;
         for (int g : missing) {
             Outline e;
             if (!subset.read(g, &e, true))
                 continue;
-            if (const char32_t c = characterOf(*f, e, subset.advance(g), scale))
+            if (const char32_t c = characterOf(*f, candidates, e, subset.advance(g), scale))
                 entries << '<' + hex16(g) + "> <" + utf16Hex(c) + ">\n";
         }
         if (entries.isEmpty())

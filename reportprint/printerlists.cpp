@@ -18,8 +18,19 @@ struct WaitCursor {
 void FillPrinterList(ComboBox *list)
 {
     list->Clear();
-    for (const QString &name : InstalledPrinters())
+    const QStringList printers = InstalledPrinters();
+    for (const QString &name : printers)
         list->AddItem(name);
+    // An empty list says why: the user could not tell a stopped printing
+    // service from a machine without printers.
+    if (printers.isEmpty()) {
+        const QString why = PrintingServiceError();
+        if (why.isEmpty())
+            MsgBox(QStringLiteral("没有安装打印机，请安装后再进行此操作"), Msg::OKOnly | Msg::Information,
+                   QStringLiteral("提示"));
+        else
+            MsgBox(why, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
+    }
 }
 
 void FillPaperList(ComboBox *list)

@@ -8,7 +8,9 @@
 class ComboBox;
 
 // Empties `list` and adds the device name of every installed printer, in the
-// system's order.
+// system's order. An empty list says why: "无法连接打印服务" (critical,
+// "错误") when the printing service does not answer, else that no printer is
+// installed (information, "提示").
 void FillPrinterList(ComboBox *list);
 
 // Lists the current printer's papers in its driver's order: the paper name,

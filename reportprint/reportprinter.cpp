@@ -176,6 +176,12 @@ QString PrintingServiceError()
     return reachable ? QString() : cups::kServiceUnreachable;
 }
 
+QString NoPrinterText(const QString &noneInstalled)
+{
+    const QString unreachable = PrintingServiceError();
+    return unreachable.isEmpty() ? noneInstalled : unreachable;
+}
+
 QString DefaultPrinterName()
 {
     if (const auto &test = state().test)

@@ -71,6 +71,10 @@ bool TestPrintersInstalled();
 // installed), else that the printing service cannot be reached.
 QString PrintingServiceError();
 
+// What a print command or a printer list says when no printer is listed:
+// that the printing service cannot be reached, else `noneInstalled`.
+QString NoPrinterText(const QString &noneInstalled);
+
 // The system's default printer; "" when no printer is installed.
 QString DefaultPrinterName();
 

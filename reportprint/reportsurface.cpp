@@ -235,6 +235,14 @@ bool PrinterSurface::ensurePainter()
     return painter_ && painter_->isActive();
 }
 
+void PrinterSurface::drawText(double x, double y, const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate())
+            rare_.insert(QChar::surrogateToUcs4(text.at(i), text.at(i + 1)));
+    PainterSurface::drawText(x, y, text);
+}
+
 bool PrinterSurface::newPage()
 {
     if (!ensurePainter())
@@ -255,8 +263,10 @@ bool PrinterSurface::endDocument()
     painter_.reset();
     started_ = false;
     // Every PDF we print, to a file or through a job, reads back in full.
-    if (ok && printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
-        AddTextOfRareGlyphs(printer_->outputFileName());
+    if (ok && !rare_.isEmpty() && printer_->outputFormat() == QPrinter::PdfFormat
+        && !printer_->outputFileName().isEmpty())
+        AddTextOfRareGlyphs(printer_->outputFileName(), rare_);
+    rare_.clear();
     if (job_) {
         if (ok) {
             ok = job_->submit();

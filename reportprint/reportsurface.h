@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QPen>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -130,6 +131,7 @@ public:
     explicit PrinterSurface(QPrinter *printer);
     explicit PrinterSurface(PrintJob *job);
     ~PrinterSurface() override;
+    void drawText(double x, double y, const QString &text) override;
     bool newPage() override;
     bool endDocument() override;
     QString errorString() const override { return error_; }
@@ -142,6 +144,9 @@ private:
     PrintJob *job_ = nullptr;
     bool started_ = false;
     QString error_;
+    // Characters above the basic plane the document printed: the PDF writer
+    // gives them no text, the file is given it when it is ended.
+    QSet<char32_t> rare_;
 };
 
 // The preview paper: a QImage holding the page drawn last, `dotsPerInch`

@@ -86,7 +86,7 @@ TEST(PdfText, IdeographsAboveTheBasicPlaneReadBack)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
 
     // Once given, nothing is missing: the file stays as it is.
-    EXPECT_EQ(AddTextOfRareGlyphs(pdf), 0);
+    EXPECT_EQ(AddTextOfRareGlyphs(pdf, {U'𠮷', U'𠀀', U'𪚥'}), 0);
     EXPECT_EQ(contents(pdf), written);
 }
 
@@ -98,7 +98,7 @@ TEST(PdfText, FilesWithNothingMissingOrNotOursAreLeftAlone)
     printLines(plain, {QStringLiteral("MR20261201 T1WI 52岁 人民医院")});
     const QByteArray written = contents(plain);
     EXPECT_FALSE(written.contains("beginbfchar"));
-    EXPECT_EQ(AddTextOfRareGlyphs(plain), 0);
+    EXPECT_EQ(AddTextOfRareGlyphs(plain, {U'𠮷'}), 0);
     EXPECT_EQ(contents(plain), written);
 
     const QString other = dir.filePath(QStringLiteral("other.pdf"));
@@ -107,9 +107,9 @@ TEST(PdfText, FilesWithNothingMissingOrNotOursAreLeftAlone)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(data);
         f.close();
-        EXPECT_EQ(AddTextOfRareGlyphs(other), -1);
+        EXPECT_EQ(AddTextOfRareGlyphs(other, {U'𠮷'}), -1);
         EXPECT_EQ(contents(other), data);
     }
-    EXPECT_EQ(AddTextOfRareGlyphs(dir.filePath(QStringLiteral("missing.pdf"))), -1);
+    EXPECT_EQ(AddTextOfRareGlyphs(dir.filePath(QStringLiteral("missing.pdf")), {U'𠮷'}), -1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.pdf"))));
 }
