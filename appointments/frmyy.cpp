@@ -14,10 +14,12 @@
 #include "hvimagelist.h"
 #include "hvtextbox.h"
 #include "icons.h"
+#include "ini.h"
 #include "loginstate.h"
 #include "msgbox.h"
 #include "numeric.h"
 #include "picturebox.h"
+#include "smalldialog.h"
 #include "tavolopassword.h"
 #include "tavolostate.h"
 #include "twips.h"
@@ -539,7 +541,7 @@ void Frmyy::TypeChosen()
     if (index < 0)
         return;
     Mmain::AppointmentType = Combolx->ItemData(index);
-    SaveAppointmentType(Mmain::AppointmentType, this);
+    SettingsSaved(SaveAppointmentType(Mmain::AppointmentType), this);
     ReloadAppointmentList();
 
     // The users of the type's workstation. The list is refilled; the doctor

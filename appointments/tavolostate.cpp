@@ -34,10 +34,9 @@ void LoadAppointmentType()
         AppointmentTypeOf(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), optionsFile()));
 }
 
-bool SaveAppointmentType(std::int32_t type, QWidget *parent)
+IniSaveOutcome SaveAppointmentType(std::int32_t type)
 {
-    return SaveIniSettings(optionsFile(), {{QStringLiteral("system"), QStringLiteral("yylx"), QString::number(type)}},
-                           parent);
+    return SaveIniSettings(optionsFile(), {{QStringLiteral("system"), QStringLiteral("yylx"), QString::number(type)}});
 }
 
 std::int32_t UserRightOf(const QVariant &userqx)

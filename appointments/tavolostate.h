@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class QVariant;
-class QWidget;
+struct IniSaveOutcome;
 
 namespace Mmain {
 // userqx of the logged-in yyuser row: 1 administrator, 2 ordinary user.
@@ -22,9 +22,9 @@ namespace Tavolo {
 void LoadAppointmentType();
 // The type number of a yylx text (the rule above).
 std::int32_t AppointmentTypeOf(const QString &text);
-// Writes the type back as [system] yylx of options.ini; a file that cannot be
-// written is reported to the user (false).
-bool SaveAppointmentType(std::int32_t type, QWidget *parent);
+// Writes the type back as [system] yylx of options.ini; the outcome says
+// when the file could not be written.
+IniSaveOutcome SaveAppointmentType(std::int32_t type);
 
 // The right of a userqx value: Null or not a number counts as ordinary (2).
 std::int32_t UserRightOf(const QVariant &userqx);

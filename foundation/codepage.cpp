@@ -64,3 +64,21 @@ QString FromCodePage936(const QByteArray &bytes)
         return QString::fromLatin1(bytes);
     return QString::fromUtf8(convert("UTF-8", "GBK", bytes));
 }
+
+QStringList CharactersOutsideCodePage936(const QString &text)
+{
+    QStringList outside;
+    if (isAscii(text))
+        return outside;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString one = text.mid(i, length);
+        i += length;
+        if (one[0].unicode() < 0x80 || outside.contains(one))
+            continue;
+        // A character that converts one way only would read back as another.
+        if (FromCodePage936(ToCodePage936(one)) != one)
+            outside.append(one);
+    }
+    return outside;
+}

@@ -52,10 +52,9 @@ void FrmJCpz::SaveSettings()
         return;
     }
     const QString system = QStringLiteral("system");
-    if (!SaveIniSettings(optionsFile(),
-                         {{system, QStringLiteral("hname"), Text1->Text()},
-                          {system, QStringLiteral("machine"), Text2->Text()}},
-                         this))
+    if (!SettingsSaved(SaveIniSettings(optionsFile(), {{system, QStringLiteral("hname"), Text1->Text()},
+                                                        {system, QStringLiteral("machine"), Text2->Text()}}),
+                       this))
         return;
     Mmain::HospitalName = Text1->Text();
     close();

@@ -1,6 +1,5 @@
 #include "ini.h"
 #include "codepage.h"
-#include "msgbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -233,11 +232,34 @@ bool WriteIniStrings(const QString &file, const QList<IniEntry> &entries)
     return writeLines(file, lines);
 }
 
-bool SaveIniSettings(const QString &file, const QList<IniEntry> &entries, QWidget *parent)
+bool IniValueReadsWhole(const QString &value)
 {
-    if (WriteIniStrings(file, entries))
-        return true;
-    MsgBox(QStringLiteral("设置保存失败：") + QDir::toNativeSeparators(file), Msg::OKOnly | Msg::Critical,
-           QStringLiteral("错误"), parent);
-    return false;
+    return ToCodePage936(value).size() <= kIniValueMaxBytes;
+}
+
+QString IniValuesRefusal(const QList<IniEntry> &entries)
+{
+    QStringList outside;
+    for (const IniEntry &e : entries)
+        for (const QString &c : CharactersOutsideCodePage936(e.value))
+            if (!outside.contains(c))
+                outside.append(c);
+    if (outside.isEmpty())
+        return QString();
+    QStringList named;
+    for (const QString &c : outside)
+        named.append(c + QStringLiteral(" (U+") + QString::number(c.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0')
+                     + QLatin1Char(')'));
+    return QStringLiteral("设置文件不能保存以下字符：") + named.join(QStringLiteral("、"))
+           + QStringLiteral("\r\n请改用其他字符，设置没有保存。");
+}
+
+IniSaveOutcome SaveIniSettings(const QString &file, const QList<IniEntry> &entries)
+{
+    const QString refusal = IniValuesRefusal(entries);
+    if (!refusal.isEmpty())
+        return {refusal};
+    if (!WriteIniStrings(file, entries))
+        return {QStringLiteral("设置保存失败：") + QDir::toNativeSeparators(file)};
+    return {};
 }

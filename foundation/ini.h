@@ -2,8 +2,6 @@
 #include <QList>
 #include <QString>
 
-class QWidget;
-
 // The folder of the running program: options.ini, fwqxx.ini and img/ live there.
 QString ProgramFolder();
 // Tests point the program folder at a temporary folder.
@@ -38,8 +36,23 @@ struct IniEntry {
 // Sets the keys in order, as that many WriteIniString calls would, but writes
 // the file once: all of them or, when it cannot be written, none (false).
 bool WriteIniStrings(const QString &file, const QList<IniEntry> &entries);
-// What a settings dialog's save runs: WriteIniStrings, and when the file could
-// not be written the user is told ("设置保存失败：" and the file's path,
-// critical icon, title "错误") and false comes back, so the dialog can stay
-// open instead of behaving as saved.
-bool SaveIniSettings(const QString &file, const QList<IniEntry> &entries, QWidget *parent = nullptr);
+// Whether a value reads back whole: in code page 936 it takes at most
+// kIniValueMaxBytes bytes.
+bool IniValueReadsWhole(const QString &value);
+
+// Why these keys cannot be kept by a settings file, empty when they can: a
+// value holds characters that code page 936 cannot hold (they would be lost
+// silently); the message names them.
+QString IniValuesRefusal(const QList<IniEntry> &entries);
+
+// The outcome of a settings save: empty `message` when every key is written;
+// otherwise what the dialog shows (critical icon, title "错误"), and the file
+// is as it was.
+struct IniSaveOutcome {
+    QString message;
+    bool saved() const { return message.isEmpty(); }
+};
+// What every settings dialog's save runs: refuses the whole save when
+// IniValuesRefusal has a reason, else WriteIniStrings; a file that cannot be
+// written gives "设置保存失败：" and the file's path.
+IniSaveOutcome SaveIniSettings(const QString &file, const QList<IniEntry> &entries);

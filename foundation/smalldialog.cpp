@@ -2,6 +2,8 @@
 
 #include "hvbutton.h"
 #include "hvtextbox.h"
+#include "ini.h"
+#include "msgbox.h"
 #include "picturebox.h"
 #include "twips.h"
 #include "vbcolor.h"
@@ -79,4 +81,12 @@ HvTextBox *SmallDialog::MakeTextBox(QWidget *parent, const char *name, int left,
     pal.setColor(QPalette::Text, QColor(0, 0, 0));
     box->setPalette(pal);
     return box;
+}
+
+bool SettingsSaved(const IniSaveOutcome &outcome, QWidget *owner)
+{
+    if (outcome.saved())
+        return true;
+    MsgBox(outcome.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), owner);
+    return false;
 }

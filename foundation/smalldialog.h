@@ -4,6 +4,8 @@
 // nothing (no cancel button is designed).
 #include <QDialog>
 
+struct IniSaveOutcome;
+
 class HvButton;
 class HvTextBox;
 class PictureBox;
@@ -24,3 +26,7 @@ protected:
     QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top);
     HvTextBox *MakeTextBox(QWidget *parent, const char *name, int left, int top, int width, int height);
 };
+
+// A settings save that did not happen is shown to the user (critical icon,
+// title "错误"); true when the keys were written.
+bool SettingsSaved(const IniSaveOutcome &outcome, QWidget *owner);

@@ -93,7 +93,27 @@ void FrmJCpzdcm::SaveSettings()
         Text3->SetFocus();
         return;
     }
+    const QString input = QStringLiteral("input");
     const QString folder = Text3->Text();
+    const QList<IniEntry> entries = {{input, QStringLiteral("sevrip"), Text1->Text()},
+                                     {input, QStringLiteral("sevrport"), Text2->Text()},
+                                     {input, QStringLiteral("dir"), folder}};
+    // Refused before the folder is made: a refused save leaves nothing behind.
+    const QString refusal = IniValuesRefusal(entries);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal, this);
+        return;
+    }
+    // Every reader would take the folder's first bytes only, and download
+    // into another folder.
+    if (!IniValueReadsWhole(folder)) {
+        ShowError(QStringLiteral("图像接收目录太长：设置文件只能保存%1个字节（约%2个汉字），请重新输入")
+                      .arg(kIniValueMaxBytes)
+                      .arg(kIniValueMaxBytes / 2),
+                  this);
+        FocusAndSelect(Text3);
+        return;
+    }
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink())
         MakeDir(folder);
@@ -102,12 +122,7 @@ void FrmJCpzdcm::SaveSettings()
         FocusAndSelect(Text3);
         return;
     }
-    const QString input = QStringLiteral("input");
-    if (!SaveIniSettings(optionsFile(),
-                         {{input, QStringLiteral("sevrip"), Text1->Text()},
-                          {input, QStringLiteral("sevrport"), Text2->Text()},
-                          {input, QStringLiteral("dir"), folder}},
-                         this))
+    if (!SettingsSaved(SaveIniSettings(optionsFile(), entries), this))
         return;
     close();
 }

@@ -233,7 +233,7 @@ void FrmfindGrid::SaveGridPrintDialog()
         {section, QStringLiteral("mDirection"), value(tables.OrientationValues[size_t(ComboDirection->ListIndex())])},
         {section, QStringLiteral("mQuality"), value(tables.QualityValues[size_t(ComboQuality->ListIndex())])},
     };
-    if (!SaveIniSettings(optionsFile(), entries, this))
+    if (!SettingsSaved(SaveIniSettings(optionsFile(), entries), this))
         return;
     close();
 }

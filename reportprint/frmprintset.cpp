@@ -23,6 +23,7 @@
 #include "picturebox.h"
 #include "reportprinter.h"
 #include "reportrecord.h"
+#include "smalldialog.h"
 #include "theme.h"
 #include "twips.h"
 #include "vbcolor.h"
@@ -506,7 +507,7 @@ void Frmprintset::ButtnSave_Click()
         }
     }
 
-    if (!SaveIniSettings(IniFile(), e, this))
+    if (!SettingsSaved(SaveIniSettings(IniFile(), e), this))
         return;
     g_bset = true;
     close();

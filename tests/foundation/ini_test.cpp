@@ -1,6 +1,5 @@
 #include "codepage.h"
 #include "ini.h"
-#include "msgbox.h"
 #include "tempfolder.h"
 
 #include <QFile>
@@ -110,12 +109,9 @@ TEST(Ini, WriteIntoAFolderThatIsARegularFileIsReported)
     EXPECT_FALSE(WriteIniString("system", "hname", "a", file));
     EXPECT_FALSE(WriteIniStrings(file, {{"system", "hname", "a"}}));
 
-    ScopedMsgBoxAnswers answers;
-    EXPECT_FALSE(SaveIniSettings(file, {{"system", "hname", "a"}, {"system", "machine", "b"}}));
-    ASSERT_EQ(answers.requests().size(), 1);
-    EXPECT_EQ(answers.requests()[0].text, QString::fromUtf8("设置保存失败：") + file);
-    EXPECT_EQ(answers.requests()[0].title, QString::fromUtf8("错误"));
-    EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+    const IniSaveOutcome outcome = SaveIniSettings(file, {{"system", "hname", "a"}, {"system", "machine", "b"}});
+    EXPECT_FALSE(outcome.saved());
+    EXPECT_EQ(outcome.message, QString::fromUtf8("设置保存失败：") + file);
     EXPECT_EQ(ReadFileBytes(notAFolder), QByteArray("x"));
 }
 
@@ -129,9 +125,57 @@ TEST(Ini, SeveralKeysWrittenAtOnceAsSingleWritesWouldWriteThem)
     WriteFileBytes(many, ReadFileBytes(one));
     for (const IniEntry &e : entries)
         EXPECT_TRUE(WriteIniString(e.section, e.key, e.value, one));
-    ScopedMsgBoxAnswers answers;
-    EXPECT_TRUE(SaveIniSettings(many, entries));
-    EXPECT_TRUE(answers.requests().isEmpty());
+    const IniSaveOutcome outcome = SaveIniSettings(many, entries);
+    EXPECT_TRUE(outcome.saved()) << qPrintable(outcome.message);
     EXPECT_EQ(ReadFileBytes(many), ReadFileBytes(one));
     EXPECT_EQ(ReadIniString("system", "hname", "", many), QString::fromUtf8("新"));
+}
+
+// Characters that code page 936 cannot hold would be lost on the way into the
+// file: the save is refused whole, naming them, and the file stays as it was.
+TEST(Ini, ValuesOutsideCodePage936AreRefusedAndNothingIsWritten)
+{
+    const struct {
+        const char *value;
+        const char *named;   // the characters the message names, in order
+    } refused[] = {
+        {"仁和医院😀", "😀 (U+1F600)"},
+        {"DWI b=1000 s/mm²", "² (U+00B2)"},
+        {"王䶮", "䶮 (U+4DAE)"},                        // an ideograph beyond GBK, in the basic plane
+        {"𠮷野家", "𠮷 (U+20BB7)"},                     // beyond the basic plane
+        {"鿏", "鿏 (U+9FCF)"},
+        {"©™ 2024 ©", "© (U+00A9)、™ (U+2122)"},       // each named once
+        {"½•", "½ (U+00BD)、• (U+2022)"},
+    };
+    TempProgramFolder folder;
+    const QString file = folder.file("options.ini");
+    const QByteArray before = "; kept\r\n[system]\r\nhname=\xC8\xCA\xBA\xCD\r\nmachine=WS-A\r\n";
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.value);
+        WriteFileBytes(file, before);
+        const QString value = QString::fromUtf8(c.value);
+        const IniSaveOutcome outcome =
+            SaveIniSettings(file, {{"system", "machine", "WS-B"}, {"system", "hname", value}});
+        EXPECT_FALSE(outcome.saved());
+        EXPECT_EQ(outcome.message, QString::fromUtf8("设置文件不能保存以下字符：") + QString::fromUtf8(c.named)
+                                       + QString::fromUtf8("\r\n请改用其他字符，设置没有保存。"));
+        EXPECT_EQ(ReadFileBytes(file), before);
+    }
+    // Held by code page 936, so saved and read back as typed.
+    for (const char *held : {"仁和医院", "€ 12", "é·—", "ー", "WS-B", ""}) {
+        SCOPED_TRACE(held);
+        const QString value = QString::fromUtf8(held);
+        EXPECT_TRUE(CharactersOutsideCodePage936(value).isEmpty());
+        EXPECT_TRUE(SaveIniSettings(file, {{"system", "hname", value}}).saved());
+        EXPECT_EQ(ReadIniString("system", "hname", "", file), value);
+    }
+}
+
+TEST(Ini, AValueReadsBackWholeUpTo143Bytes)
+{
+    EXPECT_TRUE(IniValueReadsWhole(QString(143, QChar('a'))));
+    EXPECT_FALSE(IniValueReadsWhole(QString(144, QChar('a'))));
+    // 71 Chinese characters and one ASCII character are 143 bytes; 72 are 144.
+    EXPECT_TRUE(IniValueReadsWhole(QString(71, QChar(0x533B)) + QChar('a')));
+    EXPECT_FALSE(IniValueReadsWhole(QString(72, QChar(0x533B))));
 }
