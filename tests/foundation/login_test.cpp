@@ -12,6 +12,7 @@
 #include "login.h"
 #include "loginstate.h"
 #include "msgbox.h"
+#include "outsidecodepage.h"
 #include "password.h"
 #include "picturebox.h"
 #include "singleinstance.h"
@@ -390,6 +391,33 @@ TEST_F(SettingsDialogTest, SaveThatCannotBeWrittenIsReportedAndTheDialogStays)
     EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(Mmain::HospitalName, QStringLiteral("旧医院"));
+}
+
+// A name the settings file cannot hold would come back cut at the next start
+// and in the next report: refused with the characters named, nothing changed.
+TEST_F(SettingsDialogTest, NamesOutsideTheCodePageAreRefusedAndNothingIsWritten)
+{
+    const QString ini = db.file(QStringLiteral("options.ini"));
+    WriteIniString(QStringLiteral("system"), QStringLiteral("machine"), QStringLiteral("WS-A"), ini);
+    const QByteArray before = ReadFileBytes(ini);
+    for (const OutsideCodePage936 &c : OutsideCodePage936Values()) {
+        for (int field = 0; field < 2; ++field) {
+            SCOPED_TRACE(std::string(c.value) + (field == 0 ? " as the hospital" : " as the machine"));
+            Mmain::HospitalName = QStringLiteral("旧医院");
+            ScopedMsgBoxAnswers answers;
+            FrmJCpz dlg;
+            dlg.show();
+            (field == 0 ? dlg.Text1 : dlg.Text2)->SetText(QString::fromUtf8(c.value));
+            dlg.ButtnSave->Click();
+            ASSERT_EQ(answers.requests().size(), 1);
+            EXPECT_EQ(answers.requests()[0].text, CodePage936Refusal(c));
+            EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(Mmain::HospitalName, QStringLiteral("旧医院"));
+            EXPECT_EQ(ReadFileBytes(ini), before);
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, DialogsCentredOnTheScreenNotOverTheOwner)

@@ -1,8 +1,10 @@
 #include "frmjcpzdcm.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
+#include "codepage.h"
 #include "ini.h"
 #include "msgbox.h"
+#include "outsidecodepage.h"
 #include "tempfolder.h"
 
 #include <QDir>
@@ -123,6 +125,85 @@ TEST_F(FrmJCpzdcmTest, QuitWritesNothingAndAFailedWriteKeepsTheDialogOpen)
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     delete dialog;
+}
+
+TEST_F(FrmJCpzdcmTest, ValuesOutsideTheCodePageAreRefusedAndNothingIsStoredOrMade)
+{
+    const QString base = folder.file(QStringLiteral("recv"));
+    for (const OutsideCodePage936 &c : OutsideCodePage936Values()) {
+        const QString value = QString::fromUtf8(c.value);
+        for (int field = 0; field < 2; ++field) {
+            SCOPED_TRACE(std::string(c.value) + (field == 0 ? " in the host" : " in the folder"));
+            answers.clear();
+            const QString dir = base + (field == 1 ? value : QString());
+            QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm;
+            dialog->show();
+            dialog->Text1->SetText(field == 0 ? value : QStringLiteral("h"));
+            dialog->Text2->SetText(QStringLiteral("100"));
+            dialog->Text3->SetText(dir);
+            dialog->ButtnSave->Click();
+            ASSERT_EQ(answers.requests().size(), 1);
+            EXPECT_EQ(answers.requests()[0].text, CodePage936Refusal(c));
+            EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+            ASSERT_TRUE(dialog);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(ReadFileBytes(options), kOptions);
+            EXPECT_FALSE(QFileInfo::exists(dir));
+            delete dialog;
+        }
+    }
+}
+
+// Every reader of the folder keeps its first 143 bytes in the file's code
+// page; a longer folder is refused before anything is made or stored.
+TEST_F(FrmJCpzdcmTest, AReceiveFolderIsStoredUpTo143Bytes)
+{
+    const QString prefix = folder.path() + QLatin1Char('/');
+    const int room = 143 - int(ToCodePage936(prefix).size());
+    ASSERT_GT(room, 20);
+    const QString tooLong = QStringLiteral("图像接收目录太长：设置文件只能保存143个字节（约71个汉字），请重新输入");
+    const struct {
+        const char *name;
+        QString dir;
+        bool saved;
+    } rows[] = {
+        {"143 bytes", prefix + QString(room, QChar('a')), true},
+        {"144 bytes", prefix + QString(room + 1, QChar('b')), false},
+        // Two bytes a character: one more than fits, even by one byte.
+        {"143 bytes in Chinese", prefix + QString(room % 2, QChar('c')) + QString(room / 2, QChar(0x533B)), true},
+        {"144 bytes in Chinese", prefix + QString(1 - room % 2, QChar('d')) + QString((room + 1) / 2, QChar(0x5F71)),
+         false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(ToCodePage936(row.dir).size(), row.saved ? 143 : 144);
+        WriteFileBytes(options, kOptions);
+        answers.clear();
+        QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm;
+        dialog->show();
+        dialog->Text1->SetText(QStringLiteral("h"));
+        dialog->Text2->SetText(QStringLiteral("100"));
+        dialog->Text3->SetText(row.dir);
+        dialog->ButtnSave->Click();
+        if (row.saved) {
+            EXPECT_TRUE(answers.requests().isEmpty());
+            EXPECT_TRUE(QFileInfo(row.dir).isDir());
+            EXPECT_EQ(ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), options), row.dir);
+            delete dialog;
+            continue;
+        }
+        ASSERT_EQ(answers.requests().size(), 1);
+        EXPECT_EQ(answers.requests()[0].text, tooLong);
+        EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), dialog->Text3);
+        EXPECT_EQ(dialog->Text3->selectedText(), row.dir);
+        EXPECT_EQ(ReadFileBytes(options), kOptions);
+        EXPECT_FALSE(QFileInfo::exists(row.dir));
+        delete dialog;
+    }
 }
 
 } // namespace

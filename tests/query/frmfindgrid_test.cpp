@@ -12,6 +12,7 @@
 #include "hvtextbox.h"
 #include "ini.h"
 #include "msgbox.h"
+#include "outsidecodepage.h"
 #include "picturebox.h"
 #include "reportprinter.h"
 #include "tempfolder.h"
@@ -289,6 +290,34 @@ TEST_F(FrmfindGridTest, UnwritableSettingsAreReportedAndTheDialogStays)
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_TRUE(boxes.requests()[0].text.startsWith(QStringLiteral("设置保存失败："))) << boxes.requests()[0].text.toStdString();
     EXPECT_TRUE(d->isVisible());
+}
+
+// A printer name that the settings file cannot hold would be stored as
+// another name; Radmira's dialog and Tavolo's refuse it and write nothing.
+TEST_F(FrmfindGridTest, APrinterNameOutsideTheCodePageIsRefusedAndNothingIsWritten)
+{
+    for (const OutsideCodePage936 &c : OutsideCodePage936Values()) {
+        const QString name = QString::fromUtf8(c.value);
+        SetTestPrinters({MakeTestPrinter(QStringLiteral("Office"), {StandardPaper(QPageSize::A4, 5)}, 9),
+                         MakeTestPrinter(name, {StandardPaper(QPageSize::A4, 5)}, 9)});
+        for (GridPrintStyle style : {GridPrintStyle::Radmira, GridPrintStyle::Tavolo}) {
+            SCOPED_TRACE(std::string(c.value) + (style == GridPrintStyle::Tavolo ? " in Tavolo" : " in Radmira"));
+            storeDefaults(QStringLiteral("Office"), QStringLiteral("9"));
+            const QByteArray before = ReadFileBytes(ini());
+            FrmfindGrid *d = open(style);
+            d->cboPrinter->SetListIndex(1);
+            ASSERT_EQ(d->cboPrinter->Text(), name);
+            ASSERT_EQ(d->ComboPaper->ListIndex(), 0);
+            ScopedMsgBoxAnswers boxes;
+            d->buttonSave->click();
+            ASSERT_EQ(boxes.requests().size(), 1);
+            EXPECT_EQ(boxes.requests()[0].text, CodePage936Refusal(c));
+            EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(boxes.requests()[0].icon(), Msg::Critical);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(ReadFileBytes(ini()), before);
+        }
+    }
 }
 
 TEST_F(FrmfindGridTest, RadmiraTakesTheThemeTavoloKeepsTheDesign)

@@ -20,6 +20,7 @@
 #include "hvbutton.h"
 #include "ini.h"
 #include "msgbox.h"
+#include "outsidecodepage.h"
 #include "picturebox.h"
 #include "printsettings.h"
 #include "reportprinter.h"
@@ -292,6 +293,39 @@ TEST_F(PrintSet, FileThatCannotBeWrittenKeepsTheDialogOpen)
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(Frmprintset::Bset());
     EXPECT_TRUE(QFileInfo(ini).isDir());
+}
+
+// "s/mm²" in the footer note would be stored and printed as "s/mm": a value
+// the settings file cannot hold, typed or chosen, refuses the whole save.
+TEST_F(PrintSet, ValuesOutsideTheCodePageAreRefusedAndNothingIsWritten)
+{
+    const QByteArray before = ReadFileBytes(ini);
+    for (const OutsideCodePage936 &c : OutsideCodePage936Values()) {
+        for (int field = 0; field < 2; ++field) {
+            SCOPED_TRACE(std::string(c.value) + (field == 0 ? " in the footer note" : " as a font name"));
+            ScopedChooserAnswers choosers;
+            Frmprintset &d = open();
+            if (field == 0) {
+                d.Txtfoot->setText(QString::fromUtf8(c.value));
+            } else {
+                FontChoice chosen;
+                chosen.name = QString::fromUtf8(c.value);
+                chosen.size = 12;
+                choosers.push(ChooserAnswer::ChooseFont(chosen));
+                d.ChooseFont(9);
+                ASSERT_EQ(d.Fonts[9].mFontname, chosen.name);
+            }
+            ScopedMsgBoxAnswers boxes;
+            d.ButtnSave->click();
+            ASSERT_EQ(boxes.requests().size(), 1);
+            EXPECT_EQ(boxes.requests()[0].text, CodePage936Refusal(c));
+            EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(boxes.requests()[0].icon(), Msg::Critical);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_FALSE(Frmprintset::Bset());
+            EXPECT_EQ(ReadFileBytes(ini), before);
+        }
+    }
 }
 
 TEST_F(PrintSet, CaptionsNotReadLeaveTheLayoutAsStored)
