@@ -87,11 +87,13 @@ QueryResult UpdateAppointment(const AppointmentValues &values, qlonglong yyid, c
     QString set;
     for (const QString &column : QString::fromLatin1(kLeadingColumns).split(u','))
         set += column + QStringLiteral("=?,");
-    const QString statement = QStringLiteral("update yyxx set ") + set + QStringLiteral("sqdoctor=?,lczd=?,yylx=?")
-                              + QLatin1String(kGuard);
+    // The type stays the appointment's own: a found appointment of another
+    // type than the window's would otherwise leave its own list.
+    const QString statement =
+        QStringLiteral("update yyxx set ") + set + QStringLiteral("sqdoctor=?,lczd=?") + QLatin1String(kGuard);
     // A change leaves an empty age empty (Null), as the list showed it.
     DbParams params = LeadingValues(values, QVariant());
-    params << TextOrNull(values.sqdoctor) << TextOrNull(values.lczd) << values.type << yyid << registrar;
+    params << TextOrNull(values.sqdoctor) << TextOrNull(values.lczd) << yyid << registrar;
     return ExecuteSqlCount(statement, params, rows);
 }
 

@@ -15,7 +15,7 @@ namespace Tavolo {
 struct AppointmentValues {
     QString brid, brname, sex, age, ageunit, bedid, sectionoffice, utpatientid, inpatientid, pgdate, lxfs, rpdr,
         fee, sqdoctor, lczd;
-    int type = 0;
+    int type = 0;   // the window's type: a new appointment's
 };
 
 // Save's fee rule: a number is rewritten "0.00", an empty field gives
@@ -30,8 +30,9 @@ QString AgeRefusal(const QString &typed);
 // The new row, registered now by `registrar`; its identity in `yyid`.
 QueryResult InsertAppointment(const AppointmentValues &values, const QString &registrar, const QDateTime &moment,
                               qlonglong *yyid);
-// Rewrites the appointment's columns but yydate, djz, zt and ctid, only while
-// it is `registrar`'s and has no report; the rows touched in `rows`.
+// Rewrites the appointment's columns but yydate, djz, yylx, zt and ctid,
+// only while it is `registrar`'s and has no report; the rows touched in
+// `rows`. `values.type` is not used: the appointment keeps its own type.
 QueryResult UpdateAppointment(const AppointmentValues &values, qlonglong yyid, const QString &registrar,
                               qlonglong *rows);
 // Deletes the appointment under the same conditions.

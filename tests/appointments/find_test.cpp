@@ -6,6 +6,7 @@
 #include "frmyyfixture.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
+#include "appointmentlist.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -218,4 +219,50 @@ TEST_F(FindTest, DepartmentQueryFailureStillOpens)
     ASSERT_EQ(answers.requests().size(), 1);
     EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
     EXPECT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
+}
+
+// 查询 lists appointments of every type while the window stays on its own: a
+// change saved without an edit of the type keeps the appointment's type (an
+// MR appointment stays on Radmira's worklist), a new one takes the window's.
+TEST_F(FindTest, AChangeKeepsTheAppointmentsTypeANewOneTakesTheWindows)
+{
+    auto storedType = [](qlonglong id) {
+        const QueryResult r = QueryRecordset(QStringLiteral("select yylx, brname from yyxx where yyid=?"), {id});
+        return (r.ok() && r.data ? r.data->Fields(0).toString() + QLatin1Char(' ') + r.data->Fields(1).toString()
+                                 : QStringLiteral("<none>"))
+            .toStdString();
+    };
+    for (int windowType = 1; windowType <= 3; ++windowType) {
+        for (int ownType = 1; ownType <= 3; ++ownType) {
+            SCOPED_TRACE(QStringLiteral("window %1, appointment %2").arg(windowType).arg(ownType).toStdString());
+            setType(QString::number(windowType));
+            Frmyy &w = open();
+            const QString brid = QStringLiteral("T%1%2").arg(ownType).arg(windowType);
+            const qlonglong id = insert(brid, ownType, ts(today, "09:00:00"),
+                                        {{QStringLiteral("brname"), QStringLiteral("李四")},
+                                         {QStringLiteral("djz"), QStringLiteral("管理员")}});
+            find(w, [&](Frmfind &d) {
+                d.Text1->SetListIndex(ownType - 1);
+                d.Text2->SetText(brid);
+                d.buttonYes_Click();
+            });
+            ASSERT_EQ(bridsShown(w), QStringList{brid});
+            w.MSHFlexGrid1->SetRow(1);
+            w.MSHFlexGrid1->SetColSel(Tavolo::kLastSelectedColumn);
+            w.ModifyAppointment();
+            ASSERT_EQ(w.EditMode, QStringLiteral("update"));
+            w.Text2->SetText(QStringLiteral("李四改"));
+            w.SaveAppointment();
+            EXPECT_TRUE(answers.requests().isEmpty()) << qPrintable(answers.requests().value(0).text);
+            EXPECT_EQ(storedType(id), std::to_string(ownType) + " 李四改");
+            EXPECT_EQ(w.Combolx->ItemData(w.Combolx->ListIndex()), windowType);
+
+            w.NewAppointment();
+            w.Text2->SetText(QStringLiteral("王五"));
+            w.SaveAppointment();
+            EXPECT_TRUE(answers.requests().isEmpty()) << qPrintable(answers.requests().value(0).text);
+            EXPECT_EQ(storedType(w.SelectedYyid), std::to_string(windowType) + " 王五");
+            answers.clear();
+        }
+    }
 }
