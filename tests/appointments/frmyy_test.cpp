@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -85,6 +87,23 @@ TEST_F(FrmyyTest, XRayTypeListsXRayUsersAndChoosingAnotherTypeReloads)
     ASSERT_EQ(mr.errorNumber, 0);
     EXPECT_EQ(w.Text12->ListCount(), mr.data->RecordCount());
     EXPECT_TRUE(answers.requests().isEmpty());
+}
+
+// The type is still chosen and listed; the user learns that the next start
+// will not begin with it.
+TEST_F(FrmyyTest, ATypeThatCannotBeWrittenIsReported)
+{
+    Frmyy &w = open();
+    ASSERT_TRUE(QFile::remove(options()));
+    ASSERT_TRUE(QDir().mkdir(options()));   // a folder in the file's place
+    w.Combolx->SetListIndex(0);
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text, QStringLiteral("设置保存失败：") + options());
+    EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
+    EXPECT_EQ(Mmain::AppointmentType, 1);
+    EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(1, 2), QStringLiteral("CT0101"));
+    ASSERT_TRUE(QDir().rmdir(options()));
 }
 
 TEST_F(FrmyyTest, WindowControlsMenusAndRights)
