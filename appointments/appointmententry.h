@@ -22,9 +22,10 @@ struct AppointmentValues {
 // "0.00"; false for anything else.
 bool NormaliseFee(const QString &typed, QString *normalised);
 // Why an age field is refused, empty when it is accepted: an empty field or
-// a plain decimal number (ASCII digits with at most one point) passes; any
-// other form of a number (exponent, sign, blanks) would not read back as
-// typed.
+// a plain decimal number (ASCII digits with at most one point) that the
+// stored number gives back passes; any other form of a number (exponent,
+// sign, blanks), or more digits than the stored number holds, would not read
+// back as typed.
 QString AgeRefusal(const QString &typed);
 
 // The new row, registered now by `registrar`; its identity in `yyid`.

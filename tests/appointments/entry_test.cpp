@@ -404,7 +404,13 @@ TEST_F(EntryTest, AgeIsAPlainDecimalThatReadsBackUnchanged)
                    {QStringLiteral("-3"), plainOnly},   {QStringLiteral("+3"), plainOnly},
                    {QStringLiteral(" 30"), plainOnly},  {QStringLiteral("30 "), plainOnly},
                    {QStringLiteral("五"), letters},     {QStringLiteral("3.5.1"), letters},
-                   {QStringLiteral("."), letters},      {QStringLiteral("３０"), letters}};
+                   {QStringLiteral("."), letters},      {QStringLiteral("３０"), letters},
+                   // More digits than the stored number keeps: 99999999999999999999999
+                   // would be stored as 1e23 and shown as 1 and 23 zeros.
+                   {QStringLiteral("99999999999999999999999"), letters},
+                   {QStringLiteral("0.10000000000000000001"), letters},
+                   {QStringLiteral("12.3456789012345678"), letters},
+                   {QStringLiteral("1234567890123456"), letters}};
     Frmyy &w = open();
     const qlonglong before = count();
     w.NewAppointment();
@@ -434,7 +440,10 @@ TEST_F(EntryTest, AgeIsAPlainDecimalThatReadsBackUnchanged)
                     {QStringLiteral("5."), QStringLiteral("5岁")},
                     {QStringLiteral("0.0000001"), QStringLiteral("0.0000001岁")},
                     {QStringLiteral("100000000000000000000"), QStringLiteral("100000000000000000000岁")},
-                    {QStringLiteral("12.345678901234"), QStringLiteral("12.345678901234岁")}};
+                    {QStringLiteral("12.345678901234"), QStringLiteral("12.345678901234岁")},
+                    {QStringLiteral("000.500"), QStringLiteral("0.5岁")},
+                    {QStringLiteral("123456789012345"), QStringLiteral("123456789012345岁")},
+                    {QStringLiteral("0.000123456789012345"), QStringLiteral("0.000123456789012345岁")}};
     for (const Accepted &c : accepted) {
         SCOPED_TRACE(c.typed.toStdString());
         answers.clear();
