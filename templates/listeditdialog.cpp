@@ -156,7 +156,17 @@ void ListEditDialog::BuildWindow()
     MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
     MSHFlexGrid1->setGeometry(TwipsRect(60, 1080, 3975, desc_.gridHeightTwips));
     connect(MSHFlexGrid1, &MSHFlexGrid::SelChange, this, [this] {
+        ++selChanges_;
         if (quietSelection_ == 0)
+            SelChange();
+    });
+    // The blank row of an empty grid is already the grid's selection, so a
+    // click on it changes nothing the grid would report; it is still the
+    // user choosing that row.
+    MSHFlexGrid1->viewport()->installEventFilter(this);
+    connect(MSHFlexGrid1, &MSHFlexGrid::MouseDown, this, [this](int button, int, int, int) {
+        if (button == 1 && selChanges_ == selChangesAtPress_ && MSHFlexGrid1->HighLight() == 0
+            && MSHFlexGrid1->MouseRow() >= MSHFlexGrid1->FixedRows() && quietSelection_ == 0)
             SelChange();
     });
     connect(MSHFlexGrid1, &MSHFlexGrid::MouseUp, this,
@@ -386,6 +396,13 @@ void ListEditDialog::closeEvent(QCloseEvent *event)
     if (Mmain::FormSkin)
         Mmain::FormSkin->DetachForm(this);
     QDialog::closeEvent(event);
+}
+
+bool ListEditDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == MSHFlexGrid1->viewport() && event->type() == QEvent::MouseButtonPress)
+        selChangesAtPress_ = selChanges_;
+    return QDialog::eventFilter(watched, event);
 }
 
 void ListEditDialog::keyPressEvent(QKeyEvent *event)

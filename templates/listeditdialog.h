@@ -242,11 +242,14 @@ private:
     qlonglong selectedId_ = 0;
     bool loaded_ = false;
     int quietSelection_ = 0;   // selections made in code raise no SelChange
+    int selChanges_ = 0;          // SelChange raised by the grid so far
+    int selChangesAtPress_ = 0;   // ... when the last mouse press began
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // Shows a maintenance dialog modal over the main window (when loaded) and

@@ -59,6 +59,13 @@ std::vector<Instance> Instances()
 
 QString Q(const char *s) { return QString::fromUtf8(s); }
 
+void SendMouse(QWidget *viewport, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, pos, viewport->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &ev);
+}
+
 class PatternTest : public ListEditFixture {
 protected:
     ListEditDialog *OpenInstance(const Instance &in) { return Open(in.make()); }
@@ -89,17 +96,29 @@ TEST_F(PatternTest, EmptyTableShowsTheEmptyLook)
             EXPECT_TRUE(d->BoxText(i).isEmpty());
         }
         EXPECT_TRUE(answers_.requests().isEmpty());
-        // The blank row clicked: Update and Delete refuse, nothing changes.
-        d->SelChange();
-        if (in.key != std::string("userid")) {
+        // The blank row clicked, in its first and in its last cell, as a user
+        // clicks it: Update and Delete are enabled, refuse, and change nothing.
+        MSHFlexGrid *grid = d->MSHFlexGrid1;
+        QWidget *vp = grid->viewport();
+        for (int col : {0, grid->Cols() - 1}) {
+            SCOPED_TRACE(col);
+            const QPoint at = vp->mapFrom(grid, grid->CellRect(1, col).center());
+            SendMouse(vp, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            SendMouse(vp, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            if (in.key == std::string("userid"))
+                continue;   // its selection reads the row from the table: none, nothing changes
             EXPECT_EQ(Buttons(d), in.inserts ? "1110" : "-1-0");
-            d->ButtnUpdate_Click();
+            answers_.clear();
+            d->ButtnUpdate->click();
             EXPECT_EQ(LastMessage(), "没有符合条件的数据记录");
             EXPECT_EQ(d->EditMode(), QString());
             if (d->ButtnDel) {
-                d->ButtnDel_Click();
+                d->ButtnDel->click();
+                ASSERT_EQ(answers_.requests().size(), 2);
                 EXPECT_EQ(answers_.requests().last().title, QStringLiteral("系统错误"));
             }
+            EXPECT_EQ(grid->Rows(), 2);
+            EXPECT_EQ(grid->HighLight(), 0);
         }
         answers_.clear();
     }
@@ -294,13 +313,6 @@ TEST_F(PatternTest, DeletingOneOfSeveralAndTheOnlyRow)
         for (int i = 0; i < d->BoxCount(); ++i)
             EXPECT_TRUE(d->BoxText(i).isEmpty());
     }
-}
-
-void SendMouse(QWidget *viewport, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, pos, viewport->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &ev);
 }
 
 TEST_F(PatternTest, ADragEndsOnOneWholeRow)
