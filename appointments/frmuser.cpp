@@ -33,6 +33,10 @@ ListEditDescription UserDescription()
     right.notChosenMessage = QStringLiteral("用户权限不能为空,请输入");
     s.boxes = {id, name, right};
     s.selectInserted = false;
+    // Its buttons stay enabled: Save outside an entry answers "数据已经保存".
+    s.buttonsFollowState = false;
+    // Three 1600-twip columns are wider than the pattern's grid.
+    s.gridHoldsColumns = true;
     s.noRecordStyle = CriticalError();
     s.savedStyle = CriticalError();
     s.deleteNoSelection = QStringLiteral("请选择你要删除的报告");

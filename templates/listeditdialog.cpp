@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include <limits>
 
@@ -219,6 +220,27 @@ void ListEditDialog::BuildWindow()
         previous = b->widget();
     }
 
+    if (desc_.gridHoldsColumns) {
+        // Laid out now as FillGrid lays them out, to measure them.
+        MSHFlexGrid1->SetCols(desc_.columns.size());
+        int columns = 0;
+        for (int c = 0; c < desc_.columns.size(); ++c) {
+            MSHFlexGrid1->SetColWidth(c, desc_.columns[c].widthTwips);
+            columns += MSHFlexGrid1->columnWidth(c);
+        }
+        const int needed = columns + 2 * MSHFlexGrid1->frameWidth()
+                           + MSHFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MSHFlexGrid1);
+        const int widen = needed - MSHFlexGrid1->width();
+        if (widen > 0) {
+            MSHFlexGrid1->resize(needed, MSHFlexGrid1->height());
+            Picdata->move(Picdata->x() + widen, Picdata->y());
+            if (ButtnQuit)
+                ButtnQuit->move(ButtnQuit->x() + widen, ButtnQuit->y());
+            setFixedSize(width() + widen, height());
+            Pictool->resize(width(), Pictool->height());
+        }
+    }
+
     if (desc_.centreOnOwner && parentWidget()) {
         const QRect owner = parentWidget()->window()->frameGeometry();
         move(owner.center() - QPoint(width() / 2, height() / 2));
@@ -334,6 +356,8 @@ void ListEditDialog::ShowMessage(const QString &text, const MessageStyle &style)
 
 void ListEditDialog::SetButtons(bool browsing)
 {
+    if (!desc_.buttonsFollowState)
+        return;
     if (ButtnNew)
         ButtnNew->SetEnabled(browsing);
     if (ButtnUpdate)
@@ -342,6 +366,17 @@ void ListEditDialog::SetButtons(bool browsing)
         ButtnDel->SetEnabled(browsing);
     if (ButtnSave)
         ButtnSave->SetEnabled(!browsing);
+}
+
+void ListEditDialog::SetEmptyButtons()
+{
+    if (!desc_.buttonsFollowState)
+        return;
+    if (ButtnNew)
+        ButtnNew->SetEnabled(true);
+    for (HvButton *b : {ButtnUpdate, ButtnDel, ButtnSave})
+        if (b)
+            b->SetEnabled(false);
 }
 
 void ListEditDialog::SetHasRowsLook(bool hasRows) { SetGridHasRowsLook(MSHFlexGrid1, hasRows); }
@@ -477,11 +512,7 @@ void ListEditDialog::FillGrid()
     }
     g->SetRowHeight(0, ThemeBarHeight * 15);
     SetHasRowsLook(false);
-    if (ButtnNew)
-        ButtnNew->SetEnabled(true);
-    for (HvButton *b : {ButtnUpdate, ButtnDel, ButtnSave})
-        if (b)
-            b->SetEnabled(false);
+    SetEmptyButtons();
 
     const QueryResult r = QueryRecordset(desc_.query);
     if (!r.ok()) {
@@ -729,11 +760,7 @@ void ListEditDialog::ButtnDel_Click()
             SetBoxText(i, QString());
         ResetExtras(false);
         SetBoxesEnabled(false);
-        if (ButtnNew)
-            ButtnNew->SetEnabled(true);
-        for (HvButton *b : {ButtnUpdate, ButtnDel, ButtnSave})
-            if (b)
-                b->SetEnabled(false);
+        SetEmptyButtons();
         selectedKey_.clear();
         selectedId_ = 0;
     } else {

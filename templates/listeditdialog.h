@@ -113,6 +113,9 @@ struct ListEditDescription {
     bool centreOnOwner = false;   // else on the screen
     int widthTwips = 8115, heightTwips = 5235;   // outer size
     int gridHeightTwips = 4060;
+    // The grid is widened to show every column whole beside a vertical
+    // scroll bar; the edit panel, the Quit button and the window move along.
+    bool gridHoldsColumns = false;
 
     KeyFamily family = KeyFamily::Identity;
     QString table;
@@ -126,6 +129,10 @@ struct ListEditDescription {
 
     // A saved new row becomes the selection; false: the selection stays.
     bool selectInserted = true;
+    // The buttons are enabled and disabled by the state (browsing, inserting,
+    // updating); false: every button stays enabled and Save answers
+    // "数据已经保存" outside New and Update.
+    bool buttonsFollowState = true;
 
     MessageStyle savedStyle = CriticalError();      // "数据已经保存"
     MessageStyle noRecordStyle = CriticalError();   // "没有符合条件的数据记录"
@@ -228,6 +235,7 @@ private:
     HvButton *MakeButton(const char *name, const QString &caption, const QString &key, int left);
     void SetBoxesEnabled(bool enabled);
     void SetButtons(bool browsing);
+    void SetEmptyButtons();   // the empty grid's: New only
     void SetHasRowsLook(bool hasRows);
     void SelectRowWhole(int row);
     bool RunChecks();

@@ -5,6 +5,7 @@
 #include "flexgrid.h"
 #include "frmuser.h"
 #include "hvbutton.h"
+#include "picturebox.h"
 #include "tavolofixture.h"
 #include "frmyy.h"
 #include "ini.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTimer>
 #include <functional>
@@ -103,8 +105,40 @@ TEST_F(FrmUserTest, GridFieldsAndButtons)
     }
     ASSERT_EQ(d.ListBox(2)->ListCount(), 2);
     EXPECT_EQ(d.ListBox(2)->List(0), QStringLiteral("管理员"));
+    // The buttons are never disabled: Save clicked while browsing answers.
+    d.show();
+    for (const Button &b : buttons)
+        EXPECT_TRUE(b.b->isEnabled()) << b.caption;
+    d.ButtnSave->click();
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text, QStringLiteral("数据已经保存"));
+    answers.clear();
+    d.ButtnNew->click();
+    for (const Button &b : buttons)
+        EXPECT_TRUE(b.b->isEnabled()) << b.caption;
     EXPECT_EQ(d.ListBox(2)->List(1), QStringLiteral("一般用户"));
     EXPECT_TRUE(answers.requests().isEmpty());
+}
+
+// Three 1600-twip columns: the right column whole, also beside the scroll
+// bar of a long list, and the edit panel and Quit inside the window.
+TEST_F(FrmUserTest, TheGridShowsEveryColumnWhole)
+{
+    for (int i = 0; i < 40; ++i)
+        exec(QStringLiteral("insert into yyuser values (?,?,?,?)"),
+             {QStringLiteral("u%1").arg(i), QStringLiteral("用户%1").arg(i), QVariant(), 2});
+    FrmUser &d = open();
+    d.show();
+    QApplication::processEvents();
+    MSHFlexGrid &g = *d.MSHFlexGrid1;
+    ASSERT_TRUE(g.verticalScrollBar()->isVisible());
+    EXPECT_EQ(g.horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(g.CellRect(1, 2).right(), g.viewport()->geometry().right());
+    for (QWidget *w : {static_cast<QWidget *>(d.Picdata), static_cast<QWidget *>(d.ButtnQuit)}) {
+        const QRect inWindow(w->mapTo(&d, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(d.rect().contains(inWindow)) << w->objectName().toStdString();
+        EXPECT_FALSE(inWindow.intersects(QRect(g.mapTo(&d, QPoint(0, 0)), g.size()))) << w->objectName().toStdString();
+    }
 }
 
 TEST_F(FrmUserTest, MessagesOfTheCommands)
