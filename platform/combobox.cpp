@@ -8,9 +8,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStylePainter>
 #include <QWheelEvent>
 
 namespace {
+// The system window colour, the classic boxes' back colour.
+constexpr std::uint32_t kWindowBackground = 0x80000005;
 
 // Handed to a new line edit so that Qt builds no completer over the list for
 // it; taken back at once, and shared by every box.
@@ -226,6 +229,24 @@ void ComboBox::ApplyColors()
     SetTextColors(this, foreColor_, backColor_);
     if (isEditable())
         SetTextColors(lineEdit(), foreColor_, backColor_);
+}
+
+void ComboBox::paintEvent(QPaintEvent *event)
+{
+    // A list without typing given a back colour of its own shows it in its
+    // text field, as the classic list does; the style would paint a button
+    // face there.
+    if (isEditable() || backColor_ == kWindowBackground) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.fillRect(style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this),
+                     palette().color(QPalette::Base));
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void ComboBox::showPopup()

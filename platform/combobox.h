@@ -100,6 +100,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool ListBuilt() const;
@@ -116,5 +117,5 @@ private:
     bool quiet_ = false;  // set while this class moves Qt's own state
     mutable bool sizeAsked_ = false;   // Qt keeps the size hints once asked
     std::uint32_t foreColor_ = 0x80000008;
-    std::uint32_t backColor_ = 0x80000005;
+    std::uint32_t backColor_ = 0x80000005;   // the system window colour
 };

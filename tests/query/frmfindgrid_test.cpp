@@ -346,3 +346,22 @@ TEST_F(FrmfindGridTest, RadmiraTakesTheThemeTavoloKeepsTheDesign)
     EXPECT_EQ(d->buttonBack->Caption(), QStringLiteral("退 出"));
     EXPECT_EQ(d->buttonBack->TipText(), QStringLiteral("退 出(Q)"));
 }
+
+// The lists and the margin boxes are &HE0E0E0, in Tavolo's dialog (which
+// keeps its design colours) as in Radmira's.
+TEST_F(FrmfindGridTest, ListsAndBoxesShowTheirBackColour)
+{
+    storeDefaults(QStringLiteral("Office"), QStringLiteral("9"));
+    for (GridPrintStyle style : {GridPrintStyle::Tavolo, GridPrintStyle::Radmira}) {
+        SCOPED_TRACE(style == GridPrintStyle::Tavolo ? "Tavolo" : "Radmira");
+        FrmfindGrid *d = open(style);
+        QApplication::processEvents();
+        for (QWidget *w : std::initializer_list<QWidget *>{d->cboPrinter, d->ComboPaper, d->ComboColor,
+                                                           d->ComboDirection, d->ComboQuality, d->Ttop}) {
+            const QImage image = w->grab().toImage();
+            // Beside the text, clear of the frame and the drop-down arrow.
+            const QColor at = image.pixelColor(image.width() * 3 / 4 - 10, 4);
+            EXPECT_EQ(at.name().toStdString(), "#e0e0e0") << w->objectName().toStdString();
+        }
+    }
+}
