@@ -1,6 +1,8 @@
 #include "guiapp.h"
 
 #include <QByteArray>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QList>
 #include <cstdio>
 #include <unistd.h>
@@ -49,5 +51,19 @@ std::unique_ptr<QApplication> CreateGuiApplication(int &argc, char **argv, const
     for (const Held &m : std::as_const(g_held))
         g_previous(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
     g_held.clear();
+    if (!InstallQtChineseTranslations(app.get()))
+        std::fprintf(stderr, "%s: Qt's Chinese translations (qtbase_zh_CN) not found in %s\n", programName,
+                     qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     return app;
+}
+
+bool InstallQtChineseTranslations(QCoreApplication *app)
+{
+    auto *translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
 }

@@ -7,3 +7,9 @@
 #include <memory>
 
 std::unique_ptr<QApplication> CreateGuiApplication(int &argc, char **argv, const char *programName);
+
+// Loads Qt's own Chinese translations (qtbase_zh_CN from Qt's translations
+// folder) into the application, so that Qt's dialogs (the file dialog among
+// them) speak the programs' language; false when they could not be loaded.
+// CreateGuiApplication does this for every program.
+bool InstallQtChineseTranslations(QCoreApplication *app);

@@ -1,5 +1,13 @@
 // The file dialog service: answered, cancelled, filters and the default extension.
 #include "commondialog.h"
+#include "guiapp.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +95,34 @@ TEST(CommonDialogTest, FilterPairs)
     // Qt's dialog gets the patterns in parentheses; "*.*" matches every name.
     EXPECT_EQ(CommonDialog::QtNameFilters(QStringLiteral("图像|*.jpg;*.jpeg|All Files (*.*)|*.*")),
               (QStringList{QStringLiteral("图像 (*.jpg *.jpeg)"), QStringLiteral("All Files (*.*) (*)")}));
+}
+
+// The file dialog is Qt's own: with Qt's Chinese translations loaded, as
+// every program loads them at start, its labels and buttons are Chinese.
+TEST(CommonDialogTest, QtsOwnDialogSpeaksChinese)
+{
+    ASSERT_TRUE(InstallQtChineseTranslations(QCoreApplication::instance()));
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        ASSERT_TRUE(buttons);
+        QStringList texts;
+        for (QAbstractButton *b : buttons->buttons())
+            texts << b->text();
+        texts.sort();
+        EXPECT_EQ(texts.join(u'|').toStdString(), "取消|打开(&O)");
+        QStringList labels;
+        for (QLabel *l : dialog.findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                labels << l->text();
+        labels.sort();
+        EXPECT_EQ(labels.join(u'|').toStdString(), "文件名称(&N)：|文件类型：|查找范围：");
+    }
+    for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
 }
