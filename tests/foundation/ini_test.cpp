@@ -1,5 +1,6 @@
 #include "codepage.h"
 #include "ini.h"
+#include "outsidecodepage.h"
 #include "tempfolder.h"
 
 #include <QFile>
@@ -135,30 +136,20 @@ TEST(Ini, SeveralKeysWrittenAtOnceAsSingleWritesWouldWriteThem)
 // file: the save is refused whole, naming them, and the file stays as it was.
 TEST(Ini, ValuesOutsideCodePage936AreRefusedAndNothingIsWritten)
 {
-    const struct {
-        const char *value;
-        const char *named;   // the characters the message names, in order
-    } refused[] = {
-        {"仁和医院😀", "😀 (U+1F600)"},
-        {"DWI b=1000 s/mm²", "² (U+00B2)"},
-        {"王䶮", "䶮 (U+4DAE)"},                        // an ideograph beyond GBK, in the basic plane
-        {"𠮷野家", "𠮷 (U+20BB7)"},                     // beyond the basic plane
-        {"鿏", "鿏 (U+9FCF)"},
-        {"©™ 2024 ©", "© (U+00A9)、™ (U+2122)"},       // each named once
-        {"½•", "½ (U+00BD)、• (U+2022)"},
-    };
+    std::vector<OutsideCodePage936> refused = OutsideCodePage936Values();
+    refused.push_back({"鿏", "鿏 (U+9FCF)"});               // a late ideograph of the basic plane
+    refused.push_back({"½•½", "½ (U+00BD)、• (U+2022)"});
     TempProgramFolder folder;
     const QString file = folder.file("options.ini");
     const QByteArray before = "; kept\r\n[system]\r\nhname=\xC8\xCA\xBA\xCD\r\nmachine=WS-A\r\n";
-    for (const auto &c : refused) {
+    for (const OutsideCodePage936 &c : refused) {
         SCOPED_TRACE(c.value);
         WriteFileBytes(file, before);
         const QString value = QString::fromUtf8(c.value);
         const IniSaveOutcome outcome =
             SaveIniSettings(file, {{"system", "machine", "WS-B"}, {"system", "hname", value}});
         EXPECT_FALSE(outcome.saved());
-        EXPECT_EQ(outcome.message, QString::fromUtf8("设置文件不能保存以下字符：") + QString::fromUtf8(c.named)
-                                       + QString::fromUtf8("\r\n请改用其他字符，设置没有保存。"));
+        EXPECT_EQ(outcome.message, CodePage936Refusal(c));
         EXPECT_EQ(ReadFileBytes(file), before);
     }
     // Held by code page 936, so saved and read back as typed.
