@@ -237,6 +237,23 @@ bool IniValueReadsWhole(const QString &value)
     return ToCodePage936(value).size() <= kIniValueMaxBytes;
 }
 
+namespace {
+
+// Every reader takes a value's first kIniValueMaxBytes bytes only, so a longer
+// value would come back as another one.
+QString tooLongRefusal(const QList<IniEntry> &entries)
+{
+    for (const IniEntry &e : entries)
+        if (!IniValueReadsWhole(e.value))
+            return QStringLiteral("设置文件每项只能保存%1个字节（约%2个汉字），以下内容太长：\r\n%3\r\n设置没有保存。")
+                .arg(kIniValueMaxBytes)
+                .arg(kIniValueMaxBytes / 2)
+                .arg(e.value);
+    return QString();
+}
+
+} // namespace
+
 QString IniValuesRefusal(const QList<IniEntry> &entries)
 {
     QStringList outside;
@@ -245,7 +262,7 @@ QString IniValuesRefusal(const QList<IniEntry> &entries)
             if (!outside.contains(c))
                 outside.append(c);
     if (outside.isEmpty())
-        return QString();
+        return tooLongRefusal(entries);
     QStringList named;
     for (const QString &c : outside)
         named.append(c + QStringLiteral(" (U+") + QString::number(c.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0')

@@ -42,7 +42,8 @@ bool IniValueReadsWhole(const QString &value);
 
 // Why these keys cannot be kept by a settings file, empty when they can: a
 // value holds characters that code page 936 cannot hold (they would be lost
-// silently); the message names them.
+// silently), the message naming them; or a value is longer than a reader
+// takes (kIniValueMaxBytes), the message showing it.
 QString IniValuesRefusal(const QList<IniEntry> &entries);
 
 // The outcome of a settings save: empty `message` when every key is written;

@@ -98,12 +98,6 @@ void FrmJCpzdcm::SaveSettings()
     const QList<IniEntry> entries = {{input, QStringLiteral("sevrip"), Text1->Text()},
                                      {input, QStringLiteral("sevrport"), Text2->Text()},
                                      {input, QStringLiteral("dir"), folder}};
-    // Refused before the folder is made: a refused save leaves nothing behind.
-    const QString refusal = IniValuesRefusal(entries);
-    if (!refusal.isEmpty()) {
-        ShowError(refusal, this);
-        return;
-    }
     // Every reader would take the folder's first bytes only, and download
     // into another folder.
     if (!IniValueReadsWhole(folder)) {
@@ -112,6 +106,12 @@ void FrmJCpzdcm::SaveSettings()
                       .arg(kIniValueMaxBytes / 2),
                   this);
         FocusAndSelect(Text3);
+        return;
+    }
+    // Refused before the folder is made: a refused save leaves nothing behind.
+    const QString refusal = IniValuesRefusal(entries);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal, this);
         return;
     }
     const QFileInfo info(folder);

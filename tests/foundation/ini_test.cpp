@@ -170,3 +170,35 @@ TEST(Ini, AValueReadsBackWholeUpTo143Bytes)
     EXPECT_TRUE(IniValueReadsWhole(QString(71, QChar(0x533B)) + QChar('a')));
     EXPECT_FALSE(IniValueReadsWhole(QString(72, QChar(0x533B))));
 }
+
+// A value longer than a reader takes would come back cut: the save is refused
+// and the file is left as it was; at the limit it is saved and read back whole.
+TEST(Ini, ASaveRefusesAValueLongerThanAReaderTakes)
+{
+    TempProgramFolder folder;
+    const QString file = folder.file("options.ini");
+    const QByteArray before = "[system]\r\nhname=A\r\n";
+    const struct {
+        QString value;
+        bool saved;
+    } cases[] = {
+        {QString(143, QChar('a')), true},
+        {QString(71, QChar(0x533B)) + QChar('a'), true},
+        {QString(144, QChar('a')), false},
+        {QString(72, QChar(0x533B)), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.size());
+        WriteFileBytes(file, before);
+        const IniSaveOutcome outcome =
+            SaveIniSettings(file, {{"system", "machine", "WS-B"}, {"system", "hname", c.value}});
+        EXPECT_EQ(outcome.saved(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(ReadIniString("system", "hname", "", file), c.value);
+        } else {
+            EXPECT_EQ(outcome.message, QStringLiteral("设置文件每项只能保存143个字节（约71个汉字），以下内容太长：\r\n")
+                                           + c.value + QStringLiteral("\r\n设置没有保存。"));
+            EXPECT_EQ(ReadFileBytes(file), before);
+        }
+    }
+}
