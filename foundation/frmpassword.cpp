@@ -1,13 +1,12 @@
 #include "frmpassword.h"
 
-#include "db.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
 #include "loginstate.h"
 #include "msgbox.h"
-#include "password.h"
 #include "picturebox.h"
 #include "theme.h"
+#include "userstore.h"
 
 #include <QLabel>
 
@@ -48,39 +47,21 @@ bool SaveOwnPassword(QWidget *dialog, const QString &table, const QString &userI
         newBox->SetFocus();
         return false;
     }
-    QueryResult user =
-        QueryRecordset(QStringLiteral("select * from ") + table + QStringLiteral(" where userid=?"), {userId});
-    if (user.errorNumber != 0 || !user.data) {
-        MsgBox(user.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), dialog);
-        return false;
-    }
-    user.data->MoveFirst();
-    if (!VerifyPassword(oldBox->Text(), user.data->Fields(2))) {
-        MsgBox(QStringLiteral("输入的原密码不正确，请重新输入"), Msg::OKOnly | Msg::Critical,
-               QStringLiteral("错误"), dialog);
+    const PasswordChange change = ChangeOwnPassword(table, userId, oldBox->Text(), newBox->Text());
+    switch (change.outcome) {
+    case PasswordChange::Changed:
+        return true;
+    case PasswordChange::WrongOldPassword:
+        MsgBox(change.message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), dialog);
         oldBox->SetFocus();
         return false;
+    case PasswordChange::ReadFailed:
+    case PasswordChange::NoRecord:
+    case PasswordChange::WriteFailed:
+        break;
     }
-    user = QueryResult();
-
-    QVariant stored;   // Null for the empty password
-    if (!newBox->Text().isEmpty()) {
-        const QString record = MakePasswordRecord(newBox->Text());
-        if (record.isEmpty()) {
-            // The random source failed: store nothing rather than a weak value.
-            MsgBox(QStringLiteral("无法生成密码记录，密码未修改"), Msg::OKOnly | Msg::Critical,
-                   QStringLiteral("系统错误"), dialog);
-            return false;
-        }
-        stored = record;
-    }
-    const QueryResult result = ExecuteSql(
-        QStringLiteral("update ") + table + QStringLiteral(" set userpassword=? where userid=?"), {stored, userId});
-    if (result.errorNumber != 0) {
-        MsgBox(result.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), dialog);
-        return false;
-    }
-    return true;
+    MsgBox(change.message, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), dialog);
+    return false;
 }
 
 void FrmPassword::SavePassword()

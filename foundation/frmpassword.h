@@ -18,12 +18,11 @@ public:
 
 // The save of an own-password dialog against the user table `table` (a table
 // name of the program's own) for the user `userId`, with the dialog's three
-// boxes: the new password twice the same, the row read, the old password
-// matched by VerifyPassword, then Null (empty new password) or a fresh
-// password record written. Each failing step shows its message (error icon,
-// "错误" or "系统错误") with the focus where the user goes on, and false is
-// returned; true once the new value is stored. Both workstations' password
-// dialogs run it.
+// boxes: the new password twice the same, then the user store's
+// ChangeOwnPassword. Each failing step shows its message (error icon, "错误"
+// for what the user typed, "系统错误" for the rest) with the focus where the
+// user goes on, and false is returned; true once the new value is stored.
+// Both workstations' password dialogs run it.
 bool SaveOwnPassword(QWidget *dialog, const QString &table, const QString &userId, HvTextBox *oldBox,
                      HvTextBox *newBox, HvTextBox *confirmBox);
 

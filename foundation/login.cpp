@@ -1,11 +1,8 @@
 #include "login.h"
 
-#include "db.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
-#include "loginstate.h"
 #include "msgbox.h"
-#include "password.h"
 #include "picturebox.h"
 #include "startup.h"
 #include "theme.h"
@@ -15,8 +12,6 @@
 #include <QLabel>
 
 namespace {
-const QString kHint = QStringLiteral("初始用户代号为\"admin\",密码为空");
-
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &rect)
 {
     auto *label = new QLabel(caption, parent);
@@ -35,76 +30,6 @@ void setTextColor(QWidget *w, std::int32_t color)
     w->setPalette(pal);
 }
 } // namespace
-
-QString TextEmptyUserCode()
-{
-    return QStringLiteral("用户代号不能为空！\n") + kHint;
-}
-
-QString TextLoginRefused()
-{
-    return QStringLiteral("用户登录的用户代号或密码错误！\n") + kHint;
-}
-
-LoginAttempt AttemptLogin(const LoginRules &rules, const QString &userCode, const QString &password)
-{
-    LoginAttempt attempt;
-    if (userCode.isEmpty()) {
-        attempt.outcome = LoginAttempt::EmptyCode;
-        attempt.message = rules.emptyCodeText;
-        return attempt;
-    }
-    QueryResult result =
-        QueryRecordset(QStringLiteral("select * from ") + rules.table + QStringLiteral(" where userid=?"), {userCode});
-    attempt.outcome = LoginAttempt::Refused;
-    attempt.message = rules.refusedText;
-    if (result.errorNumber == kErrNoRows)
-        return attempt;
-    if (result.errorNumber != 0 || !result.data) {
-        attempt.outcome = LoginAttempt::DatabaseError;
-        attempt.message = result.errorText;
-        return attempt;
-    }
-    Recordset &rs = *result.data;
-    for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
-        if (!VerifyPassword(password, rs.Fields(2)))
-            continue;
-        QVector<QVariant> row;
-        row.reserve(rs.FieldCount());
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            row.append(rs.Fields(i));
-        rules.logIn(row);
-        attempt.outcome = LoginAttempt::LoggedIn;
-        attempt.message.clear();
-        return attempt;
-    }
-    return attempt;
-}
-
-namespace {
-LoginRules RadmiraRules()
-{
-    LoginRules rules;
-    rules.table = QStringLiteral("MR_users");
-    rules.emptyCodeText = TextEmptyUserCode();
-    rules.refusedText = TextLoginRefused();
-    rules.emptyCodeClearsPassword = true;
-    rules.logIn = [](const QVector<QVariant> &row) {
-        bool rights[8];
-        for (int i = 0; i < 8; ++i) {
-            const QVariant v = row.value(3 + i);
-            rights[i] = !v.isNull() && v.toDouble() != 0;
-        }
-        SetLoggedInUser(row.value(0).toString(), row.value(1).toString(), rights);
-    };
-    return rules;
-}
-} // namespace
-
-LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
-{
-    return AttemptLogin(RadmiraRules(), userCode, password);
-}
 
 login::login(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -192,7 +117,7 @@ void login::PaintTitle()
 
 void login::DoLogin()
 {
-    RunLogin(this, RadmiraRules(), Text1, Text2);
+    RunLogin(this, RadmiraLoginRules(), Text1, Text2);
 }
 
 void RunLogin(QWidget *dialog, const LoginRules &rules, HvTextBox *codeBox, HvTextBox *passwordBox)
