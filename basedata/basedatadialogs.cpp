@@ -43,6 +43,31 @@ const DictionaryTexts &Texts(Dictionary which)
 
 QString U(const char *text) { return QString::fromUtf8(text); }
 
+// Departments: a renumbered department carries its doctors along, or nothing
+// changes.
+class DepartmentStore : public ListTableStore {
+public:
+    using ListTableStore::ListTableStore;
+    QueryResult Update(const QStringList &columns, const DbParams &values, const QVariant &key) const override
+    {
+        const int k = static_cast<int>(columns.indexOf(Table().keyColumn));
+        const QString oldKey = key.toString(), newKey = k >= 0 ? values[k].toString() : oldKey;
+        if (oldKey == newKey)
+            return ListTableStore::Update(columns, values, key);
+        QueryResult r = BeginTransaction();
+        if (!r.ok())
+            return r;
+        r = ListTableStore::Update(columns, values, key);
+        if (r.ok())
+            r = ExecuteSql(QStringLiteral("update doctor set ksid = ? where ksid = ?"), {newKey, oldKey});
+        if (r.ok())
+            r = CommitTransaction();
+        if (!r.ok())
+            RollbackTransaction();
+        return r;
+    }
+};
+
 ListEditDescription DictionaryDescription(Dictionary which)
 {
     const DictionaryTexts &t = Texts(which);
@@ -54,6 +79,8 @@ ListEditDescription DictionaryDescription(Dictionary which)
     s.keyColumn = U(t.keyColumn);
     s.columns = {{U(t.keyHeader), 1200, 4}, {U(t.nameHeader), t.nameWidth, t.nameAlignment}};
     s.query = QStringLiteral("select * from ") + s.table;
+    if (which == Dictionary::Departments)
+        s.store = std::make_shared<DepartmentStore>(ListTable{s.table, s.keyColumn, s.family, s.query});
     EditBoxDescription key = EditBox("Text1", "Label1", U(t.keyLabel), 240, 0, s.keyColumn);
     key.width = t.boxWidth;
     key.emptyMessage = U(t.keyEmpty);
@@ -108,25 +135,6 @@ QString DictionaryDialog::StoredText(int i, const QString &typed) const
     return typed;
 }
 
-QueryResult DictionaryDialog::RunUpdate(const QString &statement, const DbParams &params)
-{
-    const QString oldKey = SelectedKey(), newKey = BoxValue(0);
-    if (which_ != Dictionary::Departments || oldKey == newKey)
-        return ListEditDialog::RunUpdate(statement, params);
-    // A new number: the department's doctors follow it, or nothing changes.
-    QueryResult r = BeginTransaction();
-    if (!r.ok())
-        return r;
-    r = UpdateExistingRow(statement, params);
-    if (r.ok())
-        r = ExecuteSql(QStringLiteral("update doctor set ksid = ? where ksid = ?"), {newKey, oldKey});
-    if (r.ok())
-        r = CommitTransaction();
-    if (!r.ok())
-        RollbackTransaction();
-    return r;
-}
-
 // --- requesting doctors --------------------------------------------------------
 
 namespace {
@@ -156,10 +164,11 @@ ListEditDescription DoctorDescription()
     department.width = 1935;
     department.height = 330;
     department.kind = BoxKind::List;
-    department.listQuery = QStringLiteral("select * from section");
+    department.listEntries = [](IdEntries *entries) {
+        return ReadIdEntries(QStringLiteral("select * from section"), {}, true, entries);
+    };
     department.idGridColumn = 3;
     department.idAsText = true;
-    department.int32Ids = true;
     department.emptyMessage = QStringLiteral("所属科室不能为空,请输入");
     department.notChosenMessage = QStringLiteral("所属科室输入不正确");
     s.boxes = {code, name, department};
@@ -176,6 +185,21 @@ FrmJCbgdc::FrmJCbgdc(QWidget *parent) : ListEditDialog(DoctorDescription(), pare
 // --- user accounts ------------------------------------------------------------
 
 namespace {
+const QString kAdmin = QStringLiteral("admin");
+
+// Whatever the panel shows, the administrator's row is never written here.
+class UserAccountStore : public ListTableStore {
+public:
+    using ListTableStore::ListTableStore;
+
+protected:
+    void AddKeyCondition(QString *where, DbParams *params) const override
+    {
+        *where += QStringLiteral(" and userid <> ?");
+        *params << kAdmin;
+    }
+};
+
 ListEditDescription UserDescription()
 {
     ListEditDescription s;
@@ -187,6 +211,7 @@ ListEditDescription UserDescription()
     s.keyColumn = QStringLiteral("userid");
     s.columns = {{QStringLiteral("用户代号"), 1200, 4}, {QStringLiteral("用户姓名"), 2000, 4}};
     s.query = QStringLiteral("select * from MR_users");
+    s.store = std::make_shared<UserAccountStore>(ListTable{s.table, s.keyColumn, s.family, s.query});
     EditBoxDescription code = EditBox("Text1", "Label1", QStringLiteral("用户代号："), 240, 0, QStringLiteral("userid"));
     code.width = 1695;
     code.emptyMessage = QStringLiteral("用户代号不能为空,请输入");
@@ -218,7 +243,6 @@ const RightBox kRights[8] = {
 };
 // A new user: rights 1, 2, 4, 6 and 7.
 const bool kNewUserRights[8] = {true, true, false, true, false, true, true, false};
-const QString kAdmin = QStringLiteral("admin");
 constexpr std::uint32_t kWindowColor = 0x80000005;
 constexpr std::uint32_t kWindowTextColor = 0x80000008;
 constexpr std::uint32_t kRightTextColor = 0x303030;
@@ -327,13 +351,6 @@ void FrmJCdoctor::AddValues(bool insert, QStringList *columns, DbParams *values)
         *columns << QStringLiteral("qx%1").arg(k + 1);
         *values << (Checkqx[k]->isChecked() ? 1 : 0);
     }
-}
-
-void FrmJCdoctor::AddKeyCondition(QString *where, DbParams *params) const
-{
-    // Whatever the panel shows, the administrator's row is never written here.
-    *where += QStringLiteral(" and userid <> ?");
-    *params << kAdmin;
 }
 
 // --- openers ----------------------------------------------------------------

@@ -21,10 +21,10 @@ public:
 
 protected:
     // Departments: the key must be a whole number (signed 32-bit), stored as
-    // its plain decimal text, and a renumbering carries the doctors along.
+    // its plain decimal text; the store carries the doctors along a
+    // renumbering.
     bool CheckBox(int i) override;
     QString StoredText(int i, const QString &typed) const override;
-    QueryResult RunUpdate(const QString &statement, const DbParams &params) override;
 
 private:
     Dictionary which_;
@@ -62,7 +62,6 @@ protected:
     bool MayUpdate() override;
     bool MayDelete() override;
     void AddValues(bool insert, QStringList *columns, DbParams *values) const override;
-    void AddKeyCondition(QString *where, DbParams *params) const override;
 
 private:
     void ShowRights(const Recordset &rs);

@@ -281,7 +281,9 @@ void FrmMBmanager::Form_Load()
     InitTemplateGrid();
     if (Mmain::FormSkin)
         Mmain::FormSkin->AttachForm(this);
-    const QueryResult r = FillListWithIds(Combopart, &partIds_, QStringLiteral("select * from MR_bodypart"));
+    const QueryResult r = FillListWithIds(Combopart, &partIds_, [](IdEntries *entries) {
+        return ReadIdEntries(QStringLiteral("select * from MR_bodypart"), {}, false, entries);
+    });
     if (!r.ok() && r.errorNumber != kErrNoRows)
         ShowError(this, r.errorText);
 }
@@ -451,8 +453,9 @@ void FrmMBmanager::Combopart_Click()
     }
     const qlonglong partid = partIds_[k];
     Combopart->SetTag(QString::number(partid));
-    const QueryResult r = FillListWithIds(Comboassort, &assortIds_,
-                                          QStringLiteral("select * from MR_assortpart where partid=?"), false, {partid});
+    const QueryResult r = FillListWithIds(Comboassort, &assortIds_, [partid](IdEntries *entries) {
+        return ReadIdEntries(QStringLiteral("select * from MR_assortpart where partid=?"), {partid}, false, entries);
+    });
     if (!r.ok() && r.errorNumber != kErrNoRows) {
         ShowError(this, r.errorText);
         return;

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include <limits>
 
 namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -34,22 +33,6 @@ QFont SongFont(double points)
 
 MessageStyle SystemError() { return {Msg::Critical, QStringLiteral("系统错误")}; }
 }  // namespace
-
-QString TextRowGone()
-{
-    return QStringLiteral("要修改的记录已不存在,可能已被其他工作站删除,数据没有保存");
-}
-
-QueryResult UpdateExistingRow(const QString &statement, const DbParams &params)
-{
-    qlonglong rows = 0;
-    QueryResult r = ExecuteSqlCount(statement, params, &rows);
-    if (r.ok() && rows == 0) {
-        r.errorNumber = kErrRowGone;
-        r.errorText = TextRowGone();
-    }
-    return r;
-}
 
 MessageStyle CriticalError() { return {Msg::Critical, QStringLiteral("错误")}; }
 MessageStyle InformationHint() { return {Msg::Information, QStringLiteral("提示")}; }
@@ -116,6 +99,15 @@ ListEditDialog::ListEditDialog(const ListEditDescription &desc, QWidget *parent)
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       desc_(desc)
 {
+    if (desc_.store) {
+        const ListTable &t = desc_.store->Table();
+        desc_.family = t.family;
+        desc_.table = t.table;
+        desc_.keyColumn = t.keyColumn;
+        desc_.query = t.query;
+    } else {
+        desc_.store = std::make_shared<ListTableStore>(ListTable{desc_.table, desc_.keyColumn, desc_.family, desc_.query});
+    }
     BuildWindow();
 }
 
@@ -469,8 +461,8 @@ void ListEditDialog::FillLists()
                 b->combo->AddItem(entry.second);
                 b->ids.append(entry.first);
             }
-        } else {
-            const QueryResult r = FillListWithIds(b->combo, &b->ids, b->desc.listQuery, b->desc.int32Ids);
+        } else if (b->desc.listEntries) {
+            const QueryResult r = FillListWithIds(b->combo, &b->ids, b->desc.listEntries);
             if (!r.ok() && r.errorNumber != kErrNoRows) {
                 ShowMessage(r.errorText, CriticalError());
                 continue;
@@ -514,7 +506,7 @@ void ListEditDialog::FillGrid()
     SetHasRowsLook(false);
     SetEmptyButtons();
 
-    const QueryResult r = QueryRecordset(desc_.query);
+    const QueryResult r = desc_.store->ReadRows();
     if (!r.ok()) {
         g->SetRedraw(true);
         --quietSelection_;
@@ -638,11 +630,6 @@ bool ListEditDialog::RunChecks()
     return true;
 }
 
-QueryResult ListEditDialog::RunUpdate(const QString &statement, const DbParams &params)
-{
-    return UpdateExistingRow(statement, params);
-}
-
 void ListEditDialog::WriteGridRow(int row)
 {
     for (int i = 0; i < boxes_.size(); ++i) {
@@ -683,24 +670,8 @@ void ListEditDialog::ButtnSave_Click()
 
     MSHFlexGrid *g = MSHFlexGrid1;
     qlonglong newId = 0;
-    QueryResult r;
-    if (insert) {
-        QStringList markers;
-        for (int i = 0; i < columns.size(); ++i)
-            markers << QStringLiteral("?");
-        const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(desc_.table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
-        r = desc_.family == KeyFamily::Identity ? InsertReturningId(sql, values, &newId) : ExecuteSql(sql, values);
-    } else {
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral(" = ?");
-        QString where = desc_.keyColumn + QStringLiteral(" = ?");
-        values << BoundKey();
-        AddKeyCondition(&where, &values);
-        r = RunUpdate(QStringLiteral("update %1 set %2 where %3").arg(desc_.table, sets.join(QStringLiteral(", ")), where),
-                      values);
-    }
+    const QueryResult r =
+        insert ? desc_.store->Insert(columns, values, &newId) : desc_.store->Update(columns, values, BoundKey());
     if (!r.ok()) {
         ShowMessage(r.errorText, CriticalError());
         return;
@@ -743,10 +714,7 @@ void ListEditDialog::ButtnDel_Click()
     const QString question = desc_.deleteConfirmation ? desc_.deleteConfirmation(SelectedKey()) : QString();
     if (MsgBox(question, Msg::OKCancel, QStringLiteral("提示"), this) != Msg::OK)
         return;
-    QString where = desc_.keyColumn + QStringLiteral(" = ?");
-    DbParams params{BoundKey()};
-    AddKeyCondition(&where, &params);
-    const QueryResult r = ExecuteSql(QStringLiteral("delete from %1 where %2").arg(desc_.table, where), params);
+    const QueryResult r = desc_.store->Delete(BoundKey());
     if (!r.ok()) {
         ShowMessage(r.errorText, SystemError());
         return;
@@ -781,28 +749,18 @@ void ShowListEditDialog(ListEditDialog *dialog)
     dialog->exec();
 }
 
-QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QString &query, bool int32Ids,
-                            const DbParams &params)
+QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const IdEntriesReader &read)
 {
-    const QueryResult r = QueryRecordset(query, params);
+    IdEntries entries;
+    const QueryResult r = read(&entries);
     if (!r.ok() && r.errorNumber != kErrNoRows)
         return r;
     ids->clear();
     if (box->ListCount() > 0)
         box->Clear();
-    if (!r.ok())
-        return r;
-    Recordset &rs = *r.data;
-    for (; !rs.EOF_(); rs.MoveNext()) {
-        const QString idText = CellText(rs.Fields(0));
-        bool ok = false;
-        const qlonglong id = idText.toLongLong(&ok);
-        if (!ok || QString::number(id) != idText)
-            continue;
-        if (int32Ids && (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max()))
-            continue;
-        box->AddItem(CellText(rs.Fields(1)));
-        ids->append(id);
+    for (const auto &entry : entries) {
+        box->AddItem(entry.second);
+        ids->append(entry.first);
     }
     return r;
 }

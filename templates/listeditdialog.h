@@ -16,12 +16,11 @@
 //   - FillListWithIds and ChooseListEntryById: a list whose entries keep ids,
 //     an entry chosen by the id kept with a row, never by its name;
 //     SyncComboIndex, the choice by text;
-//   - UpdateExistingRow, an update that touches no row is a failure
-//     (kErrRowGone, TextRowGone).
-// Statements: table and column names come from the description; every typed value
-// and every key is a bound parameter, an empty optional value Null; a new
-// identity comes from the insert itself (InsertReturningId).
-#include "db.h"
+//   - UpdateExistingRow (listeditstore.h), an update that touches no row is
+//     a failure (kErrRowGone, TextRowGone).
+// The rows are read and written by the description's table store
+// (listeditstore.h); the dialog runs no statement of its own.
+#include "listeditstore.h"
 #include "msgbox.h"
 
 #include <QDialog>
@@ -30,6 +29,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class ComboBox;
 class HvButton;
@@ -39,19 +39,6 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QWidget;
-
-// "错误号" of an update that touched no row (the row was deleted or renumbered
-// on another workstation). Its "错误描述" is TextRowGone().
-inline constexpr int kErrRowGone = -1000;
-QString TextRowGone();   // "要修改的记录已不存在,可能已被其他工作站删除,数据没有保存"
-
-// Runs an update that must change one row: 0 rows touched gives kErrRowGone.
-QueryResult UpdateExistingRow(const QString &statement, const DbParams &params);
-
-enum class KeyFamily {
-    Identity,   // a database identity; no box shows it; SelectedId 0 = none
-    Typed       // a text typed into the first box; SelectedKey empty = none
-};
 
 struct MessageStyle {
     int icon = Msg::Critical;
@@ -88,17 +75,16 @@ struct EditBoxDescription {
     QString emptyMessage;
     MessageStyle emptyStyle;
 
-    // List boxes: entries from listQuery (field 0 the id, field 1 the text),
-    // read once on loading; the shown row's id is kept in grid column
-    // idGridColumn (hidden) and its entry chosen by that id, never by name.
-    // Save writes the chosen entry's id (as decimal text when idAsText) and
-    // refuses a text that no chosen entry backs with notChosenMessage.
-    QString listQuery;
-    // Fixed entries (id, text) in place of listQuery.
-    QVector<QPair<qlonglong, QString>> entries;
+    // List boxes: entries from listEntries, read once on loading; the shown
+    // row's id is kept in grid column idGridColumn (hidden) and its entry
+    // chosen by that id, never by name. Save writes the chosen entry's id (as
+    // decimal text when idAsText) and refuses a text that no chosen entry
+    // backs with notChosenMessage.
+    IdEntriesReader listEntries;
+    // Fixed entries (id, text) in place of listEntries.
+    IdEntries entries;
     int idGridColumn = -1;
     bool idAsText = false;
-    bool int32Ids = false;            // only ids written as plain 32-bit decimals enter the list
     QString notChosenMessage;
     bool clearWhenNotChosen = false;  // the typed text is emptied with the message
 };
@@ -117,11 +103,15 @@ struct ListEditDescription {
     // scroll bar; the edit panel, the Quit button and the window move along.
     bool gridHoldsColumns = false;
 
+    // The table: its store, or, without one, a plain ListTableStore of
+    // family, table, keyColumn and query. With a store the dialog takes these
+    // four from the store's table.
+    std::shared_ptr<const ListTableStore> store;
     KeyFamily family = KeyFamily::Identity;
     QString table;
     QString keyColumn;
     QVector<GridColumnDescription> columns;   // column 0 is the key
-    QString query;                      // what FillGrid runs; field c goes to column c
+    QString query;                      // what FillGrid reads; field c goes to column c
     QVector<EditBoxDescription> boxes;         // Text1, Text2, ... in focus order
 
     // Tool bar: a button is left out when its left edge is negative.
@@ -210,10 +200,6 @@ protected:
     {
         (void)insert; (void)columns; (void)values;
     }
-    // Conditions beyond the key in the update and delete statements.
-    virtual void AddKeyCondition(QString *where, DbParams *params) const { (void)where; (void)params; }
-    // Runs the update statement (default UpdateExistingRow).
-    virtual QueryResult RunUpdate(const QString &statement, const DbParams &params);
     // Writes the typed values into grid row `row` (default: each box's cell).
     virtual void WriteGridRow(int row);
 
@@ -264,14 +250,11 @@ protected:
 // deletes it on close.
 void ShowListEditDialog(ListEditDialog *dialog);
 
-// Fills a list from `query` (field 0 the id, field 1 the text) and `ids` with
-// the entries' ids, in the query's order, in place of the entries they held
-// (a box without entries keeps its text). A row
-// whose id is not written as a plain decimal whole number (with int32Ids: in
-// the signed 32-bit range) is left out. Returns the query's result (1000: no
-// rows, the list empty); a failed query leaves list and ids as they were.
-QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const QString &query, bool int32Ids = false,
-                            const DbParams &params = {});
+// Fills a list with the entries `read` gives and `ids` with the entries' ids,
+// in the order read, in place of the entries they held (a box without entries
+// keeps its text). Returns the read's result (1000: no rows, the list empty);
+// a failed read leaves list and ids as they were.
+QueryResult FillListWithIds(ComboBox *box, QVector<qlonglong> *ids, const IdEntriesReader &read);
 
 // Chooses the entry whose id is `id` (ids[k] belongs to entry k); with no such
 // entry none is chosen. Returns the chosen index or -1.

@@ -46,7 +46,9 @@ ListEditDescription ClassDescription()
     part.width = 2175;
     part.height = 330;
     part.kind = BoxKind::List;
-    part.listQuery = QStringLiteral("select * from MR_bodypart");
+    part.listEntries = [](IdEntries *entries) {
+        return ReadIdEntries(QStringLiteral("select * from MR_bodypart"), {}, false, entries);
+    };
     part.idGridColumn = 3;
     part.emptyMessage = QStringLiteral("请在部位列表中选择所属检查部位");
     part.notChosenMessage = part.emptyMessage;
