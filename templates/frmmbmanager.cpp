@@ -1,8 +1,6 @@
 #include "frmmbmanager.h"
 
-#include "celltext.h"
 #include "combobox.h"
-#include "db.h"
 #include "flexgrid.h"
 #include "fonts.h"
 #include "formskin.h"
@@ -16,6 +14,7 @@
 #include "multilinetextbox.h"
 #include "picturebox.h"
 #include "printsettings.h"
+#include "templatestore.h"
 #include "theme.h"
 #include "treeview.h"
 #include "twips.h"
@@ -281,9 +280,7 @@ void FrmMBmanager::Form_Load()
     InitTemplateGrid();
     if (Mmain::FormSkin)
         Mmain::FormSkin->AttachForm(this);
-    const QueryResult r = FillListWithIds(Combopart, &partIds_, [](IdEntries *entries) {
-        return ReadIdEntries(QStringLiteral("select * from MR_bodypart"), {}, false, entries);
-    });
+    const QueryResult r = FillListWithIds(Combopart, &partIds_, ReadBodyPartEntries);
     if (!r.ok() && r.errorNumber != kErrNoRows)
         ShowError(this, r.errorText);
 }
@@ -324,25 +321,24 @@ void FrmMBmanager::LoadItemCaptions()
 
 void FrmMBmanager::BuildTemplateTree()
 {
-    QueryResult r = QueryRecordset(QStringLiteral("select * from MR_bodypart"));
+    QVector<TemplateTreePart> parts;
+    QueryResult r = ReadTemplateTreeParts(&parts);
     if (!r.ok() && r.errorNumber != kErrNoRows) {
         ShowError(this, r.errorText);
         return;
     }
     TreeNodes &nodes = TreeView1->Nodes();
-    if (r.ok())
-        for (Recordset &rs = *r.data; !rs.EOF_(); rs.MoveNext())
-            nodes.Add(QStringLiteral("ro") + CellText(rs.Fields(0)), CellText(rs.Fields(1)), 1);
-    r = QueryRecordset(QStringLiteral("select a.assortid,a.assortname,b.partid from MR_assortpart a, MR_bodypart b "
-                                      "where a.partid=b.partid"));
+    for (const TemplateTreePart &p : parts)
+        nodes.Add(QStringLiteral("ro") + p.partid, p.partname, 1);
+    QVector<TemplateTreeClass> classes;
+    r = ReadTemplateTreeClasses(&classes);
     if (!r.ok()) {
         if (r.errorNumber != kErrNoRows)
             ShowError(this, r.errorText);
         return;
     }
-    for (Recordset &rs = *r.data; !rs.EOF_(); rs.MoveNext())
-        nodes.Add(QStringLiteral("ro") + CellText(rs.Fields(2)), tvwChild, QStringLiteral("xu") + CellText(rs.Fields(0)),
-                  CellText(rs.Fields(1)), 2);
+    for (const TemplateTreeClass &c : classes)
+        nodes.Add(QStringLiteral("ro") + c.partid, tvwChild, QStringLiteral("xu") + c.assortid, c.assortname, 2);
 }
 
 void FrmMBmanager::InitTemplateGrid()
@@ -375,12 +371,9 @@ void FrmMBmanager::TreeView1_Click()
     InitTemplateGrid();
     const QString key = node->Key();
     const qlonglong id = key.mid(2).toLongLong();
+    QVector<TemplateListEntry> rows;
     const QueryResult r =
-        key.startsWith(QLatin1String("ro"))
-            ? QueryRecordset(QStringLiteral("select * from MR_templet a, MR_assortpart b "
-                                            "where a.assortid=b.assortid and b.partid=?"),
-                             {id})
-            : QueryRecordset(QStringLiteral("select * from MR_templet where assortid=?"), {id});
+        key.startsWith(QLatin1String("ro")) ? ReadTemplatesOfPart(id, &rows) : ReadTemplatesOfClass(id, &rows);
     if (!r.ok() && r.errorNumber != kErrNoRows) {
         ShowError(this, r.errorText);
         return;
@@ -395,14 +388,10 @@ void FrmMBmanager::TreeView1_Click()
     MSHFlexGrid *g = MSHFlexGrid1;
     ++quietSelection_;
     g->SetRedraw(false);
-    Recordset &rs = *r.data;
-    QVector<QPair<QString, QString>> rows;
-    for (; !rs.EOF_(); rs.MoveNext())
-        rows.append({CellText(rs.Fields(0)), CellText(rs.Fields(6))});
     g->SetRows(static_cast<int>(rows.size()) + 1);
     for (int i = 0; i < rows.size(); ++i) {
-        g->SetTextMatrix(i + 1, 0, rows[i].first);
-        g->SetTextMatrix(i + 1, 1, rows[i].second);
+        g->SetTextMatrix(i + 1, 0, rows[i].mbid);
+        g->SetTextMatrix(i + 1, 1, rows[i].checkconclusion);
     }
     SetHasRowsLook(true);
     g->SetRedraw(true);
@@ -419,26 +408,21 @@ void FrmMBmanager::MSHFlexGrid1_SelChange()
     if (!ok)
         return;   // the blank row of an empty listing
     selectedMbid_ = mbid;
-    // Positions 0-8 the template, 9 assortname, 10 partname, 11 the class's
-    // partid, 12 its assortid: the lists choose by id.
-    const QueryResult r = QueryRecordset(
-        QStringLiteral("select t.*, a.assortname, b.partname, a.partid, a.assortid from MR_templet t "
-                       "inner join MR_assortpart a on t.assortid=a.assortid "
-                       "inner join MR_bodypart b on a.partid=b.partid where t.mbid=?"),
-        {mbid});
+    // The lists choose by id.
+    TemplateRecord t;
+    const QueryResult r = ReadTemplate(mbid, &t);
     if (!r.ok()) {
         if (r.errorNumber != kErrNoRows)
             ShowError(this, r.errorText);
         return;
     }
-    Recordset &rs = *r.data;
-    Combopart->SetText(CellText(rs.Fields(10)));
-    ChooseListEntryById(Combopart, partIds_, rs.Fields(11).toLongLong());
-    Comboassort->SetText(CellText(rs.Fields(9)));
-    ChooseListEntryById(Comboassort, assortIds_, rs.Fields(12).toLongLong());
-    Text1->SetText(CellText(rs.Fields(4)));
-    Text2->SetText(CellText(rs.Fields(5)));
-    Text3->SetText(CellText(rs.Fields(6)));
+    Combopart->SetText(t.partname);
+    ChooseListEntryById(Combopart, partIds_, t.partid);
+    Comboassort->SetText(t.assortname);
+    ChooseListEntryById(Comboassort, assortIds_, t.assortid);
+    Text1->SetText(t.checkname);
+    Text2->SetText(t.checksymptom);
+    Text3->SetText(t.checkconclusion);
     SetEditLook(false);
     Savebj.clear();
     ShowBrowseButtons();
@@ -453,9 +437,8 @@ void FrmMBmanager::Combopart_Click()
     }
     const qlonglong partid = partIds_[k];
     Combopart->SetTag(QString::number(partid));
-    const QueryResult r = FillListWithIds(Comboassort, &assortIds_, [partid](IdEntries *entries) {
-        return ReadIdEntries(QStringLiteral("select * from MR_assortpart where partid=?"), {partid}, false, entries);
-    });
+    const QueryResult r = FillListWithIds(
+        Comboassort, &assortIds_, [partid](IdEntries *entries) { return ReadPartClassEntries(partid, entries); });
     if (!r.ok() && r.errorNumber != kErrNoRows) {
         ShowError(this, r.errorText);
         return;
@@ -532,20 +515,10 @@ void FrmMBmanager::ButtnSave_Click()
         return;
     }
     const QString conclusion = Text3->Text();
-    DbParams values{assortid, Text1->Text().isEmpty() ? QVariant() : QVariant(Text1->Text()), Text2->Text(), conclusion};
+    const TemplateValues values{assortid, Text1->Text(), Text2->Text(), conclusion};
     const bool insert = Savebj == QLatin1String("insert");
     qlonglong newId = 0;
-    QueryResult r;
-    if (insert) {
-        r = InsertReturningId(QStringLiteral("insert into MR_templet (assortid, checkname, checksymptom, checkconclusion) "
-                                             "values (?, ?, ?, ?)"),
-                              values, &newId);
-    } else {
-        values << selectedMbid_;
-        r = UpdateExistingRow(QStringLiteral("update MR_templet set assortid = ?, checkname = ?, checksymptom = ?, "
-                                             "checkconclusion = ? where mbid = ?"),
-                              values);
-    }
+    const QueryResult r = insert ? InsertTemplate(values, &newId) : UpdateTemplate(selectedMbid_, values);
     if (!r.ok()) {
         ShowError(this, r.errorText);
         return;
@@ -588,7 +561,7 @@ void FrmMBmanager::ButtnDel_Click()
                              + QStringLiteral(" 的模板,删除后将不能恢复.请确认是否删除?");
     if (MsgBox(question, Msg::OKCancel, QStringLiteral("提示"), this) != Msg::OK)
         return;
-    const QueryResult r = ExecuteSql(QStringLiteral("delete from MR_templet where mbid = ?"), {selectedMbid_});
+    const QueryResult r = DeleteTemplate(selectedMbid_);
     if (!r.ok()) {
         ShowError(this, r.errorText, QStringLiteral("系统错误"));
         return;

@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "frmmbmanager.h"
 #include "maincommands.h"
+#include "templatestore.h"
 
 namespace {
 ListEditDescription PartDescription()
@@ -10,11 +11,8 @@ ListEditDescription PartDescription()
     ListEditDescription s;
     s.formName = QStringLiteral("FrmMBpart");
     s.caption = QStringLiteral("检查部位设置");
-    s.family = KeyFamily::Identity;
-    s.table = QStringLiteral("MR_bodypart");
-    s.keyColumn = QStringLiteral("partid");
+    s.store = std::make_shared<ListTableStore>(BodyPartsTable());
     s.columns = {{QStringLiteral("自动编号"), 1000, 4}, {QStringLiteral("检查部位名称"), 2000, 4}};
-    s.query = QStringLiteral("select * from MR_bodypart");
     EditBoxDescription name = EditBox("Text1", "Label1", QStringLiteral("检查部位："), 240, 1, QStringLiteral("partname"));
     name.emptyMessage = QStringLiteral("检查部位名称不能为空,请输入");
     s.boxes = {name};
@@ -31,14 +29,10 @@ ListEditDescription ClassDescription()
     ListEditDescription s;
     s.formName = QStringLiteral("FrmMBassort");
     s.caption = QStringLiteral("检查部位分类设置");
-    s.family = KeyFamily::Identity;
-    s.table = QStringLiteral("MR_assortpart");
-    s.keyColumn = QStringLiteral("assortid");
+    s.store = std::make_shared<ListTableStore>(PartClassesTable());
     // Column 3, hidden, keeps the class's partid: its part is chosen by id.
     s.columns = {{QStringLiteral("自编号"), 650, 4}, {QStringLiteral("分类名称"), 1820, 1},
                  {QStringLiteral("所属部位"), 1200, 1}, {QStringLiteral("partid"), 0, 1}};
-    s.query = QStringLiteral("select a.assortid,a.assortname,b.partname,a.partid from MR_assortpart a, MR_bodypart b "
-                             "where a.partid=b.partid");
     EditBoxDescription name = EditBox("Text1", "Label2", QStringLiteral("分类名称:"), 240, 1, QStringLiteral("assortname"));
     name.width = 2175;
     name.emptyMessage = QStringLiteral("分类名称不能为空,请输入");
@@ -46,9 +40,7 @@ ListEditDescription ClassDescription()
     part.width = 2175;
     part.height = 330;
     part.kind = BoxKind::List;
-    part.listEntries = [](IdEntries *entries) {
-        return ReadIdEntries(QStringLiteral("select * from MR_bodypart"), {}, false, entries);
-    };
+    part.listEntries = ReadBodyPartEntries;
     part.idGridColumn = 3;
     part.emptyMessage = QStringLiteral("请在部位列表中选择所属检查部位");
     part.notChosenMessage = part.emptyMessage;
@@ -67,11 +59,8 @@ ListEditDescription PhraseDescription()
     ListEditDescription s;
     s.formName = QStringLiteral("Frmck");
     s.caption = QStringLiteral("词库维护");
-    s.family = KeyFamily::Identity;
-    s.table = QStringLiteral("MR_zymc");
-    s.keyColumn = QStringLiteral("id");
+    s.store = std::make_shared<ListTableStore>(PhrasesTable());
     s.columns = {{QStringLiteral("编号"), 650, 4}, {QStringLiteral("专业词汇"), 2030, 1}, {QStringLiteral("关键词"), 1000, 1}};
-    s.query = QStringLiteral("select * from MR_zymc");
     EditBoxDescription phrase = EditBox("Text1", "Label2", QStringLiteral("专业词汇:"), 360, 1, QStringLiteral("name"));
     phrase.left = 1080;
     phrase.labelLeft = 120;
@@ -97,12 +86,9 @@ ListEditDescription CaptionDescription()
     s.caption = QStringLiteral("报告项目名称设置");
     s.widthTwips = 8085;
     s.gridHeightTwips = 4065;
-    s.family = KeyFamily::Typed;
-    s.table = QStringLiteral("MR_bgxm");
-    s.keyColumn = QStringLiteral("xmid");
+    s.store = std::make_shared<ListTableStore>(ItemCaptionsTable());
     s.columns = {{QStringLiteral("项目代号"), 1000, 4}, {QStringLiteral("项目名称"), 1670, 1},
                  {QStringLiteral("数据类型"), 1000, 4}};
-    s.query = QStringLiteral("select * from MR_bgxm order by xmid");
     EditBoxDescription code = EditBox("Text1", "Label1", QStringLiteral("项目代号："), 240, 0, QString());
     code.editable = false;
     EditBoxDescription caption = EditBox("Text2", "Label2", QStringLiteral("项目名称："), 720, 1, QStringLiteral("xmmc"));
