@@ -4,16 +4,16 @@
 #include "maincommands.h"
 #include "picturebox.h"
 #include "twips.h"
+#include "useraccountstore.h"
 #include "vbcolor.h"
 
 #include <QCheckBox>
 #include <QLabel>
 
-#include <limits>
 
 namespace {
 struct DictionaryTexts {
-    const char *formName, *caption, *table, *keyColumn, *nameColumn;
+    const char *formName, *caption;
     const char *keyHeader, *nameHeader;
     int nameWidth, nameAlignment;
     const char *keyLabel, *nameLabel;
@@ -25,16 +25,16 @@ struct DictionaryTexts {
 const DictionaryTexts &Texts(Dictionary which)
 {
     static const DictionaryTexts texts[] = {
-        {"FrmJCsection", "科室设置", "section", "ksid", "ksname", "科室编号", "科室名称", 2000, 4, "科室编号：",
+        {"FrmJCsection", "科室设置", "科室编号", "科室名称", 2000, 4, "科室编号：",
          "科室名称：", 2175, 360, false, "科室编号不能为空,请输入", "科室名称名称不能为空,请输入",
          "请选择你要删除的科室", "你将删除科室编号为 ", " 的科室,删除后将不能恢复,请确认是否删除?"},
-        {"FrmJCsmjs", "扫描技术设置", "MR_checkjs", "smjsid", "smjs", "编号", "扫描技术", 2000, 4, "编    号：",
+        {"FrmJCsmjs", "扫描技术设置", "编号", "扫描技术", 2000, 4, "编    号：",
          "扫描技术：", 2295, 345, true, "编号不能为空,请输入", "扫描技术描述不能为空,请输入", "请选择你要删除的记录",
          "你将删除编号为 ", " 的记录,删除后将不能恢复,请确认是否删除?"},
-        {"FrmJCsmxl", "扫描序列设置", "MR_checkxl", "smjsid", "smjs", "编号", "序列", 2000, 4, "编    号：",
+        {"FrmJCsmxl", "扫描序列设置", "编号", "序列", 2000, 4, "编    号：",
          "序    列：", 2295, 345, true, "编号不能为空,请输入", "扫描序列描述不能为空,请输入", "请选择你要删除的记录",
          "你将删除编号为 ", " 的记录,删除后将不能恢复,请确认是否删除?"},
-        {"FrmJCzyj", "设置造影剂", "MR_zyj", "zyjid", "zyjname", "编号", "造影剂", 2400, 1, "编    号：",
+        {"FrmJCzyj", "设置造影剂", "编号", "造影剂", 2400, 1, "编    号：",
          "造 影 剂：", 2535, 345, true, "编号不能为空,请输入", "造影剂名称不能为空,请输入", "请选择你要删除的记录",
          "你将删除编号为 ", " 的记录,删除后将不能恢复,请确认是否删除?"},
     };
@@ -43,49 +43,19 @@ const DictionaryTexts &Texts(Dictionary which)
 
 QString U(const char *text) { return QString::fromUtf8(text); }
 
-// Departments: a renumbered department carries its doctors along, or nothing
-// changes.
-class DepartmentStore : public ListTableStore {
-public:
-    using ListTableStore::ListTableStore;
-    QueryResult Update(const QStringList &columns, const DbParams &values, const QVariant &key) const override
-    {
-        const int k = static_cast<int>(columns.indexOf(Table().keyColumn));
-        const QString oldKey = key.toString(), newKey = k >= 0 ? values[k].toString() : oldKey;
-        if (oldKey == newKey)
-            return ListTableStore::Update(columns, values, key);
-        QueryResult r = BeginTransaction();
-        if (!r.ok())
-            return r;
-        r = ListTableStore::Update(columns, values, key);
-        if (r.ok())
-            r = ExecuteSql(QStringLiteral("update doctor set ksid = ? where ksid = ?"), {newKey, oldKey});
-        if (r.ok())
-            r = CommitTransaction();
-        if (!r.ok())
-            RollbackTransaction();
-        return r;
-    }
-};
-
 ListEditDescription DictionaryDescription(Dictionary which)
 {
     const DictionaryTexts &t = Texts(which);
     ListEditDescription s;
     s.formName = U(t.formName);
     s.caption = U(t.caption);
-    s.family = KeyFamily::Typed;
-    s.table = U(t.table);
-    s.keyColumn = U(t.keyColumn);
+    s.store = DictionaryStore(which);
     s.columns = {{U(t.keyHeader), 1200, 4}, {U(t.nameHeader), t.nameWidth, t.nameAlignment}};
-    s.query = QStringLiteral("select * from ") + s.table;
-    if (which == Dictionary::Departments)
-        s.store = std::make_shared<DepartmentStore>(ListTable{s.table, s.keyColumn, s.family, s.query});
-    EditBoxDescription key = EditBox("Text1", "Label1", U(t.keyLabel), 240, 0, s.keyColumn);
+    EditBoxDescription key = EditBox("Text1", "Label1", U(t.keyLabel), 240, 0, s.store->Table().keyColumn);
     key.width = t.boxWidth;
     key.emptyMessage = U(t.keyEmpty);
     key.emptyStyle = InformationHint();
-    EditBoxDescription name = EditBox("Text2", "Label2", U(t.nameLabel), 720, 1, U(t.nameColumn));
+    EditBoxDescription name = EditBox("Text2", "Label2", U(t.nameLabel), 720, 1, DictionaryNameColumn(which));
     name.width = t.boxWidth;
     name.height = t.nameHeight;
     name.kind = t.multiLine ? BoxKind::MultiLine : BoxKind::Line;
@@ -144,16 +114,10 @@ ListEditDescription DoctorDescription()
     s.formName = QStringLiteral("FrmJCbgdc");
     s.caption = QStringLiteral("申请医师设置");
     s.centreOnOwner = true;
-    s.family = KeyFamily::Typed;
-    s.table = QStringLiteral("doctor");
-    s.keyColumn = QStringLiteral("dcid");
+    s.store = std::make_shared<ListTableStore>(DoctorsTable());
     // Column 3, hidden, keeps the doctor's ksid: the department is chosen by it.
     s.columns = {{QStringLiteral("医师代号"), 1000, 4}, {QStringLiteral("医师姓名"), 1340, 4},
                  {QStringLiteral("所属科室"), 1330, 4}, {QStringLiteral("ksid"), 0, 4}};
-    // Doctors whose department is gone, or who have none, are listed too.
-    s.query = QStringLiteral("select a.dcid,a.dcname,b.ksname,a.ksid from doctor a,section b where a.ksid=b.ksid "
-                             "union select dcid,dcname,'',ksid from doctor "
-                             "where ksid is null or ksid not in (select ksid from section)");
     EditBoxDescription code = EditBox("Text1", "Label1", QStringLiteral("医师代号："), 240, 0, QStringLiteral("dcid"));
     code.width = 1935;
     code.emptyMessage = QStringLiteral("医师代号不能为空,请输入");
@@ -164,9 +128,7 @@ ListEditDescription DoctorDescription()
     department.width = 1935;
     department.height = 330;
     department.kind = BoxKind::List;
-    department.listEntries = [](IdEntries *entries) {
-        return ReadIdEntries(QStringLiteral("select * from section"), {}, true, entries);
-    };
+    department.listEntries = ReadDepartmentEntries;
     department.idGridColumn = 3;
     department.idAsText = true;
     department.emptyMessage = QStringLiteral("所属科室不能为空,请输入");
@@ -185,33 +147,14 @@ FrmJCbgdc::FrmJCbgdc(QWidget *parent) : ListEditDialog(DoctorDescription(), pare
 // --- user accounts ------------------------------------------------------------
 
 namespace {
-const QString kAdmin = QStringLiteral("admin");
-
-// Whatever the panel shows, the administrator's row is never written here.
-class UserAccountStore : public ListTableStore {
-public:
-    using ListTableStore::ListTableStore;
-
-protected:
-    void AddKeyCondition(QString *where, DbParams *params) const override
-    {
-        *where += QStringLiteral(" and userid <> ?");
-        *params << kAdmin;
-    }
-};
-
 ListEditDescription UserDescription()
 {
     ListEditDescription s;
     s.formName = QStringLiteral("FrmJCdoctor");
     s.caption = QStringLiteral("用户管理");
     s.centreOnOwner = true;
-    s.family = KeyFamily::Typed;
-    s.table = QStringLiteral("MR_users");
-    s.keyColumn = QStringLiteral("userid");
+    s.store = UserAccountStore();
     s.columns = {{QStringLiteral("用户代号"), 1200, 4}, {QStringLiteral("用户姓名"), 2000, 4}};
-    s.query = QStringLiteral("select * from MR_users");
-    s.store = std::make_shared<UserAccountStore>(ListTable{s.table, s.keyColumn, s.family, s.query});
     EditBoxDescription code = EditBox("Text1", "Label1", QStringLiteral("用户代号："), 240, 0, QStringLiteral("userid"));
     code.width = 1695;
     code.emptyMessage = QStringLiteral("用户代号不能为空,请输入");
@@ -290,27 +233,27 @@ FrmJCdoctor::FrmJCdoctor(QWidget *parent) : ListEditDialog(UserDescription(), pa
     Picqx->setEnabled(false);
 }
 
-void FrmJCdoctor::ShowRights(const Recordset &rs)
+void FrmJCdoctor::ShowRights(const AccountRights &rights)
 {
     for (int k = 0; k < 8; ++k)
-        Checkqx[k]->setChecked(rs.Fields(3 + k).toLongLong() != 0);
+        Checkqx[k]->setChecked(rights[k]);
 }
 
-void FrmJCdoctor::OnFirstRecord(const Recordset &rs) { ShowRights(rs); }
+void FrmJCdoctor::OnFirstRecord(const Recordset &rs) { ShowRights(RightsOfAccountRow(rs)); }
 
 bool FrmJCdoctor::ShowRow(int row)
 {
     TakeSelectedKey(row);
-    const QueryResult r = QueryRecordset(QStringLiteral("select * from MR_users where userid = ?"), {SelectedKey()});
+    UserAccount account;
+    const QueryResult r = ReadUserAccount(SelectedKey(), &account);
     if (!r.ok()) {
         if (r.errorNumber != kErrNoRows)
             ShowMessage(r.errorText, CriticalError());
         return false;
     }
-    const Recordset &rs = *r.data;
-    SetBoxText(0, rs.Fields(0).toString());
-    SetBoxText(1, rs.Fields(1).toString());
-    ShowRights(rs);
+    SetBoxText(0, account.userid);
+    SetBoxText(1, account.username);
+    ShowRights(account.rights);
     return true;
 }
 
@@ -322,7 +265,11 @@ void FrmJCdoctor::ResetExtras(bool forNew)
         Checkqx[k]->setChecked(forNew && kNewUserRights[k]);
 }
 
-bool FrmJCdoctor::ShowsAdmin() const { return BoxText(0) == kAdmin || SelectedKey() == kAdmin; }
+bool FrmJCdoctor::ShowsAdmin() const
+{
+    const QString admin = AdministratorUserId();
+    return BoxText(0) == admin || SelectedKey() == admin;
+}
 
 bool FrmJCdoctor::MayUpdate()
 {
@@ -342,15 +289,10 @@ bool FrmJCdoctor::MayDelete()
 
 void FrmJCdoctor::AddValues(bool insert, QStringList *columns, DbParams *values) const
 {
-    if (insert) {
-        // A new user starts with the empty password; no other write names it.
-        *columns << QStringLiteral("userpassword");
-        *values << QVariant();
-    }
-    for (int k = 0; k < 8; ++k) {
-        *columns << QStringLiteral("qx%1").arg(k + 1);
-        *values << (Checkqx[k]->isChecked() ? 1 : 0);
-    }
+    AccountRights rights{};
+    for (int k = 0; k < 8; ++k)
+        rights[k] = Checkqx[k]->isChecked();
+    AddAccountValues(insert, rights, columns, values);
 }
 
 // --- openers ----------------------------------------------------------------

@@ -2,16 +2,15 @@
 // The dialogs of the base data: the four dictionaries (departments, scan
 // techniques, scan sequences, contrast agents), the requesting doctors and
 // the user accounts, each a configuration of the list-and-edit dialog.
+#include "dictionarystore.h"
 #include "listeditdialog.h"
 
 #include <QVector>
+#include <array>
 
 class ComboBox;
 class QCheckBox;
 class QLabel;
-
-// The four two-column dictionaries: one class, one description each.
-enum class Dictionary { Departments, ScanTechniques, ScanSequences, ContrastAgents };
 
 class DictionaryDialog : public ListEditDialog {
     Q_OBJECT
@@ -64,7 +63,7 @@ protected:
     void AddValues(bool insert, QStringList *columns, DbParams *values) const override;
 
 private:
-    void ShowRights(const Recordset &rs);
+    void ShowRights(const std::array<bool, 8> &rights);
     bool ShowsAdmin() const;
 };
 
