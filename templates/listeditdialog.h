@@ -6,25 +6,22 @@
 // browsing, inserting, updating. The table is read once, when the dialog
 // opens; Save and Delete change the grid in place.
 //
-// One class holds every step. An instance is a ListEditDescription (its table, key,
-// grid columns, query, edit boxes and texts) plus overrides of the hooks below
+// One class holds every step. An instance is a ListEditDescription (its table
+// store, grid columns, edit boxes and texts) plus overrides of the hooks below
 // for what it does differently; it repeats no step of the pattern. Extra
-// controls (on Picdata) are made by the instance's constructor.
+// controls (on Picdata) are made by the instance's constructor. The rows are
+// read and written by the table store (listeditstore.h); the dialog runs no
+// statement of its own.
 //
 // Shared with the other list windows (the template manager):
 //   - MSHFlexGrid::SelectDragEndRow, the grid's MouseUp;
 //   - FillListWithIds and ChooseListEntryById: a list whose entries keep ids,
 //     an entry chosen by the id kept with a row, never by its name;
-//     SyncComboIndex, the choice by text;
-//   - UpdateExistingRow (listeditstore.h), an update that touches no row is
-//     a failure (kErrRowGone, TextRowGone).
-// The rows are read and written by the description's table store
-// (listeditstore.h); the dialog runs no statement of its own.
+//     SyncComboIndex, the choice by text.
 #include "listeditstore.h"
 #include "msgbox.h"
 
 #include <QDialog>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
