@@ -388,17 +388,18 @@ QVector<HvButton *> Frmyy::ToolbarButtons() const
 void Frmyy::Form_Load()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
-    // 1. The menus drawn by the control from now on (the result is not used).
+    // The menus drawn by the control from now on (the result is not used).
     ucHvmenuBarV21->Convert(this, Images, true);
-    // 2. User management for administrators only (its shortcut goes with it).
+    // User management for administrators only (its shortcut goes with it).
     if (Mmain::CurrentUserRight != 1)
         Action(QStringLiteral("用户设置"))->setEnabled(false);
-    // 3. Today, without running the day change.
+    // Today, without running the day change.
     DTPicker1->SetValue(CurrentDate());
-    // 6., 7. and 9. before the type choice: its list shows row 1 in the
-    // panel, which must not be overwritten afterwards. The panel and the
-    // list's selection then name one appointment from the start (the owner
-    // test reads Text14); an empty list leaves the defaults and the operator.
+    // The age units, the sexes and the registrar before the type choice
+    // below: its list shows row 1 in the panel, which must not be
+    // overwritten afterwards. The panel and the list's selection then name
+    // one appointment from the start (the owner test reads Text14); an empty
+    // list leaves these defaults and the operator.
     for (const char *unit : {"岁", "月", "天"})
         Text5->AddItem(QString::fromUtf8(unit));
     Text5->SetText(QStringLiteral("岁"));
@@ -406,7 +407,8 @@ void Frmyy::Form_Load()
     Text3->AddItem(QStringLiteral("女"));
     Text3->SetText(QStringLiteral("男"));
     Text14->SetText(Mmain::CurrentUserName);
-    // 4. and 5. The types; choosing the start type runs the type choice.
+    // The types; choosing the start type runs the type choice (setting,
+    // list, appointment doctors).
     Combolx->AddItem(QStringLiteral("CT检查"));
     Combolx->SetItemData(0, Yyxx::CT);
     Combolx->AddItem(QStringLiteral("X线检查"));
@@ -414,11 +416,11 @@ void Frmyy::Form_Load()
     Combolx->AddItem(QStringLiteral("MR检查"));
     Combolx->SetItemData(2, Yyxx::MR);
     Combolx->SetListIndex(Mmain::AppointmentType - 1);
-    // 8. The status bar.
+    // The status bar: operator, date and time.
     StatusUser->setText(QStringLiteral("操作者：") + Mmain::CurrentUserName);
     UpdateClock();
     clock_->start();
-    // 10. Departments.
+    // Departments. A failure ends the loading here, doctors unloaded.
     QueryResult r = QueryRecordset(QStringLiteral("select * from section"));
     if (r.errorNumber == 0 && r.data) {
         for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext()) {
@@ -434,8 +436,8 @@ void Frmyy::Form_Load()
         MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
         return;
     }
-    // 11. Doctors. The list may already hold them (a row shown by the type
-    // choice reloads it): it is filled afresh, keeping the doctor shown.
+    // Requesting doctors. The list may already hold them (a row shown by the
+    // type choice reloads it): it is filled afresh, keeping the doctor shown.
     const QString shown = Text15->Text();
     FillDoctorList(QueryRecordset(QStringLiteral("select * from doctor")));
     Text15->SetText(shown);
