@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <string>
 
 #include "clock.h"
 #include "db.h"
@@ -34,15 +35,31 @@ ReportFields ValidFields()
 }
 
 
-// Every row of the tables a save or delete touches, as text.
-QString Snapshot()
+// The tables a save or delete touches: the reports and the two it links to.
+enum SnapshotTable { Reports = 1, Appointments = 2, Studies = 4, AllTables = 7 };
+
+// Every row of those tables (or of the ones named), as text (readable in a
+// failure's message).
+std::string Snapshot(int tables = AllTables)
 {
+    const struct {
+        SnapshotTable table;
+        const char *sql;
+    } statements[] = {{Reports, "select * from MR_reports order by ctid"},
+                      {Appointments, "select yyid, zt, ctid from yyxx order by yyid"},
+                      {Studies, "select PatientUID, Status from Study order by PatientUID"}};
     QString s;
-    for (const char *sql : {"select * from MR_reports order by ctid", "select yyid, zt, ctid from yyxx order by yyid",
-                            "select PatientUID, Status from Study order by PatientUID"}) {
-        QueryResult r = QueryRecordset(QString::fromLatin1(sql));
-        if (!r.ok())
+    for (const auto &st : statements) {
+        if (!(tables & st.table))
             continue;
+        QueryResult r = QueryRecordset(QString::fromLatin1(st.sql));
+        if (r.errorNumber == kErrNoRows)
+            continue;
+        // A table that cannot be read must not make two snapshots equal.
+        if (!r.ok()) {
+            ADD_FAILURE() << st.sql << ": " << r.errorText.toStdString();
+            continue;
+        }
         for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext()) {
             for (int i = 0; i < r.data->FieldCount(); ++i) {
                 const QVariant v = r.data->Fields(i);
@@ -54,7 +71,7 @@ QString Snapshot()
             s += QLatin1Char('\n');
         }
     }
-    return s;
+    return s.toStdString();
 }
 
 class ReportStoreTest : public ::testing::Test {
@@ -205,13 +222,15 @@ TEST_F(ReportStoreTest, LinksOnlyToTheRememberedSourceOfANewReport)
     EXPECT_EQ(Scalar(QStringLiteral("select zt from yyxx where brid='MR0003'")), 1);
     EXPECT_EQ(Scalar(QStringLiteral("select ctid from yyxx where brid='MR0003'")), out.ctid);
 
-    // Without a remembered appointment nothing is marked.
-    const QString before = Snapshot();
+    // Without a remembered appointment nothing is marked: no appointment and
+    // no study changes.
+    const std::string links = Snapshot(Appointments | Studies);
     r.appointmentId.clear();
     out = SaveReport(r);
     ASSERT_TRUE(out.saved);
     EXPECT_FALSE(out.appointmentLinked);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from yyxx where ctid=?"), {out.ctid}), 0);
+    EXPECT_EQ(Snapshot(Appointments | Studies), links);
 
     // A study in list 2; from the query's view (no list) nothing is marked.
     r.listMode = 2;
@@ -235,7 +254,7 @@ TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
     const char *steps[] = {"insert into MR_reports", "update yyxx set zt=1", "update MR_reports set dicompic1",
                            "select ctid,brname", "commit"};
     for (const char *step : steps) {
-        const QString before = Snapshot();
+        const std::string before = Snapshot();
         FailStatement(QString::fromLatin1(step));
         answers_.clear();
         SaveRequest r;
@@ -257,7 +276,7 @@ TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
     ReportRecord base;
     ASSERT_TRUE(LoadReportRecord(QStringLiteral("2"), &base).ok());
     for (const char *step : {"update MR_reports set brname", "update MR_reports set dicompic1"}) {
-        const QString before = Snapshot();
+        const std::string before = Snapshot();
         FailStatement(QString::fromLatin1(step));
         SaveRequest u;
         u.fields = ValidFields();
@@ -275,7 +294,7 @@ TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
     for (const DeleteStep &d : {DeleteStep{"select yyid from yyxx", "错误"}, DeleteStep{"delete from MR_reports", "系统错误"},
                                 DeleteStep{"update Study set Status=Null", "系统错误"},
                                 DeleteStep{"update yyxx set zt=0", "错误"}, DeleteStep{"commit", "系统错误"}}) {
-        const QString before = Snapshot();
+        const std::string before = Snapshot();
         FailStatement(QString::fromLatin1(d.statement));
         answers_.clear();
         EXPECT_FALSE(DeleteReportRows(QStringLiteral("4"))) << d.statement;
@@ -290,7 +309,7 @@ TEST_F(ReportStoreTest, AnUnreadableWorkingFileIsNamedAndNothingIsWritten)
 {
     ClearImageCache();
     WriteFileBytes(ImageWorkingFile(1), "one");
-    const QString before = Snapshot();
+    const std::string before = Snapshot();
     SaveRequest r;
     r.fields = ValidFields();
     r.slotUsed = {true, false, true, false};   // slot 3's file is missing
@@ -334,7 +353,7 @@ TEST_F(ReportStoreTest, AnotherDeskDeletedOrChangedTheReport)
 
     // Changed meanwhile: No writes nothing, Yes overwrites.
     ExecuteSql(QStringLiteral("update MR_reports set checkconclusion='另一台' where ctid=2"));
-    QString before = Snapshot();
+    std::string before = Snapshot();
     answers_.push(Msg::No);
     EXPECT_FALSE(SaveReport(u).saved);
     ASSERT_EQ(answers_.requests().size(), 1);
