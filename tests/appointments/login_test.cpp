@@ -141,16 +141,22 @@ TEST_F(TavoloLoginTest, AppointmentTypeSetting)
     struct Case {
         QString value;   // empty: key removed
         int type;
-    } cases[] = {{QString(), 1}, {QStringLiteral("abc"), 1}, {QStringLiteral("3"), 3},
-                 {QStringLiteral(" 2.9 "), 2}, {QStringLiteral("7"), 1}, {QStringLiteral("0"), 1},
-                 {QStringLiteral("-0.5"), 1}};
+        QString read;    // what the file reads afterwards
+    } cases[] = {{QString(), 1, QString()},
+                 {QStringLiteral("abc"), 1, QStringLiteral("abc")},
+                 {QStringLiteral("3"), 3, QStringLiteral("3")},
+                 {QStringLiteral(" 2.9 "), 2, QStringLiteral("2.9")},
+                 {QStringLiteral("7"), 1, QStringLiteral("7")},
+                 {QStringLiteral("0"), 1, QStringLiteral("0")},
+                 {QStringLiteral("-0.5"), 1, QStringLiteral("-0.5")}};
     for (const Case &c : cases) {
         WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), c.value, options);
         Mmain::AppointmentType = 99;
         Tavolo::LoadAppointmentType();
         EXPECT_EQ(Mmain::AppointmentType, c.type) << c.value.toStdString();
         // Nothing is written back at start-up.
-        EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), options), c.value.trimmed());
+        EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), options), c.read)
+            << c.value.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "chvmenu.h"
+#include "eventually.h"
 #include "vbcolor.h"
 #include <QAction>
 #include <QApplication>

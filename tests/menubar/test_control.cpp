@@ -441,8 +441,7 @@ TEST(MenuControl, UnloadGivesTheOriginalLookBackAndKeepsShortcuts)
     // The menu's own mnemonics still work.
     host.grabMenu(host.file);
     QTest::keyClick(host.file, Qt::Key_N);
-    QApplication::processEvents();
-    EXPECT_EQ(host.triggeredNew, 3);
+    EXPECT_EVENTUALLY_EQ(host.triggeredNew, 3);
 }
 
 TEST(MenuControl, PropertyChangesShowFromTheNextConvert)
@@ -619,15 +618,14 @@ TEST(MenuControl, ContextMenusOfTheWindowAreDrawnToo)
         EXPECT_EQ(PixelAt(img, 2, 5), kLeft);
         EXPECT_NE(Chvmenu::ItemKey(m->actions().at(0)), 0u);
         m->hide();
-        QApplication::processEvents();
-        EXPECT_EQ(Chvmenu::ItemKey(m->actions().at(0)), 0u);
+        EXPECT_EVENTUALLY_EQ(Chvmenu::ItemKey(m->actions().at(0)), 0u);
     }
     // A menu of another window is left alone.
     QMainWindow other;
     QMenu *foreign = new QMenu(&other);
     foreign->addAction(QStringLiteral("x"));
     foreign->popup(QPoint(0, 0));
-    QApplication::processEvents();
+    EXPECT_EVENTUALLY_TRUE(foreign->isVisible());
     EXPECT_EQ(Chvmenu::ItemKey(foreign->actions().at(0)), 0u);
     foreign->hide();
 }
@@ -650,12 +648,10 @@ TEST(MenuControl, SkinSwitchFromAMenuCommand)
     // once by the keyboard's Return.
     host.grabMenu(host.edit);
     QTest::keyClick(host.edit, Qt::Key_K);
-    QApplication::processEvents();
-    EXPECT_EQ(switches, 1);
+    EXPECT_EVENTUALLY_EQ(switches, 1);
     host.grabMenu(host.edit, skin);
     QTest::keyClick(host.edit, Qt::Key_Return);
-    QApplication::processEvents();
-    EXPECT_EQ(switches, 2);
+    EXPECT_EVENTUALLY_EQ(switches, 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QImage bar = host.grabBar();
     EXPECT_EQ(PixelAt(bar, bar.width() - 2, 3), 0x00FF02u);

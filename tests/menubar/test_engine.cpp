@@ -90,8 +90,7 @@ TEST(MenuEngine, BarKeysThenPopupKeysComeAndGo)
     EXPECT_EQ(Chvmenu::ItemKey(editActions.at(0)), 6u);
 
     host.edit->hide();
-    QApplication::processEvents();
-    EXPECT_EQ(engine.nPopupCount(), 1);
+    EXPECT_EVENTUALLY_EQ(engine.nPopupCount(), 1);
     EXPECT_EQ(engine.hCurPopup(), nullptr);
     EXPECT_EQ(items->Count(), 5);
     EXPECT_EQ(Chvmenu::ItemKey(editActions.at(0)), 0u);
@@ -114,16 +113,13 @@ TEST(MenuEngine, SubmenuIsPushedAndPopped)
     const QRect g = host.file->actionGeometry(sub->menuAction());
     EXPECT_EQ(PixelAt(img, g.right() - 9 - 1, g.center().y()), 0u);
     sub->popup(host.window.mapToGlobal(QPoint(200, 40)));
-    QApplication::processEvents();
-    EXPECT_EQ(engine.nPopupCount(), 3);
+    EXPECT_EVENTUALLY_EQ(engine.nPopupCount(), 3);
     EXPECT_EQ(engine.hCurPopup(), sub);
     sub->hide();
-    QApplication::processEvents();
-    EXPECT_EQ(engine.nPopupCount(), 2);
+    EXPECT_EVENTUALLY_EQ(engine.nPopupCount(), 2);
     EXPECT_EQ(engine.hCurPopup(), host.file);
     host.file->hide();
-    QApplication::processEvents();
-    EXPECT_EQ(engine.nPopupCount(), 1);
+    EXPECT_EVENTUALLY_EQ(engine.nPopupCount(), 1);
 }
 
 TEST(MenuEngine, ItemSizesFollowTheFormulas)
@@ -216,9 +212,8 @@ TEST(MenuEngine, MenuCharacters)
     QTest::keyClick(m, Qt::Key_N);
     EXPECT_EQ(m->activeAction(), next);
     QTest::keyClick(m, Qt::Key_O);
-    QApplication::processEvents();
-    EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(m->isVisible());
+    EXPECT_EVENTUALLY_EQ(opened, 1);
+    EXPECT_EVENTUALLY_FALSE(m->isVisible());
 }
 
 TEST(MenuEngine, DrawRequestsThatAreNotOursArePassedOn)

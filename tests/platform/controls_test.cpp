@@ -1,5 +1,6 @@
 // The maker's button and text box, the picture box, the form-skin object, the
 // main window icons and the single-instance check, offscreen.
+#include "eventually.h"
 #include "formskin.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
@@ -45,8 +46,8 @@ TEST(HvButtonTest, ClickEnterAccessKeyAndDisabled)
     EXPECT_EQ(clicks.count(), 1);
     b->setFocus();
     QTest::keyClick(b, Qt::Key_Return);
-    QTest::qWait(200);   // the animated click ends on a timer
-    EXPECT_EQ(clicks.count(), 2);
+    // The animated click ends on a timer.
+    EXPECT_EVENTUALLY_EQ(clicks.count(), 2);
     EXPECT_EQ(b->Keys(), QStringLiteral("s"));
     EXPECT_EQ(b->shortcut(), QKeySequence(QStringLiteral("Alt+S")));
     EXPECT_EQ(b->TipText(), QStringLiteral("保存(S)"));
@@ -116,8 +117,7 @@ TEST(PictureBoxTest, LinesBackColourAndResize)
     });
     box.show();
     box.resize(80, 30);
-    QCoreApplication::processEvents();
-    EXPECT_GE(redraws, 1);
+    EXPECT_EVENTUALLY_TRUE(redraws >= 1);
     EXPECT_EQ(box.ScaleWidth(), 80);
     EXPECT_EQ(box.Image().pixel(79, 29), qRgb(0, 255, 0));
     EXPECT_EQ(box.Image().pixel(0, 5), qRgb(255, 0, 0));        // kept

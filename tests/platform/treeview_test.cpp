@@ -1,4 +1,5 @@
 // The keyed tree: adding, lookup by key, duplicate refusal and its events.
+#include "eventually.h"
 #include "treeview.h"
 #include "twips.h"
 
@@ -178,13 +179,12 @@ TEST(TreeViewTest, LabelsWholeWithHorizontalScrollBar)
     window.resize(700, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto settle = [] { QCoreApplication::processEvents(); QCoreApplication::processEvents(); };
     QScrollBar *bar = tree->horizontalScrollBar();
     // Keys of the shown nodes whose label does not fit the room it gets, and
-    // where the widest label ends in the column.
+    // where the widest label ends in the column. The view lays itself out
+    // after the events of a change: the checks wait for it.
     int widest = 0;
     auto cut = [&] {
-        settle();
         QStringList keys;
         widest = 0;
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -200,27 +200,32 @@ TEST(TreeViewTest, LabelsWholeWithHorizontalScrollBar)
         return keys.join(QLatin1Char(' '));
     };
     EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
-    EXPECT_EQ(cut(), QString());
+    EXPECT_EVENTUALLY_EQ(cut(), QString());
 
     // A label far wider than the view: a scroll bar that brings its end in.
     Node *third = tree->Nodes().Item(QStringLiteral("P1\\MR.3"));
     const QString longText = QStringLiteral("Image3 1.3.12.2.1107.5.2.30.25245.2013090911204968374");
     third->SetText(longText);
-    EXPECT_EQ(cut(), QString());
-    EXPECT_TRUE(bar->isVisible());
-    bar->setValue(bar->maximum());
-    settle();
+    EXPECT_EVENTUALLY_EQ(cut(), QString());
+    EXPECT_EVENTUALLY_TRUE(bar->isVisible());
+    // The bar moved to its end (again once the view has taken the new
+    // width) brings the label's end into view.
+    const auto endInView = [&] {
+        bar->setValue(bar->maximum());
+        return cut().isEmpty() && widest - bar->value() == tree->viewport()->width();
+    };
+    EXPECT_EVENTUALLY_TRUE(endInView());
     EXPECT_GT(bar->value(), 0);
     EXPECT_EQ(cut(), QString());
-    EXPECT_EQ(widest - bar->value(), tree->viewport()->width());   // its end in view
+    EXPECT_EQ(widest - bar->value(), tree->viewport()->width());
 
     // A wide tree: no scroll bar for short labels, and a click right of a
     // label on its row still chooses the node; narrow again, the column
     // shrinks to the widest label.
     third->SetText(QStringLiteral("Image3"));
     tree->resize(400, 228);
+    EXPECT_EVENTUALLY_FALSE(bar->isVisible());
     EXPECT_EQ(cut(), QString());
-    EXPECT_FALSE(bar->isVisible());
     QList<QString> clicked;
     QObject::connect(tree, &TreeView::NodeClick, [&](Node *node) { clicked.append(node->Key()); });
     const QRect row = tree->visualItemRect(tree->topLevelItem(0)->child(0)->child(1));
@@ -230,16 +235,16 @@ TEST(TreeViewTest, LabelsWholeWithHorizontalScrollBar)
     // Only shown labels count: collapsing the series of the long one drops
     // the scroll bar, expanding it brings it back.
     third->SetText(longText + longText);
-    settle();
-    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EVENTUALLY_TRUE(bar->isVisible());
     tree->Nodes().Item(QStringLiteral("root1.2.2"))->SetExpanded(false);
-    settle();
-    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EVENTUALLY_FALSE(bar->isVisible());
     tree->Nodes().Item(QStringLiteral("root1.2.2"))->SetExpanded(true);
-    EXPECT_EQ(cut(), QString());
-    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EVENTUALLY_TRUE(bar->isVisible());
+    EXPECT_EVENTUALLY_EQ(cut(), QString());
     third->SetText(QStringLiteral("Image3"));
     tree->resize(Twips(1830), 228);
+    // Shrunk back: as wide as the widest label, or the view.
+    EXPECT_EVENTUALLY_TRUE(cut().isEmpty() && tree->columnWidth(0) == qMax(widest, tree->viewport()->width()));
     EXPECT_EQ(cut(), QString());
-    EXPECT_EQ(tree->columnWidth(0), qMax(widest, tree->viewport()->width()));   // shrunk back
+    EXPECT_EQ(tree->columnWidth(0), qMax(widest, tree->viewport()->width()));
 }

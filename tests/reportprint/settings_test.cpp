@@ -89,7 +89,8 @@ TEST(PrintSettings, SlotCaptionsFromItemPositions)
         s.ItemCaptions = captions();
         ReadPrintSettings(s, ini.file);
         EXPECT_EQ(s.SlotCaption[5], c.caption) << c.xm;
-        EXPECT_EQ(s.SlotField[5].trimmed(), QStringLiteral("6"));
+        // As the settings file reads it: blanks around a value are not part of it.
+        EXPECT_EQ(s.SlotField[5], QStringLiteral("6"));
     }
     // A second load: a value naming no item keeps the caption, an empty one clears it.
     Ini ini;
