@@ -2,7 +2,6 @@
 // stored row, the grid kept up to date), Modify and Delete (selection,
 // registrar and status checks, the confirmation, the list afterwards) and the
 // races with another workstation between a command and its statement.
-#include "appointmentlist.h"
 #include "bareconnection.h"
 #include "datepicker.h"
 #include "failstatements.h"
@@ -52,7 +51,7 @@ protected:
     void pick(Frmyy &w, int row)
     {
         w.MSHFlexGrid1->SetRow(row);
-        w.MSHFlexGrid1->SetColSel(Tavolo::kLastSelectedColumn);
+        w.MSHFlexGrid1->SetColSel(16);   // a pick selects the row up to column 16
     }
     // The request recorded last.
     MsgBoxRequest last() const
@@ -248,7 +247,7 @@ TEST_F(EntryTest, FirstRowIntoAnEmptyListTakesTheFilledLook)
 {
     clearAppointments();
     Frmyy &w = open();
-    ASSERT_TRUE(Tavolo::IsEmptyListLook(*w.MSHFlexGrid1));
+    ASSERT_EQ(w.MSHFlexGrid1->HighLight(), MSHFlexGrid::flexHighlightNever);   // the empty look
     w.NewAppointment();
     w.Text1->SetText(QStringLiteral("MR7001"));
     w.Text2->SetText(QStringLiteral("赵六"));
@@ -256,8 +255,8 @@ TEST_F(EntryTest, FirstRowIntoAnEmptyListTakesTheFilledLook)
     w.Text5->SetText(QStringLiteral("月"));
     w.SaveAppointment();
     MSHFlexGrid &g = *w.MSHFlexGrid1;
-    EXPECT_FALSE(Tavolo::IsEmptyListLook(g));
-    EXPECT_EQ(g.BackColor(), Tavolo::kWindowBack);
+    EXPECT_EQ(g.HighLight(), MSHFlexGrid::flexHighlightWithFocus);
+    EXPECT_EQ(g.BackColor(), 0x80000005u);   // the window colour
     EXPECT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("MR7001"));
     EXPECT_EQ(g.TextMatrix(1, 5), QStringLiteral("3月"));
@@ -285,13 +284,13 @@ TEST_F(EntryTest, AppendedRowIsSelectedAndMatchesTheLoader)
     EXPECT_EQ(g.Row(), rows);
     EXPECT_EQ(g.RowSel(), rows);
     EXPECT_EQ(g.Col(), 0);
-    EXPECT_EQ(g.ColSel(), Tavolo::kLastSelectedColumn);
+    EXPECT_EQ(g.ColSel(), 16);
     EXPECT_EQ(g.TextMatrix(rows, 1), QString::number(w.SelectedYyid));
     EXPECT_EQ(w.Text14->Text(), QStringLiteral("登记员"));
     EXPECT_EQ(g.TextMatrix(rows, 6), QStringLiteral("骨科"));
     EXPECT_EQ(g.TextMatrix(rows, 7), QStringLiteral("12"));
     QStringList saved;
-    for (int c = 0; c < Tavolo::kListColumns - 1; ++c)
+    for (int c = 0; c < 17; ++c)
         saved << g.TextMatrix(rows, c);
     // The loader shows the same texts; the status appears with it.
     const qlonglong id = w.SelectedYyid;
@@ -301,7 +300,7 @@ TEST_F(EntryTest, AppendedRowIsSelectedAndMatchesTheLoader)
         if (g.TextMatrix(r, 1) == QString::number(id))
             at = r;
     ASSERT_GT(at, 0);
-    for (int c = 0; c < Tavolo::kListColumns - 1; ++c)
+    for (int c = 0; c < 17; ++c)
         EXPECT_EQ(g.TextMatrix(at, c), saved[c]) << c;
     EXPECT_EQ(g.TextMatrix(at, 17), QStringLiteral("--"));
 }
@@ -758,10 +757,12 @@ TEST_F(EntryTest, DeletingTheLastRowLeavesTheEmptyLook)
     w.DeleteAppointment();
     MSHFlexGrid &g = *w.MSHFlexGrid1;
     EXPECT_EQ(g.Rows(), 2);
-    for (int c = 0; c < Tavolo::kListColumns; ++c)
+    ASSERT_EQ(g.Cols(), 18);
+    for (int c = 0; c < 18; ++c)
         EXPECT_TRUE(g.TextMatrix(1, c).isEmpty()) << c;
-    EXPECT_TRUE(Tavolo::IsEmptyListLook(g));
-    EXPECT_EQ(g.BackColor(), Tavolo::kGreyText);
+    EXPECT_EQ(g.HighLight(), MSHFlexGrid::flexHighlightNever);
+    EXPECT_EQ(g.GridColor(), 0x80000011u);
+    EXPECT_EQ(g.BackColor(), 0x80000011u);   // grey
     EXPECT_EQ(w.SelectedYyid, 0);
     answers.clear();
     w.DeleteAppointment();

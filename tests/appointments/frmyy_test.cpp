@@ -1,7 +1,6 @@
 // Tavolo's appointment window on a fresh demo database, offscreen: loading
 // with each type setting, the list's looks and cell texts, picking rows, the
 // pickers, Enter navigation, clear and the layout rule.
-#include "appointmentlist.h"
 #include "combobox.h"
 #include "datepicker.h"
 #include "flexgrid.h"
@@ -266,7 +265,6 @@ TEST_F(FrmyyTest, EmptyDayAndFailingStatement)
         EXPECT_EQ(g.HighLight(), MSHFlexGrid::flexHighlightNever);
         EXPECT_EQ(g.GridColor(), 0x80000011u);
         EXPECT_EQ(g.BackColor(), 0x80000011u);
-        EXPECT_TRUE(Tavolo::IsEmptyListLook(g));
         EXPECT_EQ(g.Row(), 1);
         EXPECT_EQ(g.Col(), 0);
         EXPECT_EQ(g.ColSel(), 16);

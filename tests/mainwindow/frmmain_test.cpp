@@ -1,7 +1,6 @@
 // The main window on the demo database: loading, enabling by list and rights,
 // list and skin switches, the grid's pop-ups, resizing, help, exit and re-login.
 #include "clock.h"
-#include "commandrights.h"
 #include "datepicker.h"
 #include "db.h"
 #include "demofixture.h"
@@ -31,6 +30,7 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -76,16 +76,47 @@ protected:
 
 const bool kAll[8] = {true, true, true, true, true, true, true, true};
 
-// What the enabling rule says for every group, entry by entry.
+// The command groups: the rights each needs (index 0..7 = qx1..qx8), the list
+// it belongs to, and its tool bar buttons, menu entries and pop-up entries.
+struct CommandGroup {
+    const char *name;
+    std::vector<int> needs;
+    int list;
+    std::vector<const char *> buttons, entries;
+};
+const CommandGroup kGroups[] = {
+    {"report edit", {1}, 1, {"ButtnNew", "buttnfix", "ButtnDel"},
+     {"新建报告", "修改报告m", "删除报告m", "修改报告", "删除报告"}},
+    {"report view", {0}, 1, {"buttnview", "ButtnPrint"}, {"查看报告m", "打印报告m", "查看报告", "打印报告"}},
+    {"study", {3}, 2, {"buttnPicview", "ButtnPicDel"}, {"浏览图像m", "删除图像m", "浏览图像", "删除图像"}},
+    {"study report", {3, 1}, 2, {"buttnPicreport"}, {"图文报告m", "图文报告"}},
+};
+
+// What loading disables once for good without a right: the menu entries and
+// tool bar buttons gated by qx5, qx6 and qx7.
+const struct {
+    int right;
+    std::vector<const char *> entries, buttons;
+} kGatedAtLoading[] = {
+    {4,
+     {"用户设置", "科室设置", "开单医师设置", "扫描技术设置", "系统设置", "报告项目设置", "检查部位设置",
+      "部位分类设置", "造影剂设置", "扫描序列设置"},
+     {}},
+    {5, {"词库维护", "模板管理"}, {}},
+    {6, {"查询报告", "统计报告"}, {"ButtnGraph", "ButtnFind"}},
+};
+
+// A group is enabled exactly in its own list when every right it needs is held.
 void ExpectGroups(frmMain *w, int list, const bool rights[8], const std::string &where)
 {
-    using namespace CommandRights;
-    for (int g = 0; g < kGroupCount; ++g) {
-        bool expected = GroupEnabled(Group(g), list, rights);
-        for (const QString &b : GroupButtons(Group(g)))
-            EXPECT_EQ(w->Button(b)->isEnabled(), expected) << where << " button " << b.toStdString();
-        for (const QString &a : GroupMenuEntries(Group(g)) + GroupPopupEntries(Group(g)))
-            EXPECT_EQ(w->Action(a)->isEnabled(), expected) << where << " entry " << a.toStdString();
+    for (const CommandGroup &g : kGroups) {
+        bool expected = g.list == list;
+        for (int r : g.needs)
+            expected = expected && rights[r];
+        for (const char *b : g.buttons)
+            EXPECT_EQ(w->Button(QString::fromLatin1(b))->isEnabled(), expected) << where << " " << g.name << " " << b;
+        for (const char *e : g.entries)
+            EXPECT_EQ(w->Action(QString::fromUtf8(e))->isEnabled(), expected) << where << " " << g.name << " " << e;
     }
 }
 
@@ -220,11 +251,11 @@ TEST_F(MainWindowTest, RightsMatrixOverListsAndSwitches)
             frmMain *w = Open(rights, list);
             ASSERT_NE(w, nullptr);
             ExpectGroups(w, list, rights, where + " at load");
-            for (int r : {4, 5, 6}) {
-                for (const QString &e : CommandRights::EntriesWithoutRight(r))
-                    EXPECT_EQ(w->Action(e)->isEnabled(), rights[r]) << where << e.toStdString();
-                for (const QString &b : CommandRights::ButtonsWithoutRight(r))
-                    EXPECT_EQ(w->Button(b)->isEnabled(), rights[r]) << where << b.toStdString();
+            for (const auto &gate : kGatedAtLoading) {
+                for (const char *e : gate.entries)
+                    EXPECT_EQ(w->Action(QString::fromUtf8(e))->isEnabled(), rights[gate.right]) << where << " " << e;
+                for (const char *b : gate.buttons)
+                    EXPECT_EQ(w->Button(QString::fromLatin1(b))->isEnabled(), rights[gate.right]) << where << " " << b;
             }
             bool printSettings = !(list == 1 && !rights[0]);
             EXPECT_EQ(w->Action(QStringLiteral("打印纸张设置"))->isEnabled(), printSettings) << where;

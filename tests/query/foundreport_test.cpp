@@ -163,7 +163,7 @@ TEST_F(FoundReportTest, AGoneReportOpensNothingAndPrintingMovesNoRow)
     const qlonglong second = AddReport({{"obligate5", "G2"}, {"pgdate", kDay}});
     form_->buttonYes_Click();
     ASSERT_EQ(form_->MGrid->Rows(), 3);
-    const int row = form_->MGrid->TextMatrix(1, kReportIdColumn) == QString::number(second) ? 1 : 2;
+    const int row = form_->MGrid->TextMatrix(1, 21) == QString::number(second) ? 1 : 2;
     form_->MGrid->SetRow(row);
     form_->CmdPrint_Click();
     answers_.clear();
@@ -185,7 +185,7 @@ TEST_F(FoundReportTest, NoResultsOrAnEmptyIdSaySo)
     form_->buttnview_Click();   // the empty grid
     AddReport({{"obligate5", "X"}, {"pgdate", kDay}});
     form_->buttonYes_Click();
-    form_->MGrid->SetTextMatrix(1, kReportIdColumn, QString());
+    form_->MGrid->SetTextMatrix(1, 21, QString());
     answers_.clear();
     form_->buttnview_Click();
     ASSERT_EQ(answers_.requests().size(), 1);

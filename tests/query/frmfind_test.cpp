@@ -59,7 +59,7 @@ protected:
     QStringList Found() const
     {
         QStringList out;
-        if (form_->MGrid->Cols() != kResultColumns)
+        if (form_->MGrid->Cols() != 22)
             return out;
         for (int r = 1; r < form_->MGrid->Rows(); ++r)
             out << form_->MGrid->TextMatrix(r, 0);
@@ -159,7 +159,7 @@ TEST_F(FrmfindTest, EachConditionAloneAndTogether)
         answers_.clear();
         f.buttonYes_Click();
         QStringList found;
-        if (f.MGrid->Cols() == kResultColumns)
+        if (f.MGrid->Cols() == 22)
             for (int r = 1; r < f.MGrid->Rows(); ++r)
                 found << f.MGrid->TextMatrix(r, 0);
         found.sort();
@@ -345,7 +345,7 @@ TEST_F(FrmfindTest, CellsOfAFullRowAndOfNulls)
         box->setChecked(true);
     Query();
     ASSERT_EQ(form_->MGrid->Rows(), 3);
-    ASSERT_EQ(form_->MGrid->Cols(), kResultColumns);
+    ASSERT_EQ(form_->MGrid->Cols(), 22);
     const int fullRow = form_->MGrid->TextMatrix(1, 0) == QStringLiteral("MR100") ? 1 : 2;
     const QStringList expected = {
         "MR100", "张三", "男", "7月", "13800000000", "内科", "刘医生", "12床", "Z1", "M1", "2026-03-10", "2",
@@ -354,7 +354,7 @@ TEST_F(FrmfindTest, CellsOfAFullRowAndOfNulls)
     const QStringList headers = {"MR号", "病人姓名", "性别", "年龄", "联系方式", "科室", "申请医师", "床号",
                                  "住院号", "门诊号", "检查日期", "检查次数", "复核医师", "报告医师", "收费金额",
                                  "造影剂", "检查部位", "扫描方式", "MR征像", "诊断意见", "序列", "序号"};
-    for (int c = 0; c < kResultColumns; ++c) {
+    for (int c = 0; c < 22; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(form_->MGrid->TextMatrix(0, c), headers[c]);
         EXPECT_EQ(form_->MGrid->TextMatrix(fullRow, c), expected[c]);
@@ -363,7 +363,7 @@ TEST_F(FrmfindTest, CellsOfAFullRowAndOfNulls)
                                                                         : QString();
         EXPECT_EQ(form_->MGrid->TextMatrix(3 - fullRow, c), nullCell);
     }
-    EXPECT_EQ(form_->MGrid->Col(), kReportIdColumn);
+    EXPECT_EQ(form_->MGrid->Col(), 21);   // the report id
     EXPECT_EQ(form_->MGrid->HighLight(), MSHFlexGrid::flexHighlightWithFocus);
     EXPECT_EQ(form_->MGrid->GridColor(), 0x80000010u);
 }
@@ -396,8 +396,13 @@ TEST_F(FrmfindTest, ColumnWidthsAtQueryAndOnABoxClick)
     f.DT1->SetValue(kFirst);
     f.DT2->SetValue(kLast);
     f.buttonYes_Click();
-    for (int c = 0; c < kReportItemBoxes; ++c)
-        EXPECT_EQ(f.MGrid->ColWidth(c), ResultColumnAt(c).tickedAtOpen ? ResultColumnAt(c).widthAtQuery : 0) << c;
+    // Ticked at opening: MR号, 病人姓名, 性别, 年龄, 科室, 申请医师, 住院号,
+    // 检查日期, 报告医师, 收费金额, 检查部位.
+    const int widthsAtOpen[] = {900, 1000, 600, 600, 0, 1000, 1000, 0, 900, 0, 1300,
+                                0,   0,    1000, 1000, 0, 1200, 0, 0, 0, 0, 0};
+    ASSERT_EQ(f.MGrid->Cols(), 22);
+    for (int c = 0; c < 22; ++c)
+        EXPECT_EQ(f.MGrid->ColWidth(c), widthsAtOpen[c]) << c;
     // The boxes stand xm1..xm18, xm20, xm19, xm21 from the top.
     EXPECT_LT(f.xm[17]->y(), f.xm[19]->y());
     EXPECT_LT(f.xm[19]->y(), f.xm[18]->y());
@@ -419,7 +424,7 @@ TEST_F(FrmfindTest, RowAfterADragAndTheViewRight)
     EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(g->RowSel(), 3);
     EXPECT_EQ(g->Col(), 4);
-    EXPECT_EQ(g->ColSel(), kReportIdColumn);
+    EXPECT_EQ(g->ColSel(), 21);
     form_->MGrid_MouseUp();   // same row: nothing changes
     EXPECT_EQ(g->Row(), 3);
 
@@ -433,7 +438,7 @@ TEST_F(FrmfindTest, ResizeEmptiesTheGridAndTheViewSaysSo)
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
     Query();
-    ASSERT_EQ(form_->MGrid->Cols(), kResultColumns);
+    ASSERT_EQ(form_->MGrid->Cols(), 22);
     form_->resize(1100, 760);
     QCoreApplication::processEvents();
     EXPECT_EQ(form_->MGrid->Cols(), 1);

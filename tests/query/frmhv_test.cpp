@@ -79,16 +79,23 @@ TEST_F(FrmHvTest, TheSixStatistics)
     Range(kDay1, kDay2);
     const struct {
         int type;
+        const char *title;
+        QStringList headers;
         QStringList rows;   // sorted where the statement asks no order
         bool ordered;
         const char *total;
     } cases[] = {
-        {0, {"A1|甲|10.00", "A2|乙|20.50", "A3|丙|0.00", "A4|丁|0.00"}, false, "金额合计：30.50   人次合计：4"},
-        {1, {"2026-05-04|2|30.50", "2026-05-06|2|0.00"}, true, "金额合计：30.50   人次合计：4"},
-        {2, {"2026年5月|4|30.50"}, true, "金额合计：30.50   人次合计：4"},
-        {3, {"|2|20.50", "刘|2|10.00"}, false, "金额合计：30.50   人次合计：4"},
-        {4, {"|1|0.00", "李|1|0.00", "王|2|30.50"}, false, "金额合计：30.50   人次合计：4"},
-        {5, {"|1|0.00", "内科|2|10.00", "外科|1|20.50"}, false, "金额合计：30.50   人次合计：4"},
+        {0, "工作量明细统计", {"MR号", "姓名", "金额"}, {"A1|甲|10.00", "A2|乙|20.50", "A3|丙|0.00", "A4|丁|0.00"},
+         false, "金额合计：30.50   人次合计：4"},
+        {1, "工作量日分类统计", {"日期", "人次", "金额"}, {"2026-05-04|2|30.50", "2026-05-06|2|0.00"}, true,
+         "金额合计：30.50   人次合计：4"},
+        {2, "工作量月分类统计", {"月份", "人次", "金额"}, {"2026年5月|4|30.50"}, true, "金额合计：30.50   人次合计：4"},
+        {3, "申请医师分类统计", {"申请医师", "人次", "金额"}, {"|2|20.50", "刘|2|10.00"}, false,
+         "金额合计：30.50   人次合计：4"},
+        {4, "报告医师分类统计", {"报告医师", "人次", "金额"}, {"|1|0.00", "李|1|0.00", "王|2|30.50"}, false,
+         "金额合计：30.50   人次合计：4"},
+        {5, "开单科室分类统计", {"开单科室", "人次", "金额"}, {"|1|0.00", "内科|2|10.00", "外科|1|20.50"}, false,
+         "金额合计：30.50   人次合计：4"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
@@ -103,16 +110,17 @@ TEST_F(FrmHvTest, TheSixStatistics)
         EXPECT_EQ(g->Rows(), c.rows.size() + 4);
         EXPECT_EQ(g->Cols(), 3);
         for (int col = 0; col < 3; ++col) {
-            EXPECT_EQ(g->TextMatrix(0, col), StatisticTitle(c.type));
+            EXPECT_EQ(g->TextMatrix(0, col), QString::fromUtf8(c.title));
             EXPECT_EQ(g->TextMatrix(1, col), QStringLiteral("统计日期: 2026年05月04日 - 2026年05月06日"));
-            EXPECT_EQ(g->TextMatrix(2, col), StatisticHeader(c.type, col));
+            EXPECT_EQ(g->TextMatrix(2, col), c.headers[col]);
             EXPECT_EQ(g->ColWidth(col), 2000);
         }
     }
-    EXPECT_EQ(StatisticHeader(0, 1), QStringLiteral("姓名"));
-    EXPECT_EQ(StatisticHeader(3, 0), QStringLiteral("申请医师"));
-    EXPECT_EQ(StatisticTitle(5), QStringLiteral("开单科室分类统计"));
-    EXPECT_EQ(StatisticCaption(5), QStringLiteral("开单科室分类统计          "));
+    // The buttons' captions as stored, trailing blanks included.
+    const char *captions[] = {"工作量明细统计            ", "工作量日分类统计          ", "工作量月分类统计          ",
+                              "申请医师分类统计          ", "报告医师分类统计          ", "开单科室分类统计          "};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(form_->BtnList[i]->Caption(), QString::fromUtf8(captions[i])) << i;
 }
 
 TEST_F(FrmHvTest, DaysCountWholeAndMonthsJoinYearAndMonth)

@@ -6,6 +6,8 @@
 #include "renderfixture.h"
 
 namespace {
+// The title under the hospital line on every page.
+const QString kReportTitle = QStringLiteral("MR 检 查 报 告 单");
 using P = RecordingSurface::Primitive;
 
 class Geometry : public ::testing::Test {
@@ -36,8 +38,8 @@ TEST_F(Geometry, WorkedExampleColumnsRulesAndFooter)
     EXPECT_DOUBLE_EQ(hosp.x, (200 - f.w(QStringLiteral("测试医院"), 16)) / 2);
     EXPECT_DOUBLE_EQ(hosp.y, 10);
     EXPECT_EQ(hosp.font.pointSize, 16);
-    const P &title = text(s, ReportRenderer::kTitle);
-    EXPECT_DOUBLE_EQ(title.x, (200 - f.w(ReportRenderer::kTitle, 14)) / 2);
+    const P &title = text(s, kReportTitle);
+    EXPECT_DOUBLE_EQ(title.x, (200 - f.w(kReportTitle, 14)) / 2);
     EXPECT_DOUBLE_EQ(title.y, 10 + 8 + 2);
 
     // Grid columns at 15, 57.5, 100 and 137.5 mm; rows 7 mm apart after the first rule.
@@ -175,16 +177,16 @@ TEST_F(Geometry, HospitalPlaceholderIsForThePageOnly)
     f.renderPrint();
     const QList<P> first = f.printer.texts();
     ASSERT_GE(first.size(), 2);
-    EXPECT_EQ(first[0].text, ReportRenderer::kTitle);
+    EXPECT_EQ(first[0].text, kReportTitle);
     EXPECT_DOUBLE_EQ(first[0].y, 10);
     EXPECT_EQ(first[0].font.pointSize, 16);
-    EXPECT_EQ(first[1].text, ReportRenderer::kTitle);
+    EXPECT_EQ(first[1].text, kReportTitle);
     EXPECT_EQ(first[1].font.pointSize, 14);
     EXPECT_TRUE(Mmain::HospitalName.isEmpty());
 
     // One or two blanks are blank too; three blanks or a tab are a name.
     struct Case { QString name, printed; };
-    for (const Case &c : {Case{QStringLiteral("  "), ReportRenderer::kTitle},
+    for (const Case &c : {Case{QStringLiteral("  "), kReportTitle},
                           Case{QStringLiteral("   "), QStringLiteral("   ")},
                           Case{QStringLiteral("\t"), QStringLiteral("\t")}}) {
         RenderFixture g;

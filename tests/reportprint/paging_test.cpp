@@ -9,6 +9,8 @@
 #include "tempfolder.h"
 
 namespace {
+// The title under the hospital line on every page.
+const QString kReportTitle = QStringLiteral("MR 检 查 报 告 单");
 using P = RecordingSurface::Primitive;
 
 QString numberedLines(int n)
@@ -55,7 +57,7 @@ TEST_F(Paging, HundredFiftyNumberedLinesAllPrintedWithHeadAndFootOnEveryPage)
     EXPECT_EQ(f.r.PageCount, 6);
     QStringList seen;
     for (int page = 1; page <= 6; ++page) {
-        EXPECT_EQ(count(s, ReportRenderer::kTitle, page), 1) << page;
+        EXPECT_EQ(count(s, kReportTitle, page), 1) << page;
         EXPECT_EQ(count(s, QStringLiteral("打印日期： 2026/12/17 09:05     仅供临床参考"), page), 1) << page;
         EXPECT_EQ(s.lines(page).size(), 3) << page;
         for (const P &p : bodyLines(s, page)) {
