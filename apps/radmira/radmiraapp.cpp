@@ -1,0 +1,37 @@
+#include "radmiraapp.h"
+
+#include "basedatadialogs.h"
+#include "fonts.h"
+#include "frmdcmdownload.h"
+#include "frmdcmview.h"
+#include "frmmain.h"
+#include "frmprintset.h"
+#include "maincommands.h"
+#include "previewopener.h"
+#include "querywindow.h"
+#include "reportopeners.h"
+#include "startup.h"
+#include "templatedialogs.h"
+#include "windowparts.h"
+
+#include <QApplication>
+#include <QIcon>
+
+void AssembleRadmira()
+{
+    // The program's title: message boxes without a title of their own show it.
+    QCoreApplication::setApplicationName(QStringLiteral("Radmira"));
+    QApplication::setWindowIcon(ProgramIcon(QStringLiteral("accessories-text-editor"), 0x1E5A9C, QStringLiteral("R")));
+    InstallFontSubstitutions();
+
+    InstallReportEditorCommands();
+    InstallReportPreviewOpener();
+    InstallTemplateCommands();
+    InstallBaseDataCommands();
+    InstallImageClientCommands();
+    InstallImageDownloadCommands();
+    // The main window has counted the printers; its command ignores Bset.
+    SetMainCommandHandler(MainCommand::PrintSettings, [] { ShowFrmprintset(MainForm()); });
+    InstallQueryCommands();
+    SetMainWindowOpener([] { OpenMainWindow(); });
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Radmira assembled: what its main installs before the start-up. Kept apart
+// from main so that a test assembles the very same program.
+
+// The program's title and icon, the font substitutions, the opener of every
+// command and window of every subsystem, and the main window's opener.
+void AssembleRadmira();

@@ -1,0 +1,21 @@
+#include "tavoloapp.h"
+
+#include "fonts.h"
+#include "frmyy.h"
+#include "startup.h"
+#include "theme.h"
+#include "windowparts.h"
+
+#include <QApplication>
+
+void AssembleTavolo()
+{
+    // The program's title: message boxes without a title of their own show it,
+    // the connection failure among them.
+    QCoreApplication::setApplicationName(QStringLiteral("Tavolo"));
+    QApplication::setWindowIcon(ProgramIcon(QStringLiteral("x-office-calendar"), 0x2E7D32, QStringLiteral("T")));
+    InstallFontSubstitutions();
+    // No skins: the shared about box draws in the first skin's colours.
+    SetSkinColors(1);
+    SetMainWindowOpener([] { Tavolo::OpenAppointmentWindow(); });
+}
