@@ -1,13 +1,12 @@
 #include "db.h"
 #include "db_odbc.h"
 #include "ini.h"
-#include "msgbox.h"
 #include "odbcconfig.h"
+#include "userprompt.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QWidget>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -43,7 +42,7 @@ Module &M()
 
 void DefaultConnectFailure(const QString &text)
 {
-    MsgBox(text, Msg::OKOnly | Msg::Critical);
+    AskUser(text, Msg::OKOnly | Msg::Critical);
     std::exit(1);
 }
 
@@ -90,17 +89,6 @@ void PinLocalTimeZone()
         setenv("TZ", ":/etc/localtime", 1);
         tzset();
     }
-}
-
-bool AnyWindowOpen()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return false;
-    const QWidgetList tops = QApplication::topLevelWidgets();
-    for (QWidget *w : tops)
-        if (w->isVisible())
-            return true;
-    return false;
 }
 
 // ---- statements -------------------------------------------------------------
@@ -337,14 +325,14 @@ Next Repair(Operation &op, int number, const QString &text, bool repeatable)
     if (m.silentRetryPending) {
         m.silentRetryPending = false;
     } else {
-        const int answer = MsgBox(TextReconnectQuestion(), Msg::YesNo | Msg::Question | Msg::DefaultButton1,
-                                  QStringLiteral("系统询问"));
+        const int answer = AskUser(TextReconnectQuestion(), Msg::YesNo | Msg::Question | Msg::DefaultButton1,
+                                   QStringLiteral("系统询问"));
         if (answer != Msg::Yes)
             return FinalFailure(op, number);
     }
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    if (!AnyWindowOpen())
+    if (!ProgramWindowOpen())
         return FinalFailure(op, number);
     ++m.repairDepth;
     const bool connected = ConnectDatabase();

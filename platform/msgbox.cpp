@@ -5,27 +5,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
-#include <cstdio>
+#include <QWidget>
 
 namespace {
-MsgBoxResponder &responder()
-{
-    static MsgBoxResponder r;
-    return r;
-}
-
-QList<int> resultsOf(int buttons)
-{
-    switch (buttons) {
-    case Msg::OKCancel: return {Msg::OK, Msg::Cancel};
-    case Msg::AbortRetryIgnore: return {Msg::Abort, Msg::Retry, Msg::Ignore};
-    case Msg::YesNoCancel: return {Msg::Yes, Msg::No, Msg::Cancel};
-    case Msg::YesNo: return {Msg::Yes, Msg::No};
-    case Msg::RetryCancel: return {Msg::Retry, Msg::Cancel};
-    default: return {Msg::OK};
-    }
-}
-
 QString captionOf(int result)
 {
     switch (result) {
@@ -41,18 +23,6 @@ QString captionOf(int result)
 }
 } // namespace
 
-int DefaultAnswer(const MsgBoxRequest &request)
-{
-    const QList<int> results = resultsOf(request.buttons());
-    const int index = request.defaultButton() / 256;
-    return results.value(index, results.first());
-}
-
-void SetMsgBoxResponder(MsgBoxResponder r)
-{
-    responder() = std::move(r);
-}
-
 QMessageBox *BuildMsgBox(const MsgBoxRequest &request, QWidget *parent)
 {
     auto *box = new QMessageBox(parent);
@@ -65,7 +35,7 @@ QMessageBox *BuildMsgBox(const MsgBoxRequest &request, QWidget *parent)
     case Msg::Information: box->setIcon(QMessageBox::Information); break;
     default: box->setIcon(QMessageBox::NoIcon); break;
     }
-    const QList<int> results = resultsOf(request.buttons());
+    const QList<int> results = ButtonResults(request.buttons());
     QList<QPushButton *> buttons;
     for (int r : results) {
         // Only Cancel has the reject role: the box would take any other
@@ -95,14 +65,9 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
     MsgBoxRequest request{text, style, title};
     if (request.title.isEmpty())
         request.title = QGuiApplication::applicationDisplayName();
-    if (responder())
-        return responder()(request);
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())
-        || QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        // Nobody could press a button here: take the default and say so.
-        std::fprintf(stderr, "message box (%s): %s\n", qPrintable(request.title), qPrintable(text));
-        return DefaultAnswer(request);
-    }
+    if (MsgBoxResponderInstalled() || !qobject_cast<QApplication *>(QCoreApplication::instance())
+        || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return AnswerWithoutWindow(request);
 
     // Guarded: the parent may go (and take the box with it) while it shows.
     QPointer<QMessageBox> box = BuildMsgBox(request, parent);
@@ -115,15 +80,20 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
     return result;
 }
 
-ScopedMsgBoxAnswers::ScopedMsgBoxAnswers(QList<int> answers) : answers_(std::move(answers))
+void InstallMsgBoxPrompt()
 {
-    SetMsgBoxResponder([this](const MsgBoxRequest &request) {
-        requests_.append(request);
-        return answers_.isEmpty() ? DefaultAnswer(request) : answers_.takeFirst();
-    });
-}
-
-ScopedMsgBoxAnswers::~ScopedMsgBoxAnswers()
-{
-    SetMsgBoxResponder(nullptr);
+    UserPrompt prompt;
+    prompt.ask = [](const MsgBoxRequest &request, QWidget *parent) {
+        return MsgBox(request.text, request.style, request.title, parent);
+    };
+    prompt.windowOpen = [] {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return false;
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        for (QWidget *w : tops)
+            if (w->isVisible())
+                return true;
+        return false;
+    };
+    SetUserPrompt(std::move(prompt));
 }

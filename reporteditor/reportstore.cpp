@@ -5,8 +5,8 @@
 
 #include "clock.h"
 #include "db.h"
-#include "msgbox.h"
 #include "numeric.h"
+#include "userprompt.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ bool SameValue(const QVariant &a, const QVariant &b)
 
 void ShowError(const QueryResult &r, const QString &title)
 {
-    MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, title);
+    AskUser(r.errorText, Msg::OKOnly | Msg::Critical, title);
 }
 
 // Rolls back after a failed step and shows the failing step's message.
@@ -251,10 +251,10 @@ SaveOutcome SaveReport(const SaveRequest &r)
         if (!r.slotUsed[i])
             continue;
         if (!ReadWorkingFile(i + 1, &images[i])) {
-            MsgBox(QStringLiteral("报告图像%1的工作文件无法读取，报告未保存：\n%2")
-                       .arg(i + 1)
-                       .arg(ImageWorkingFile(i + 1)),
-                   Msg::OKOnly | Msg::Critical, errorTitle);
+            AskUser(QStringLiteral("报告图像%1的工作文件无法读取，报告未保存：\n%2")
+                        .arg(i + 1)
+                        .arg(ImageWorkingFile(i + 1)),
+                    Msg::OKOnly | Msg::Critical, errorTitle);
             return out;
         }
     }
@@ -264,7 +264,7 @@ SaveOutcome SaveReport(const SaveRequest &r)
         bool ok = false;
         updateCtid = r.updateId.trimmed().toLongLong(&ok);
         if (!ok) {
-            MsgBox(TextReportGone(), Msg::OKOnly | Msg::Critical, errorTitle);
+            AskUser(TextReportGone(), Msg::OKOnly | Msg::Critical, errorTitle);
             return out;
         }
     }
@@ -310,7 +310,7 @@ SaveOutcome SaveReport(const SaveRequest &r)
             q = ReadRow(updateCtid, &current);
             if (q.errorNumber == kErrNoRows) {
                 RollbackTransaction();
-                MsgBox(TextReportGone(), Msg::OKOnly | Msg::Critical, errorTitle);
+                AskUser(TextReportGone(), Msg::OKOnly | Msg::Critical, errorTitle);
                 return out;
             }
             if (!q.ok()) {
@@ -320,7 +320,7 @@ SaveOutcome SaveReport(const SaveRequest &r)
             if (haveAccepted && !SameReportRow(current, accepted)) {
                 // Nothing is held while the user thinks it over.
                 RollbackTransaction();
-                if (MsgBox(TextReportChanged(), Msg::YesNo | Msg::Information, QStringLiteral("提示")) != Msg::Yes)
+                if (AskUser(TextReportChanged(), Msg::YesNo | Msg::Information, QStringLiteral("提示")) != Msg::Yes)
                     return out;
                 accepted = current;
                 continue;   // again, against the row just agreed to

@@ -7,6 +7,7 @@
 #include "frmmain.h"
 #include "frmprintset.h"
 #include "maincommands.h"
+#include "msgbox.h"
 #include "previewopener.h"
 #include "querywindow.h"
 #include "reportopeners.h"
@@ -19,6 +20,8 @@
 
 void AssembleRadmira()
 {
+    // What the libraries below the windows ask the user shows in message boxes.
+    InstallMsgBoxPrompt();
     // The program's title: message boxes without a title of their own show it.
     QCoreApplication::setApplicationName(QStringLiteral("Radmira"));
     QApplication::setWindowIcon(ProgramIcon(QStringLiteral("accessories-text-editor"), 0x1E5A9C, QStringLiteral("R")));

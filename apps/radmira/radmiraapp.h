@@ -2,6 +2,7 @@
 // Radmira assembled: what its main installs before the start-up. Kept apart
 // from main so that a test assembles the very same program.
 
-// The program's title and icon, the font substitutions, the opener of every
-// command and window of every subsystem, and the main window's opener.
+// The message boxes as the user prompt, the program's title and icon, the
+// font substitutions, the opener of every command and window of every
+// subsystem, and the main window's opener.
 void AssembleRadmira();

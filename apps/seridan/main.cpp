@@ -1,6 +1,7 @@
 #include "frmserver.h"
 #include "frmserverabout.h"
 #include "guiapp.h"
+#include "msgbox.h"
 #include "seridanstartup.h"
 #include "singleinstance.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     const auto app = CreateGuiApplication(argc, argv, "seridan");
+    // What the settings ask shows in message boxes.
+    InstallMsgBoxPrompt();
     app->setApplicationName(QStringLiteral("seridan"));
     // The server window hides to the tray; the program ends on 退出 (and when
     // an about box left open after it is closed), not when no window shows.

@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 #include "frmyy.h"
+#include "msgbox.h"
 #include "startup.h"
 #include "theme.h"
 #include "windowparts.h"
@@ -10,6 +11,8 @@
 
 void AssembleTavolo()
 {
+    // What the libraries below the windows ask the user shows in message boxes.
+    InstallMsgBoxPrompt();
     // The program's title: message boxes without a title of their own show it,
     // the connection failure among them.
     QCoreApplication::setApplicationName(QStringLiteral("Tavolo"));

@@ -2,6 +2,7 @@
 // Tavolo assembled: what its main installs before the start-up. Kept apart
 // from main so that a test assembles the very same program.
 
-// The program's title and icon, the font substitutions, the skin colours of
-// the shared dialogs and the appointment window's opener.
+// The message boxes as the user prompt, the program's title and icon, the
+// font substitutions, the skin colours of the shared dialogs and the
+// appointment window's opener.
 void AssembleTavolo();

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "msgbox.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -13,6 +14,9 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // As in the programs: what the logic asks goes to the message boxes,
+    // which the tests answer.
+    InstallMsgBoxPrompt();
     // The program's clock stands still at the moment the tests start, so a
     // run across midnight sees one day throughout.
     const QDateTime start = QDateTime::currentDateTime();
