@@ -2,7 +2,7 @@
 #include "numeric.h"
 
 #include "ini.h"
-#include "theme.h"
+#include "skincolors.h"
 
 #include <cmath>
 #include <limits>
