@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     const auto app = CreateGuiApplication(argc, argv, "seridan");
-    // What the settings ask shows in message boxes.
+    // What the libraries below the windows ask the user shows in message boxes.
     InstallMsgBoxPrompt();
     app->setApplicationName(QStringLiteral("seridan"));
     // The server window hides to the tray; the program ends on 退出 (and when
