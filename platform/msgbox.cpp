@@ -83,9 +83,7 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
 void InstallMsgBoxPrompt()
 {
     UserPrompt prompt;
-    prompt.ask = [](const MsgBoxRequest &request, QWidget *parent) {
-        return MsgBox(request.text, request.style, request.title, parent);
-    };
+    prompt.ask = [](const MsgBoxRequest &request) { return MsgBox(request.text, request.style, request.title); };
     prompt.windowOpen = [] {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             return false;

@@ -41,11 +41,11 @@ void SetUserPrompt(UserPrompt p)
     prompt() = std::move(p);
 }
 
-int AskUser(const QString &text, int style, const QString &title, QWidget *parent)
+int AskUser(const QString &text, int style, const QString &title)
 {
     const MsgBoxRequest request{text, style, title};
     if (prompt().ask)
-        return prompt().ask(request, parent);
+        return prompt().ask(request);
     return AnswerWithoutWindow(request);
 }
 

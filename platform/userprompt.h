@@ -10,8 +10,6 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
-
 namespace Msg {
 enum Buttons { OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
 enum Icon { Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
@@ -33,20 +31,18 @@ QList<int> ButtonResults(int buttons);
 // The result of pressing the default button of a request.
 int DefaultAnswer(const MsgBoxRequest &request);
 
-// What the program installs. `ask` shows the request (over `parent` when
-// given; the core only passes it on) and returns the button pressed;
-// `windowOpen` tells whether one of the program's windows shows, i.e. whether
-// anybody still works with the program.
+// What the program installs. `ask` shows the request and returns the button
+// pressed; `windowOpen` tells whether one of the program's windows shows,
+// i.e. whether anybody still works with the program.
 struct UserPrompt {
-    std::function<int(const MsgBoxRequest &request, QWidget *parent)> ask;
+    std::function<int(const MsgBoxRequest &request)> ask;
     std::function<bool()> windowOpen;
 };
 void SetUserPrompt(UserPrompt prompt);
 
 // Asks the user through the installed prompt and returns the answer
 // (Msg::Result). An empty title shows the program's title.
-int AskUser(const QString &text, int style = Msg::OKOnly, const QString &title = QString(),
-            QWidget *parent = nullptr);
+int AskUser(const QString &text, int style = Msg::OKOnly, const QString &title = QString());
 // Whether a window of the program shows; false where no prompt tells.
 bool ProgramWindowOpen();
 

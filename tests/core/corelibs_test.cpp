@@ -58,14 +58,14 @@ protected:
     QStringList connectFailures;
 };
 
-// A prompt that records what it is asked and answers from a script.
+// A prompt that records what it is asked and gives one answer.
 struct RecordingPrompt {
     QList<MsgBoxRequest> asked;
     int answer = Msg::Yes;
     bool windowShows = true;
     void install()
     {
-        SetUserPrompt({[this](const MsgBoxRequest &request, QWidget *) {
+        SetUserPrompt({[this](const MsgBoxRequest &request) {
                            asked.append(request);
                            return answer;
                        },
