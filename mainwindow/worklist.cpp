@@ -15,10 +15,7 @@ namespace {
 constexpr int kCentre = MSHFlexGrid::flexAlignCenterCenter;
 constexpr int kLeft = MSHFlexGrid::flexAlignLeftCenter;
 
-// Positions of the received-study statement's rows.
-namespace St {
-enum : int { PatientUID = 0, PatientID, PatientsName, PatientsSex, PatientsAge, AccessDate, AccessTime, Modality, Status };
-}
+namespace St = StudyRow;
 
 QString Trimmed(const QString &s) { return s.trimmed(); }
 
@@ -77,28 +74,6 @@ const QVector<Column> &Columns(int mode)
     case ReceivedStudies: return studies;
     case Appointments: return appointments;
     default: return none;
-    }
-}
-
-Statement ListStatement(int mode, const QDate &day)
-{
-    switch (mode) {
-    case Reports:
-        return {QStringLiteral("select * from MR_reports where rpdate=?"), {QVariant(day)}};
-    case ReceivedStudies:
-        // Studies of the day plus every study still without a report.
-        return {QStringLiteral("select Patient.PatientUID, Patient.PatientID, Patient.PatientsName, "
-                               "Patient.PatientsSex, Study.PatientsAge, Study.AccessDate, Study.AccessTime, "
-                               "Study.Modality, Study.Status from Patient, Study "
-                               "where Patient.PatientUID=Study.PatientUID "
-                               "and (Study.Status is null or Study.AccessDate=?) "
-                               "order by Patient.PatientUID"),
-                {QVariant(day.toString(QStringLiteral("yyyy-MM-dd")))}};
-    case Appointments:
-        // Both ends included: an appointment at midnight belongs to both days.
-        return {Yyxx::DayStatement(), Yyxx::DayParams(Yyxx::MR, day)};
-    default:
-        return {};
     }
 }
 
@@ -221,8 +196,7 @@ int FillWorklistFromResult(MSHFlexGrid &grid, int mode, const QueryResult &resul
 int FillWorklist(MSHFlexGrid &grid, int mode, const Statement &statement)
 {
     PrepareGrid(grid, mode);
-    QueryResult result = QueryRecordset(statement.text, statement.params);
-    return FillWorklistFromResult(grid, mode, result);
+    return FillWorklistFromResult(grid, mode, ReadList(statement));
 }
 
 bool IsEmptyList(const MSHFlexGrid &grid) { return grid.HighLight() == 0; }

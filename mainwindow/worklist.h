@@ -1,7 +1,8 @@
 #pragma once
-// The three worklists of the main window: their statements, column layouts and
-// the texts of their cells, kept apart from any window so that they can be
-// tested on plain rows. FillWorklist writes a list into a flex grid.
+// The three worklists of the main window: their column layouts and the texts
+// of their cells, kept apart from any window so that they can be tested on
+// plain rows. FillWorklist writes a list into a flex grid; the statements and
+// the rows are the worklist store's.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -9,13 +10,11 @@
 #include <QVector>
 
 #include "celltext.h"
-#include "db.h"
+#include "workliststore.h"
 
 class MSHFlexGrid;
 
 namespace Worklist {
-
-enum Mode { Reports = 1, ReceivedStudies = 2, Appointments = 3 };
 
 struct Column {
     QString caption;
@@ -85,13 +84,6 @@ enum : int {
 // for any other number.
 const QVector<Column> &Columns(int mode);
 
-struct Statement {
-    QString text;
-    DbParams params;
-};
-// The select statement of list `mode` for `day` (the day bound as a value).
-Statement ListStatement(int mode, const QDate &day);
-
 // Cell texts of one result row (the recordset's current row), by list: one
 // per column, in the order of the list's column names.
 QStringList ReportRowCells(const Recordset &row);
@@ -116,7 +108,7 @@ inline constexpr std::uint32_t kRowsGridColor = 0x80000010;
 // alignments, caption row height, the empty-list mark and the selection).
 void PrepareGrid(MSHFlexGrid &grid, int mode);
 
-// The list filler: PrepareGrid, run the statement, then one grid row per
+// The list filler: PrepareGrid, read the statement's rows, then one grid row per
 // result row. A failure other than "no rows" shows "错误描述" in an error box
 // titled "系统错误"; the grid keeps the empty look. Returns the result's
 // error number.

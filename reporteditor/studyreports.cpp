@@ -159,17 +159,7 @@ void DeleteImage()
     std::int32_t uid = 0;
     if (!SelectedStudy(&uid))
         return;
-    // Both rows go, or neither.
-    QueryResult r = BeginTransaction();
-    if (r.ok()) {
-        r = ExecuteSql(QStringLiteral("delete from Study where PatientUID=?"), {QVariant(uid)});
-        if (r.ok())
-            r = ExecuteSql(QStringLiteral("delete from Patient where PatientUID=?"), {QVariant(uid)});
-        if (r.ok())
-            r = CommitTransaction();
-        if (!r.ok())
-            RollbackTransaction();
-    }
+    const QueryResult r = Worklist::DeleteReceivedStudy(uid);
     if (!r.ok()) {
         SystemError(r);
         return;
