@@ -5,7 +5,6 @@
 #include "celltext.h"
 #include "combobox.h"
 #include "datarecord.h"
-#include "db.h"
 #include "dicomtree.h"
 #include "flexgrid.h"
 #include "frmmain.h"
@@ -13,6 +12,7 @@
 #include "maincommands.h"
 #include "msgbox.h"
 #include "reportopeners.h"
+#include "studystore.h"
 #include "worklist.h"
 
 namespace {
@@ -87,27 +87,23 @@ void NewReportFromImage()
     std::int32_t uid = 0;
     if (!SelectedStudy(&uid))
         return;
-    const QueryResult r = QueryRecordset(
-        QStringLiteral("select a.PatientID, a.PatientsSex, a.PatientsName, b.PatientsAge, b.StudyDate "
-                       "from Patient a,Study b where a.PatientUID=b.PatientUID and a.PatientUID=?"),
-        {QVariant(uid)});
+    ReceivedStudy study;
+    const QueryResult r = ReadReceivedStudy(uid, &study);
     if (!r.ok()) {
         SystemError(r);
         return;
     }
-    r.data->MoveFirst();
-    auto text = [&r](int position) { return r.data->IsNull(position) ? QString() : r.data->Fields(position).toString(); };
 
     DropEditor();
     DataRecord *e = DataRecordForm();
-    e->SetFieldText(F::Text1, text(0));
-    e->SetFieldText(F::Text2, text(2));
-    e->SetFieldText(F::Text3, StudySexText(text(1)));
+    e->SetFieldText(F::Text1, study.patientId);
+    e->SetFieldText(F::Text2, study.patientName);
+    e->SetFieldText(F::Text3, StudySexText(study.sexCode));
     QString age, unit = e->ComboAge->Text();
-    StudyAgeText(text(3), &age, &unit);
+    StudyAgeText(study.age, &age, &unit);
     e->SetFieldText(F::ComboAge, unit);
     e->SetFieldText(F::Text4, age);
-    e->SetFieldText(F::Text9, DateText(r.data->Fields(4)));
+    e->SetFieldText(F::Text9, DateText(study.studyDate));
 
     // The tree ties the new report to the study: the save reads its top key.
     LoadDicomTree(e->TreeView1, uid);
