@@ -68,3 +68,10 @@ QueryResult ReadDepartmentEntries(IdEntries *entries)
 {
     return ReadIdEntries(QStringLiteral("select * from section"), {}, true, entries);
 }
+
+QueryResult ReadDoctors() { return QueryRecordset(QStringLiteral("select * from doctor")); }
+
+QueryResult ReadDoctorsOfDepartment(const QString &ksid)
+{
+    return QueryRecordset(QStringLiteral("select * from doctor where ksid=?"), {ksid});
+}

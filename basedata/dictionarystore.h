@@ -22,3 +22,7 @@ std::shared_ptr<const ListTableStore> DictionaryStore(Dictionary which);
 ListTable DoctorsTable();
 // The departments as list entries: those numbered by a plain 32-bit decimal.
 QueryResult ReadDepartmentEntries(IdEntries *entries);
+// The doctor rows (dcid, dcname, ksid): every one, or those of department
+// `ksid` (bound as typed).
+QueryResult ReadDoctors();
+QueryResult ReadDoctorsOfDepartment(const QString &ksid);

@@ -9,10 +9,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <functional>
 
 #include "combobox.h"
-#include "db.h"
 #include "dicomtree.h"
+#include "dictionarystore.h"
 #include "dicomviewer.h"
 #include "flexgrid.h"
 #include "fonts.h"
@@ -30,9 +31,11 @@
 #include "phraselookup.h"
 #include "picturebox.h"
 #include "reportprinter.h"
+#include "templatestore.h"
 #include "theme.h"
 #include "treeview.h"
 #include "twips.h"
+#include "useraccountstore.h"
 #include "windowparts.h"
 #include "vbcolor.h"
 #include "worklist.h"
@@ -639,7 +642,7 @@ void DataRecord::Form_Load()
 
 void DataRecord::LoadFieldCaptions()
 {
-    const QueryResult r = QueryRecordset(QStringLiteral("select * from MR_bgxm order by xmid"));
+    const QueryResult r = ListTableStore(ItemCaptionsTable()).ReadRows();
     if (r.errorNumber == kErrNoRows)
         return;
     if (!r.ok()) {
@@ -663,24 +666,26 @@ void DataRecord::LoadFieldCaptions()
 
 void DataRecord::LoadLists()
 {
+    // Field 1 of each row is an entry; field 0 of a department its item data.
     struct List {
-        const char *statement;
+        std::function<QueryResult()> read;
         QVector<ComboBox *> boxes;
         bool itemData;
     };
+    const auto dictionary = [](Dictionary which) { return [which] { return DictionaryStore(which)->ReadRows(); }; };
     const List lists[] = {
-        {"select * from section", {Text6}, true},
-        {"select * from MR_users", {Text11, Text12}, false},
-        {"select * from doctor", {Text7}, false},
-        {"select * from MR_checkjs", {Combojs}, false},
-        {"select * from MR_checkxl", {Text14}, false},
-        {"select * from MR_bodypart", {Combopart}, false},
-        {"select * from MR_zyj", {Text19}, false},
+        {dictionary(Dictionary::Departments), {Text6}, true},
+        {[] { return UserAccountStore()->ReadRows(); }, {Text11, Text12}, false},
+        {ReadDoctors, {Text7}, false},
+        {dictionary(Dictionary::ScanTechniques), {Combojs}, false},
+        {dictionary(Dictionary::ScanSequences), {Text14}, false},
+        {[] { return ListTableStore(BodyPartsTable()).ReadRows(); }, {Combopart}, false},
+        {dictionary(Dictionary::ContrastAgents), {Text19}, false},
     };
     // Each list loads on its own; only the first failure is shown.
     bool shown = false;
     for (const List &l : lists) {
-        const QueryResult r = QueryRecordset(QString::fromLatin1(l.statement));
+        const QueryResult r = l.read();
         if (!r.ok()) {
             if (MessageIsError(r) && !shown) {
                 MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
@@ -701,9 +706,7 @@ void DataRecord::LoadLists()
 
 void DataRecord::FillDoctors(const QString &departmentId, bool allDoctors)
 {
-    const QueryResult r = allDoctors
-                              ? QueryRecordset(QStringLiteral("select * from doctor"))
-                              : QueryRecordset(QStringLiteral("select * from doctor where ksid=?"), {departmentId});
+    const QueryResult r = allDoctors ? ReadDoctors() : ReadDoctorsOfDepartment(departmentId);
     if (MessageIsError(r)) {
         MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
         return;
