@@ -6,9 +6,9 @@
 
 #include "combobox.h"
 #include "datarecord.h"
-#include "db.h"
 #include "hvbutton.h"
 #include "multilinetextbox.h"
+#include "templatestore.h"
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
@@ -56,17 +56,16 @@ PhraseLayout LayoutPhrases(const QVector<int> &widths, const QVector<int> &heigh
     return out;
 }
 
-bool PhraseQuery(const QString &field, const QString &text, int caret, QString *statement, QString *pattern)
+bool PhraseSearchText(const QString &field, const QString &text, int caret, QString *typed)
 {
     if (text.isEmpty() || caret <= 0 || caret > text.size())
         return false;
-    *statement = QStringLiteral("select * from MR_zymc where name like ? or fl like ?");
     if (field == QLatin1String("Text14") && text == QLatin1String(" ")) {
-        *pattern = ContainsPattern(QStringLiteral("建议"));
+        *typed = QStringLiteral("建议");
         return true;
     }
     const int len = CharLengthBefore(text, caret);
-    *pattern = ContainsPattern(text.mid(caret - len, len));
+    *typed = text.mid(caret - len, len);
     return true;
 }
 
@@ -139,21 +138,18 @@ void PhraseLookup::Lookup(const QString &field)
         caret = c->SelStart();
     else
         caret = static_cast<MultiLineTextBox *>(w)->SelStart();
-    QString statement, pattern;
-    if (!PhraseQuery(field, text, caret, &statement, &pattern))
+    QString typed;
+    if (!PhraseSearchText(field, text, caret, &typed))
         return;
     inserted_ = false;
     for (QLabel *l : e_->Labelzych)
         l->clear();
 
-    const QueryResult r = QueryRecordset(statement, {pattern, pattern});
-    if (!r.ok()) {
+    QStringList phrases;
+    if (!ReadPhrasesContaining(typed, kMaxPhrases, &phrases).ok()) {
         HideList();
         return;
     }
-    QStringList phrases;
-    for (r.data->MoveFirst(); !r.data->EOF_() && phrases.size() < kMaxPhrases; r.data->MoveNext())
-        phrases << r.data->Fields(1).toString();
 
     const QFontMetrics fm(e_->Piczymc->font());
     QVector<int> widths, heights;

@@ -23,9 +23,11 @@ struct PhraseLayout {
 };
 PhraseLayout LayoutPhrases(const QVector<int> &widths, const QVector<int> &heights, int stripWidth, int textHeight);
 
-// The statement and the bound pattern of the look-up for a field's text and
-// caret; false when no look-up runs (empty text or caret at the start).
-bool PhraseQuery(const QString &field, const QString &text, int caret, QString *statement, QString *pattern);
+// What the look-up searches the phrase bank for, by a field's text and
+// caret: the character before the caret, or "建议" for a sequence field
+// holding one blank; false when no look-up runs (empty text or caret at the
+// start).
+bool PhraseSearchText(const QString &field, const QString &text, int caret, QString *typed);
 
 class PhraseLookup : public QObject {
     Q_OBJECT

@@ -46,6 +46,19 @@ ListTable ItemCaptionsTable()
             QStringLiteral("select * from MR_bgxm order by xmid")};
 }
 
+QueryResult ReadPhrasesContaining(const QString &typed, int limit, QStringList *phrases)
+{
+    const QString pattern = ContainsPattern(typed);
+    const QueryResult r = QueryRecordset(QStringLiteral("select * from MR_zymc where name like ? or fl like ?"),
+                                         {pattern, pattern});
+    phrases->clear();
+    if (!r.ok())
+        return r;
+    for (Recordset &rs = *r.data; !rs.EOF_() && phrases->size() < limit; rs.MoveNext())
+        phrases->append(rs.Fields(1).toString());
+    return r;
+}
+
 QueryResult ReadBodyPartEntries(IdEntries *entries) { return ReadIdEntries(PartsQuery(), {}, false, entries); }
 
 QueryResult ReadPartClassEntries(qlonglong partid, IdEntries *entries)

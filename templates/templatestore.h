@@ -7,6 +7,7 @@
 #include "listeditstore.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The maintenance dialogs' tables.
@@ -14,6 +15,10 @@ ListTable BodyPartsTable();      // MR_bodypart by partid (identity)
 ListTable PartClassesTable();    // MR_assortpart by assortid (identity), listed with the part's name and id
 ListTable PhrasesTable();        // MR_zymc by id (identity)
 ListTable ItemCaptionsTable();   // MR_bgxm by xmid (typed), in xmid order
+
+// The phrases (MR_zymc.name) whose name or class (fl) contains `typed`, at
+// most `limit`, in the order read.
+QueryResult ReadPhrasesContaining(const QString &typed, int limit, QStringList *phrases);
 
 // The parts as list entries (partid, partname).
 QueryResult ReadBodyPartEntries(IdEntries *entries);
