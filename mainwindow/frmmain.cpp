@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "commandrights.h"
 #include "datepicker.h"
-#include "db.h"
 #include "flexgrid.h"
 #include "fonts.h"
 #include "formskin.h"
