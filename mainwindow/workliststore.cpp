@@ -28,6 +28,40 @@ Statement ListStatement(int mode, const QDate &day)
 
 QueryResult ReadList(const Statement &statement) { return QueryRecordset(statement.text, statement.params); }
 
+QueryResult MarkStudyReported(qlonglong patientUid, qlonglong ctid)
+{
+    return ExecuteSql(QStringLiteral("update Study set Status=? where PatientUID=?"),
+                      {QVariant(QString::number(ctid)), QVariant(patientUid)});
+}
+
+QueryResult MarkAppointmentReported(const QString &yyid, qlonglong ctid)
+{
+    bool ok = false;
+    const qlonglong id = yyid.trimmed().toLongLong(&ok);
+    return ExecuteSql(QStringLiteral("update yyxx set zt=1, ctid=? where yyid=?"),
+                      {QVariant(ctid), ok ? QVariant(id) : QVariant(yyid)});
+}
+
+QueryResult ReadAppointmentsOfReport(const QVariant &ctid, QStringList *yyids)
+{
+    yyids->clear();
+    const QueryResult r = QueryRecordset(QStringLiteral("select yyid from yyxx where ctid=?"), {ctid});
+    if (r.ok() && r.data)
+        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())
+            yyids->append(QString::number(r.data->Fields(0).toLongLong()));
+    return r;
+}
+
+QueryResult ClearStudyMarks(const QString &ctid)
+{
+    return ExecuteSql(QStringLiteral("update Study set Status=Null where Status=?"), {QVariant(ctid)});
+}
+
+QueryResult ClearAppointmentMarks(const QVariant &ctid)
+{
+    return ExecuteSql(QStringLiteral("update yyxx set zt=0, ctid=null where ctid=?"), {ctid});
+}
+
 QueryResult DeleteReceivedStudy(qlonglong patientUid)
 {
     QueryResult r = BeginTransaction();

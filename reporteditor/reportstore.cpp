@@ -7,6 +7,7 @@
 #include "db.h"
 #include "numeric.h"
 #include "userprompt.h"
+#include "workliststore.h"
 
 namespace {
 
@@ -343,18 +344,14 @@ SaveOutcome SaveReport(const SaveRequest &r)
         // The link to the source the report was made from (new reports only).
         if (r.insert && r.updateTable) {
             if (r.listMode == 2 && r.patientUid != 0) {
-                q = ExecuteSql(QStringLiteral("update Study set Status=? where PatientUID=?"),
-                               {QVariant(QString::number(ctid)), QVariant(static_cast<qlonglong>(r.patientUid))});
+                q = Worklist::MarkStudyReported(r.patientUid, ctid);
                 if (!q.ok()) {
                     Fail(q, errorTitle);
                     return out;
                 }
                 out.studyLinked = true;
             } else if (r.listMode == 3 && !r.appointmentId.trimmed().isEmpty()) {
-                bool ok = false;
-                const qlonglong yyid = r.appointmentId.trimmed().toLongLong(&ok);
-                q = ExecuteSql(QStringLiteral("update yyxx set zt=1, ctid=? where yyid=?"),
-                               {QVariant(ctid), ok ? QVariant(yyid) : QVariant(r.appointmentId)});
+                q = Worklist::MarkAppointmentReported(r.appointmentId, ctid);
                 if (!q.ok()) {
                     Fail(q, errorTitle);
                     return out;
@@ -427,11 +424,8 @@ bool DeleteReportRows(const QString &ctidText, QStringList *appointmentIds)
         return false;
     }
     QStringList yyids;
-    q = QueryRecordset(QStringLiteral("select yyid from yyxx where ctid=?"), {id});
-    if (q.ok() && q.data) {
-        for (q.data->MoveFirst(); !q.data->EOF_(); q.data->MoveNext())
-            yyids << QString::number(q.data->Fields(0).toLongLong());
-    } else if (q.errorNumber != kErrNoRows) {
+    q = Worklist::ReadAppointmentsOfReport(id, &yyids);
+    if (!q.ok() && q.errorNumber != kErrNoRows) {
         Fail(q, QStringLiteral("错误"));
         return false;
     }
@@ -440,12 +434,12 @@ bool DeleteReportRows(const QString &ctidText, QStringList *appointmentIds)
         Fail(q, systemError);
         return false;
     }
-    q = ExecuteSql(QStringLiteral("update Study set Status=Null where Status=?"), {QVariant(ctidText.trimmed())});
+    q = Worklist::ClearStudyMarks(ctidText.trimmed());
     if (!q.ok()) {
         Fail(q, systemError);
         return false;
     }
-    q = ExecuteSql(QStringLiteral("update yyxx set zt=0, ctid=null where ctid=?"), {id});
+    q = Worklist::ClearAppointmentMarks(id);
     if (!q.ok()) {
         Fail(q, QStringLiteral("错误"));
         return false;
