@@ -1,12 +1,14 @@
 // The worklist and study stores without a window, on a fresh demo database
-// through the real ODBC driver: a received study's deletion is all or nothing
-// and hands its failure back; a received study's patient is read by its key,
-// Null values as empty texts.
+// through the real ODBC driver: the reported marks as the day's lists read
+// them; a received study's deletion is all or nothing and hands its failure
+// back; a received study's patient is read by its key, Null values as empty
+// texts.
 #include "db.h"
 #include "demofixture.h"
 #include "failstatements.h"
 #include "studystore.h"
 #include "workliststore.h"
+#include "yyxx.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,17 @@ protected:
     {
         return Count(QStringLiteral("select count(*) from %1 where PatientUID=?").arg(QLatin1String(table)), {uid});
     }
+    // Column `position` of each row of list `mode` on `day`, in the order read.
+    static QStringList ListColumn(int mode, const QDate &day, int position)
+    {
+        const QueryResult r = Worklist::ReadList(Worklist::ListStatement(mode, day));
+        QStringList out;
+        if (!r.ok())
+            return out;
+        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())
+            out << (r.data->IsNull(position) ? QStringLiteral("<null>") : r.data->Fields(position).toString());
+        return out;
+    }
     static void Exec(const QString &sql, const DbParams &params)
     {
         const QueryResult r = ExecuteSql(sql, params);
@@ -36,6 +49,46 @@ protected:
 };
 
 } // namespace
+
+TEST_F(StudyStoresTest, MarksMoveRowsAsTheListsReadThem)
+{
+    const QDate day(2031, 3, 15), later(2031, 3, 16);
+    Exec(QStringLiteral("delete from Study"), {});
+    Exec(QStringLiteral("insert into Patient (PatientID, PatientUID) values (?,?)"),
+         {QStringLiteral("P1"), qlonglong(4101)});
+    Exec(QStringLiteral("insert into Study (StudyInstanceUID, PatientUID, AccessDate) values (?,?,?)"),
+         {QStringLiteral("1.2.9.4101"), qlonglong(4101), QStringLiteral("2031-03-15")});
+    qlonglong yyid = 0;
+    const QueryResult inserted = InsertReturningId(
+        QStringLiteral("insert into yyxx (brid, yylx, yydate) values (?,?,?)"),
+        {QStringLiteral("A1"), 3, QStringLiteral("2031-03-15 09:00:00")}, &yyid);
+    ASSERT_TRUE(inserted.ok()) << qPrintable(inserted.errorText);
+    using Worklist::StudyRow::PatientUID;
+    using Worklist::StudyRow::Status;
+
+    // Unreported, a study is listed on every day.
+    EXPECT_EQ(ListColumn(Worklist::ReceivedStudies, later, PatientUID), QStringList{"4101"});
+
+    // Reported, it stays on its own day only, its Status the report's id.
+    ASSERT_TRUE(Worklist::MarkStudyReported(4101, 77).ok());
+    EXPECT_EQ(ListColumn(Worklist::ReceivedStudies, day, Status), QStringList{"77"});
+    EXPECT_EQ(ListColumn(Worklist::ReceivedStudies, later, PatientUID), QStringList());
+    // The appointment's id as the list's cell gives it, blanks around.
+    ASSERT_TRUE(Worklist::MarkAppointmentReported(QStringLiteral(" %1 ").arg(yyid), 77).ok());
+    EXPECT_EQ(ListColumn(Worklist::Appointments, day, Yyxx::Zt), QStringList{"1"});
+    QStringList yyids;
+    ASSERT_TRUE(Worklist::ReadAppointmentsOfReport(QVariant(qlonglong(77)), &yyids).ok());
+    EXPECT_EQ(yyids, QStringList{QString::number(yyid)});
+
+    // Cleared, both are back as they were; no appointment points at the report.
+    ASSERT_TRUE(Worklist::ClearStudyMarks(QStringLiteral("77")).ok());
+    ASSERT_TRUE(Worklist::ClearAppointmentMarks(QVariant(qlonglong(77))).ok());
+    EXPECT_EQ(ListColumn(Worklist::ReceivedStudies, later, PatientUID), QStringList{"4101"});
+    EXPECT_EQ(ListColumn(Worklist::ReceivedStudies, day, Status), QStringList{"<null>"});
+    EXPECT_EQ(ListColumn(Worklist::Appointments, day, Yyxx::Zt), QStringList{"0"});
+    EXPECT_EQ(Worklist::ReadAppointmentsOfReport(QVariant(qlonglong(77)), &yyids).errorNumber, kErrNoRows);
+    EXPECT_TRUE(yyids.isEmpty());
+}
 
 TEST_F(StudyStoresTest, ADeletedStudyTakesItsPatientRowOrNothing)
 {
