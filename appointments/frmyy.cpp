@@ -1,6 +1,7 @@
 #include "frmyy.h"
 
 #include "appointmentlist.h"
+#include "appointmentstore.h"
 #include "celltext.h"
 #include "clock.h"
 #include "combobox.h"
@@ -580,7 +581,7 @@ void Frmyy::LoadAppointmentList(const QString &statement, const DbParams &params
     // The grid's own selection events are not the user's while it loads.
     settingSelection_ = true;
     PrepareAppointmentGrid(grid);
-    const QueryResult r = QueryRecordset(statement, params);
+    const QueryResult r = ReadAppointmentList(statement, params);
     if (r.errorNumber != 0 || !r.data || r.data->RecordCount() <= 0) {
         grid.SetRow(1);
         grid.SetCol(0);

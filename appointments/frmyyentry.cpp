@@ -1,7 +1,7 @@
 // Frmyy's entry commands: New, Save, Modify and Delete.
 #include "frmyy.h"
 
-#include "appointmententry.h"
+#include "appointmentstore.h"
 #include "appointmentlist.h"
 #include "clock.h"
 #include "combobox.h"

@@ -11,40 +11,11 @@
 #include "tavolostate.h"
 #include "twips.h"
 
-#include <QDateTime>
 #include <QGroupBox>
 
 namespace Tavolo {
 
 FindCondition Frmfind::Sql;
-
-FindCondition BuildFindCondition(const FindTerms &t)
-{
-    QStringList terms;
-    FindCondition c;
-    auto add = [&](const char *term, const QVariant &value) {
-        terms << QString::fromLatin1(term);
-        c.params << value;
-    };
-    add("yylx=?", t.type);
-    if (!t.brid.isEmpty())
-        add("brid=?", t.brid);
-    if (!t.brname.isEmpty())
-        add("brname like ?", ContainsPattern(t.brname));
-    add("yydate>=?", QDateTime(t.from, QTime(0, 0, 0)));
-    add("yydate<=?", DayEnd(t.to));
-    if (!t.department.isEmpty())
-        add("bedid=?", t.department);
-    if (t.status >= 0)
-        add("zt=?", t.status);
-    c.text = terms.join(QStringLiteral(" and "));
-    return c;
-}
-
-QString FindStatement(const FindCondition &condition)
-{
-    return QStringLiteral("select * from yyxx where ") + condition.text;
-}
 
 Frmfind::Frmfind(QWidget *parent) : SmallDialog(parent, "Frmfind", QStringLiteral("请输入查询条件"), 4575, 4860)
 {

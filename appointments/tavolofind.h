@@ -3,9 +3,7 @@
 // examination number, patient name, registration days, department and
 // status combine into a condition on yyxx that the dialog hands back through
 // `Sql`; the appointment window lists the matching rows.
-#include <QDate>
-
-#include "db.h"
+#include "appointmentstore.h"
 #include "smalldialog.h"
 
 class ComboBox;
@@ -13,29 +11,6 @@ class DTPicker;
 class QGroupBox;
 
 namespace Tavolo {
-
-// The where-part with its markers and the values bound to them; empty when
-// nothing is to be queried.
-struct FindCondition {
-    QString text;
-    DbParams params;
-    bool isEmpty() const { return text.isEmpty(); }
-};
-
-// What the dialog's fields hold. Texts as typed (empty: no term); status -1
-// when no entry is chosen, else 0 "否" or 1 "是".
-struct FindTerms {
-    int type = 1;
-    QString brid, brname;
-    QDate from, to;
-    QString department;
-    int status = -1;
-};
-// The terms in order: type, number, name (a like with "%" around it), from
-// the first day's 00:00:00, to the last day's 23:59:59, department, status.
-FindCondition BuildFindCondition(const FindTerms &terms);
-// The whole statement for a condition.
-QString FindStatement(const FindCondition &condition);
 
 class Frmfind : public SmallDialog {
     Q_OBJECT
