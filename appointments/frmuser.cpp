@@ -3,6 +3,7 @@
 #include "combobox.h"
 #include "flexgrid.h"
 #include "loginstate.h"
+#include "tavolousers.h"
 
 namespace Tavolo {
 
@@ -17,11 +18,11 @@ ListEditDescription UserDescription()
     s.caption = QStringLiteral("用户设置");
     s.centreOnOwner = true;
     s.family = KeyFamily::Typed;
-    s.table = QStringLiteral("yyuser");
+    s.table = UserTable();
     s.keyColumn = QStringLiteral("userid");
     s.columns = {{QStringLiteral("用户代号"), 1600, 4}, {QStringLiteral("用户姓名"), 1600, 4},
                  {QStringLiteral("用户权限"), 1600, 4}};
-    s.query = QStringLiteral("select userid, username, userqx from yyuser");
+    s.query = UserListStatement();
     EditBoxDescription id = EditBox("Text1", "Label1", QStringLiteral("用户代号"), 240, 0, QStringLiteral("userid"));
     id.emptyMessage = QStringLiteral("用户代号不能为空,请输入");
     EditBoxDescription name = EditBox("Text2", "Label2", QStringLiteral("用户姓名"), 720, 1, QStringLiteral("username"));

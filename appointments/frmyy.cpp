@@ -2,7 +2,6 @@
 
 #include "appointmentlist.h"
 #include "appointmentstore.h"
-#include "celltext.h"
 #include "clock.h"
 #include "combobox.h"
 #include "datepicker.h"
@@ -18,11 +17,12 @@
 #include "ini.h"
 #include "loginstate.h"
 #include "msgbox.h"
-#include "numeric.h"
 #include "picturebox.h"
 #include "smalldialog.h"
+#include "tavolodictionary.h"
 #include "tavolopassword.h"
 #include "tavolostate.h"
+#include "tavolousers.h"
 #include "twips.h"
 #include "ucHvmenuBarV2.h"
 #include "fonts.h"
@@ -38,7 +38,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
-#include <cmath>
+#include <algorithm>
 
 namespace Tavolo {
 
@@ -57,17 +57,6 @@ constexpr int kPairLeft = 2820;
 constexpr int kPairWidth = 2980;
 constexpr int kLabelWidth = 960;
 constexpr int kFieldWidth = 1900;
-
-// The ksid of a department row as whole-number item data, when it is one.
-bool WholeNumber(const QVariant &value, int *out)
-{
-    double v = 0;
-    if (value.isNull() || !IsNumeric(value.toString(), &v) || std::floor(v) != v || v < -2147483648.0
-        || v > 2147483647.0)
-        return false;
-    *out = int(v);
-    return true;
-}
 } // namespace
 
 Frmyy *AppointmentWindow()
@@ -422,25 +411,20 @@ void Frmyy::Form_Load()
     UpdateClock();
     clock_->start();
     // Departments. A failure ends the loading here, doctors unloaded.
-    QueryResult r = QueryRecordset(QStringLiteral("select * from section"));
-    if (r.errorNumber == 0 && r.data) {
-        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext()) {
-            const QVariant ksid = r.data->Fields(0);
-            int id = 0;
-            const bool whole = WholeNumber(ksid, &id);
-            Text6->AddItem(CellText(r.data->Fields(1)));
-            Text6->SetItemData(Text6->ListCount() - 1, whole ? id : 0);
-            // A ksid that is no whole number is looked up as stored.
-            departmentKeys_.append(whole ? QString::number(id) : ksid.toString());
-        }
-    } else if (r.errorNumber != kErrNoRows) {
-        MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
+    const DepartmentList departments = ReadDepartments();
+    if (departments.failed()) {
+        MsgBox(departments.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
         return;
+    }
+    for (const Department &d : departments.departments) {
+        Text6->AddItem(d.name);
+        Text6->SetItemData(Text6->ListCount() - 1, d.id);
+        departmentKeys_.append(d.key);
     }
     // Requesting doctors. The list may already hold them (a row shown by the
     // type choice reloads it): it is filled afresh, keeping the doctor shown.
     const QString shown = Text15->Text();
-    FillDoctorList(QueryRecordset(QStringLiteral("select * from doctor")));
+    FillDoctorList(ReadDoctorNames());
     Text15->SetText(shown);
 }
 
@@ -551,16 +535,11 @@ void Frmyy::TypeChosen()
     // that the shown row put there stays.
     const QString shown = Text12->Text();
     Text12->Clear();
-    const char *table = Mmain::AppointmentType == Yyxx::CT     ? "CT_users"
-                        : Mmain::AppointmentType == Yyxx::XRay ? "XR_users"
-                                                               : "MR_users";
-    const QueryResult r = QueryRecordset(QStringLiteral("select * from ") + QString::fromLatin1(table));
-    if (r.errorNumber == 0 && r.data) {
-        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())
-            Text12->AddItem(CellText(r.data->Fields(1)));
-    } else if (r.errorNumber != kErrNoRows) {
-        MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
-    }
+    const NameList users = ReadWorkstationUserNames(Mmain::AppointmentType);
+    if (users.failed())
+        MsgBox(users.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
+    for (const QString &name : users.names)
+        Text12->AddItem(name);
     Text12->SetText(shown);
 }
 
@@ -664,7 +643,7 @@ void Frmyy::MSHFlexGrid1_MouseUp(int, int, int, int)
 
 void Frmyy::DepartmentChanged()
 {
-    FillDoctorList(QueryRecordset(QStringLiteral("select * from doctor")));
+    FillDoctorList(ReadDoctorNames());
 }
 
 void Frmyy::DepartmentPicked()
@@ -672,20 +651,18 @@ void Frmyy::DepartmentPicked()
     const int index = Text6->ListIndex();
     if (index < 0 || index >= departmentKeys_.size())
         return;
-    FillDoctorList(
-        QueryRecordset(QStringLiteral("select * from doctor where ksid=?"), {departmentKeys_.at(index)}));
+    FillDoctorList(ReadDoctorNamesOf(departmentKeys_.at(index)));
 }
 
-void Frmyy::FillDoctorList(const QueryResult &r)
+void Frmyy::FillDoctorList(const NameList &doctors)
 {
-    if (r.errorNumber != 0 && r.errorNumber != kErrNoRows) {
-        MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
+    if (doctors.failed()) {
+        MsgBox(doctors.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
         return;
     }
     Text15->Clear();
-    if (r.errorNumber == 0 && r.data)
-        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())
-            Text15->AddItem(CellText(r.data->Fields(1)));
+    for (const QString &name : doctors.names)
+        Text15->AddItem(name);
 }
 
 // --- commands --------------------------------------------------------------------

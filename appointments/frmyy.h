@@ -31,6 +31,8 @@ class ucHvmenuBarV2;
 
 namespace Tavolo {
 
+struct NameList;
+
 class Frmyy : public QMainWindow {
     Q_OBJECT
 public:
@@ -118,7 +120,7 @@ private:
     void Form_Resize();
     void UpdateClock();
     void MoveToNextEntry(QWidget *from);
-    void FillDoctorList(const QueryResult &result);
+    void FillDoctorList(const NameList &doctors);
     void ResetPanel();
     void EmptyPanelTexts();
     // The fifteen entry fields (not Text14) from grid row `row`.

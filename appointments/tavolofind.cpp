@@ -1,6 +1,5 @@
 #include "tavolofind.h"
 
-#include "celltext.h"
 #include "clock.h"
 #include "combobox.h"
 #include "datepicker.h"
@@ -8,6 +7,7 @@
 #include "hvtextbox.h"
 #include "msgbox.h"
 #include "picturebox.h"
+#include "tavolodictionary.h"
 #include "tavolostate.h"
 #include "twips.h"
 
@@ -84,13 +84,11 @@ void Frmfind::Form_Load()
     Text1->SetListIndex(Mmain::AppointmentType - 1);
     DT1->SetValue(CurrentDate());
     DT2->SetValue(CurrentDate());
-    const QueryResult r = QueryRecordset(QStringLiteral("select * from section"));
-    if (r.ok() && r.data) {
-        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())
-            Text6->AddItem(CellText(r.data->Fields(1)));
-    } else if (r.errorNumber != kErrNoRows) {
-        MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
-    }
+    const DepartmentList departments = ReadDepartments();
+    if (departments.failed())
+        MsgBox(departments.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
+    for (const Department &d : departments.departments)
+        Text6->AddItem(d.name);
 }
 
 void Frmfind::buttonYes_Click()

@@ -15,7 +15,7 @@ namespace {
 LoginRules TavoloRules()
 {
     LoginRules rules;
-    rules.table = QStringLiteral("yyuser");
+    rules.table = UserTable();
     rules.emptyCodeText = QStringLiteral("用户名不能为空，请输入");
     rules.refusedText = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
     rules.emptyCodeClearsPassword = false;

@@ -4,15 +4,11 @@
 #include <QWidget>
 
 #include "login.h"
+#include "tavolousers.h"
 
 class HvButton;
 class HvTextBox;
 class QLabel;
-
-namespace Yyuser {
-// Positions of a yyuser row, Tavolo's user record.
-enum Position : int { Userid = 0, Username = 1, Userpassword = 2, Userqx = 3 };
-} // namespace Yyuser
 
 namespace Tavolo {
 

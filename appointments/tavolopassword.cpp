@@ -6,6 +6,7 @@
 #include "loginstate.h"
 #include "msgbox.h"
 #include "picturebox.h"
+#include "tavolousers.h"
 
 namespace Tavolo {
 
@@ -35,7 +36,7 @@ FrmPassword::FrmPassword(QWidget *parent)
 
 void FrmPassword::SavePassword()
 {
-    if (SaveOwnPassword(this, QStringLiteral("yyuser"), Mmain::CurrentUserId, Text1, Text2, Text3))
+    if (SaveOwnPassword(this, UserTable(), Mmain::CurrentUserId, Text1, Text2, Text3))
         MsgBox(QStringLiteral("密码设置成功！"), Msg::OKOnly | Msg::Information, QStringLiteral("提示"), this);
 }
 

@@ -1,0 +1,18 @@
+#include "storeoutcome.h"
+
+#include "celltext.h"
+
+namespace Tavolo {
+
+NameList ReadNames(const QString &statement, const DbParams &params)
+{
+    const QueryResult r = QueryRecordset(statement, params);
+    NameList list;
+    list.takeOutcome(r);
+    if (r.errorNumber == 0 && r.data)
+        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())
+            list.names << CellText(r.data->Fields(1));
+    return list;
+}
+
+} // namespace Tavolo
