@@ -19,11 +19,7 @@ LoginRules TavoloRules()
     rules.emptyCodeText = QStringLiteral("用户名不能为空，请输入");
     rules.refusedText = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
     rules.emptyCodeClearsPassword = false;
-    rules.logIn = [](const QVector<QVariant> &row) {
-        // A Null name is the empty name.
-        SetLoggedInUser(row.value(Yyuser::Userid).toString(), row.value(Yyuser::Username).toString(),
-                        UserRightOf(row.value(Yyuser::Userqx)));
-    };
+    rules.logIn = LogInAs;
     return rules;
 }
 } // namespace

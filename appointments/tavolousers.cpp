@@ -1,5 +1,6 @@
 #include "tavolousers.h"
 
+#include "tavolostate.h"
 #include "yyxx.h"
 
 namespace Tavolo {
@@ -12,6 +13,13 @@ QString UserTable()
 QString UserListStatement()
 {
     return QStringLiteral("select userid, username, userqx from yyuser");
+}
+
+void LogInAs(const QVector<QVariant> &row)
+{
+    // A Null name is the empty name.
+    SetLoggedInUser(row.value(Yyuser::Userid).toString(), row.value(Yyuser::Username).toString(),
+                    UserRightOf(row.value(Yyuser::Userqx)));
 }
 
 NameList ReadWorkstationUserNames(int type)

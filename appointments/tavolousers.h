@@ -4,6 +4,8 @@
 // workstations' users (CT_users, XR_users, MR_users) that the entry panel
 // offers as the booking doctor.
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include "storeoutcome.h"
 
@@ -18,6 +20,9 @@ namespace Tavolo {
 QString UserTable();
 // User management's grid: id, name and right of every user.
 QString UserListStatement();
+// Sets the log-in state from the matching yyuser row, read by position, all
+// at once.
+void LogInAs(const QVector<QVariant> &row);
 
 // The user names of the workstation of examination type `type` (yyxx.yylx):
 // CT_users for CT, XR_users for X-ray, MR_users for MR and any other type.
