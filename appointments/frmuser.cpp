@@ -17,12 +17,9 @@ ListEditDescription UserDescription()
     s.formName = QStringLiteral("FrmUser");
     s.caption = QStringLiteral("用户设置");
     s.centreOnOwner = true;
-    s.family = KeyFamily::Typed;
-    s.table = UserTable();
-    s.keyColumn = QStringLiteral("userid");
+    s.store = UserManagementStore();
     s.columns = {{QStringLiteral("用户代号"), 1600, 4}, {QStringLiteral("用户姓名"), 1600, 4},
                  {QStringLiteral("用户权限"), 1600, 4}};
-    s.query = UserListStatement();
     EditBoxDescription id = EditBox("Text1", "Label1", QStringLiteral("用户代号"), 240, 0, QStringLiteral("userid"));
     id.emptyMessage = QStringLiteral("用户代号不能为空,请输入");
     EditBoxDescription name = EditBox("Text2", "Label2", QStringLiteral("用户姓名"), 720, 1, QStringLiteral("username"));
@@ -119,11 +116,7 @@ bool FrmUser::MayDelete()
 
 void FrmUser::AddValues(bool insert, QStringList *columns, DbParams *values) const
 {
-    // A new user has no password; a change leaves it alone.
-    if (insert) {
-        columns->append(QStringLiteral("userpassword"));
-        values->append(QVariant());
-    }
+    AddUserValues(insert, columns, values);
 }
 
 void ShowFrmUser(QWidget *owner)

@@ -4,9 +4,8 @@
 
 namespace Tavolo {
 
-NameList ReadNames(const QString &statement, const DbParams &params)
+NameList NamesOf(const QueryResult &r)
 {
-    const QueryResult r = QueryRecordset(statement, params);
     NameList list;
     list.takeOutcome(r);
     if (r.errorNumber == 0 && r.data)

@@ -26,7 +26,8 @@ struct NameList : ReadOutcome {
     QStringList names;
 };
 
-// The texts of column 1 (a dictionary's name) of every row of `statement`.
-NameList ReadNames(const QString &statement, const DbParams &params = {});
+// The texts of column 1 (a dictionary's name) of every row a read gave, with
+// its outcome.
+NameList NamesOf(const QueryResult &read);
 
 } // namespace Tavolo

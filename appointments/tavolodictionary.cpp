@@ -1,6 +1,7 @@
 #include "tavolodictionary.h"
 
 #include "celltext.h"
+#include "dictionarystore.h"
 #include "numeric.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ bool WholeNumber(const QVariant &value, int *out)
 
 DepartmentList ReadDepartments()
 {
-    const QueryResult r = QueryRecordset(QStringLiteral("select * from section"));
+    const QueryResult r = DictionaryStore(Dictionary::Departments)->ReadRows();
     DepartmentList list;
     list.takeOutcome(r);
     if (r.errorNumber == 0 && r.data) {
@@ -39,12 +40,12 @@ DepartmentList ReadDepartments()
 
 NameList ReadDoctorNames()
 {
-    return ReadNames(QStringLiteral("select * from doctor"));
+    return NamesOf(ReadDoctors());
 }
 
 NameList ReadDoctorNamesOf(const QString &key)
 {
-    return ReadNames(QStringLiteral("select * from doctor where ksid=?"), {key});
+    return NamesOf(ReadDoctorsOfDepartment(key));
 }
 
 } // namespace Tavolo

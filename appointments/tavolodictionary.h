@@ -1,7 +1,7 @@
 #pragma once
 // The department and doctor dictionaries as Tavolo's entry panel and query
 // dialog offer them: names in stored order, and for a department the key its
-// doctors are looked up by.
+// doctors are looked up by. The rows are the base data store's.
 #include <QString>
 #include <QVector>
 

@@ -11,24 +11,6 @@
 
 namespace Tavolo {
 
-namespace {
-LoginRules TavoloRules()
-{
-    LoginRules rules;
-    rules.table = UserTable();
-    rules.emptyCodeText = QStringLiteral("用户名不能为空，请输入");
-    rules.refusedText = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
-    rules.emptyCodeClearsPassword = false;
-    rules.logIn = LogInAs;
-    return rules;
-}
-} // namespace
-
-LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
-{
-    return ::AttemptLogin(TavoloRules(), userCode, password);
-}
-
 login::login(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("login"));
@@ -80,7 +62,7 @@ login::login(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void login::DoLogin()
 {
-    RunLogin(this, TavoloRules(), Text1, Text2);
+    RunLogin(this, TavoloLoginRules(), Text1, Text2);
 }
 
 login *ShowLoginDialog()

@@ -1,5 +1,6 @@
 #pragma once
-// Tavolo's start-up and its log-in dialog `login` against yyuser.
+// Tavolo's start-up and its log-in dialog `login` against yyuser (the log-in
+// itself is the user store's, tavolousers.h).
 #include <QString>
 #include <QWidget>
 
@@ -11,11 +12,6 @@ class HvTextBox;
 class QLabel;
 
 namespace Tavolo {
-
-// The log-in against yyuser, without the window, with the log-in outcome of
-// foundation/login.h. On success the log-in state (CurrentUserId,
-// CurrentUserName, CurrentUserRight) is set, all at once.
-LoginAttempt AttemptLogin(const QString &userCode, const QString &password);
 
 // The dialog "登录": shown modeless at start-up; unloads itself (deleted on
 // close) after a successful log-in, which first opens the appointment window

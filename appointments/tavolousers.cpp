@@ -10,9 +10,23 @@ QString UserTable()
     return QStringLiteral("yyuser");
 }
 
-QString UserListStatement()
+ListTable UserManagementTable()
 {
-    return QStringLiteral("select userid, username, userqx from yyuser");
+    return {UserTable(), QStringLiteral("userid"), KeyFamily::Typed,
+            QStringLiteral("select userid, username, userqx from yyuser")};
+}
+
+std::shared_ptr<const ListTableStore> UserManagementStore()
+{
+    return std::make_shared<ListTableStore>(UserManagementTable());
+}
+
+void AddUserValues(bool insert, QStringList *columns, DbParams *values)
+{
+    if (insert) {
+        columns->append(QStringLiteral("userpassword"));
+        values->append(QVariant());
+    }
 }
 
 void LogInAs(const QVector<QVariant> &row)
@@ -22,10 +36,26 @@ void LogInAs(const QVector<QVariant> &row)
                     UserRightOf(row.value(Yyuser::Userqx)));
 }
 
+LoginRules TavoloLoginRules()
+{
+    LoginRules rules;
+    rules.table = UserTable();
+    rules.emptyCodeText = QStringLiteral("用户名不能为空，请输入");
+    rules.refusedText = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
+    rules.emptyCodeClearsPassword = false;
+    rules.logIn = LogInAs;
+    return rules;
+}
+
+LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
+{
+    return ::AttemptLogin(TavoloLoginRules(), userCode, password);
+}
+
 NameList ReadWorkstationUserNames(int type)
 {
     const char *table = type == Yyxx::CT ? "CT_users" : type == Yyxx::XRay ? "XR_users" : "MR_users";
-    return ReadNames(QStringLiteral("select * from ") + QString::fromLatin1(table));
+    return NamesOf(QueryRecordset(QStringLiteral("select * from ") + QString::fromLatin1(table)));
 }
 
 } // namespace Tavolo
