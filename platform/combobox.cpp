@@ -1,6 +1,6 @@
 #include "combobox.h"
 #include "keyascii.h"
-#include "vbcolor.h"
+#include "textcolors.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

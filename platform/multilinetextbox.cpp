@@ -1,6 +1,6 @@
 #include "multilinetextbox.h"
 #include "keyascii.h"
-#include "vbcolor.h"
+#include "textcolors.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -1,6 +1,5 @@
 #include "vbcolor.h"
 
-#include <QWidget>
 
 QColor VbSystemColor(int n)
 {
@@ -53,17 +52,4 @@ QColor VbColor(std::uint32_t color)
 std::int32_t ToVbColor(const QColor &color)
 {
     return VbRgb(color.red(), color.green(), color.blue());
-}
-
-void SetTextColors(QWidget *widget, std::uint32_t fore, std::uint32_t back)
-{
-    // The active and inactive looks only: a disabled control keeps the
-    // style's greyed look, as the classic controls grey out.
-    QPalette p = widget->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(g, QPalette::Text, VbColor(fore));
-        p.setColor(g, QPalette::ButtonText, VbColor(fore));
-        p.setColor(g, QPalette::Base, VbColor(back));
-    }
-    widget->setPalette(p);
 }

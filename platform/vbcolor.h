@@ -1,8 +1,8 @@
 #pragma once
+// Colour values need no widgets: platformcore holds them, for the drawing
+// below the windows (the report page) as for the controls.
 #include <QColor>
 #include <cstdint>
-
-class QWidget;
 
 // Colours as the programs store them: a 32-bit value with red in bits 0-7,
 // green 8-15 and blue 16-23 (&HBBGGRR). A value with the top bit set
@@ -31,6 +31,4 @@ QColor VbColor(std::uint32_t color);
 // QColor back to a plain colour value (&HBBGGRR).
 std::int32_t ToVbColor(const QColor &color);
 
-// Gives a text control its text and background colours (colour values) while
-// it is enabled; disabled, it shows the style's greyed look.
-void SetTextColors(QWidget *widget, std::uint32_t fore, std::uint32_t back);
+// SetTextColors, which gives a control these colours, is in textcolors.h.

@@ -26,7 +26,7 @@
 #include "smalldialog.h"
 #include "theme.h"
 #include "twips.h"
-#include "vbcolor.h"
+#include "textcolors.h"
 
 namespace {
 bool g_bset = false;
