@@ -1,78 +1,13 @@
 #pragma once
-// The report items and the print settings kept in options.ini: printer,
-// paper, margins, spacings, nine report fonts, rule colour and the 28 layout
-// slots. Read here; written only by the print settings dialog.
-#include <QPageLayout>
-#include <QPageSize>
+// The print settings of options.ini (printoptions.h) put on the printer: the
+// printer steps that report and grid printing share, and reading the printable
+// area of a QPrinter.
 #include <QString>
-#include <QStringList>
-#include <array>
 #include <cstdint>
 
-#include "db.h"
-#include "reportprinter.h"
+#include "printoptions.h"
 
 class QPrinter;
-
-inline constexpr int kLayoutSlots = 28;
-inline constexpr int kReportFonts = 9;
-
-// One report font.
-struct PrintFont {
-    float mFontsize = 0;
-    QString mFontname;
-    std::int32_t mforecolor = 0;
-    bool mFontBold = false;
-    bool mFontItalic = false;
-    bool mFontStrikethru = false;
-    bool mFontUnderline = false;
-};
-
-// The print settings as held in memory, under the key names.
-struct PrintSettings {
-    // [printer]
-    QString mPrinter;
-    std::int32_t mPaper = 0;
-    QString mColor, mDirection, mQuality;   // as stored, converted when applied
-    // [parameter], millimetres
-    float bTop = 0, bBotton = 0, bLeft = 0, bRight = 0;
-    float hjj = 0, hjj2 = 0;
-    float djj1 = 0, djj2 = 0, djj3 = 0, djj4 = 0;
-    float PicWidth = 0;
-    float Zoom = 1;
-    bool bpic = false;
-    std::int32_t LineColor = 0;
-    QString rpthead, rptfoot;
-    // [font1]..[font9]: index 1..9 (0 unused)
-    std::array<PrintFont, kReportFonts + 1> fonts;
-    // [rptxm]: index 1..28 (0 unused)
-    std::array<QString, kLayoutSlots + 1> SlotCaption;
-    std::array<QString, kLayoutSlots + 1> SlotField;
-    // Captions of the MR_bgxm rows in xmid order: entry k-1 for list position k.
-    QStringList ItemCaptions;
-    // The printer's printable area and its unprintable border, millimetres.
-    float PrintableWidth = 0, PrintableHeight = 0, PrinterOffsetX = 0, PrinterOffsetY = 0;
-};
-
-// The captions of the 23 report items: "select * from MR_bgxm order by xmid",
-// position 1 of each row in order. On 1000 (no rows) the list is empty.
-QueryResult LoadReportItemCaptions(QStringList *captions);
-
-// Steps 1-5 of loading: every key of options.ini (full path) into `s`.
-// `s.ItemCaptions` must be filled. Slot captions that name no item keep their
-// earlier value (a first load starts from empty slots). A number that is
-// missing or unreadable reads as 0, except Zoom (1) and font sizes (10),
-// which must stay drawable; a Zoom not above 0 or above 5 reads as 1.
-void ReadPrintSettings(PrintSettings &s, const QString &iniFile);
-
-// A truth value as stored: "True"/"False" (any case) or a number (0 false).
-bool ReadTruth(const QString &text);
-
-// Report font n (1..9) of options.ini [font n] as stored, without the
-// hospital font's corrections; a size missing or not above 0 reads as 10.
-PrintFont ReadPrintFont(const QString &iniFile, int n);
-// A stored whole number of options.ini (32-bit): 0 when missing or unreadable.
-std::int32_t ReadIniLong(const QString &iniFile, const QString &section, const QString &key);
 
 // The printer steps that report and grid printing share: the installed
 // printer named exactly `printerName` (case-sensitive) becomes the program's
@@ -100,15 +35,5 @@ void ApplyPrintSettingsToPrinter(PrintSettings &s, QPrinter &printer);
 // printable area (the preview's print button: the printer chosen since stays).
 void ApplyPageSettingsToCurrentPrinter(PrintSettings &s);
 
-// What report and grid printing say of margins that leave no room on the
-// paper, and print nothing: "380：页边距超出纸张范围".
-QString MarginsBeyondPaperText();
-// True when margins keep the page on the sheet: none is negative and each
-// pair leaves some of the printable width and height (any one unit).
-bool MarginsOnSheet(double width, double height, double top, double bottom, double left, double right);
-
-// Reads the printable area and border of a page into `s` (millimetres); an
-// invalid page (the printer names no paper) leaves no area: the renderer
-// then refuses to lay out.
-void ReadPrintableArea(PrintSettings &s, const QPageLayout &layout);
+// ReadPrintableArea (printoptions.h) of the page a QPrinter is set to.
 void ReadPrintableArea(PrintSettings &s, const QPrinter &printer);

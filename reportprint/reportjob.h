@@ -1,9 +1,11 @@
 #pragma once
 // The load steps of printing one stored report, without a window: the report
-// row, its printed values, its image working files, the item captions and the
-// print settings of options.ini. Used by the preview and the PDF command.
+// loaded for its layout (reportload.h), then the printer steps. Used by the
+// preview and the PDF command.
 #include <QString>
 #include <QStringList>
+
+#include "reportload.h"
 
 class QPrinter;
 class ReportRenderer;
@@ -17,15 +19,15 @@ void LoadPrintSettings(ReportRenderer &r, QPrinter *printer);
 // current printer (mPrinter chosen when installed), and the page state reset.
 void LoadPreviewSettings(ReportRenderer &r);
 
-// Fills `r` for the report `ctid` (blanks around it do not matter): values,
-// ImagePath (working files rewritten, ImageSlotUsed untouched), item
-// captions, then LoadPrintSettings with `printer`. Returns false with the
-// text to show in `error` when the report or the item captions cannot be read.
+// Fills `r` for the report `ctid` (LoadReportForLayout), then the printer
+// steps with `printer` as LoadPrintSettings takes them. Returns false with
+// the text to show in `error` when the report or the item captions cannot be
+// read.
 bool PrepareReportForPrinting(ReportRenderer &r, const QString &ctid, QString *error,
                               QPrinter *printer = nullptr);
-// The same for the preview, with LoadPreviewSettings. An image whose working
-// file could not be written is left out of the page; `imageErrors` gets a
-// message for it naming the file and the reason.
+// The same for the preview, with the printer steps of LoadPreviewSettings. An
+// image whose working file could not be written is left out of the page;
+// `imageErrors` gets a message for it naming the file and the reason.
 bool PrepareReportForPreview(ReportRenderer &r, const QString &ctid, QString *error,
                              QStringList *imageErrors);
 

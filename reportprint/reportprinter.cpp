@@ -209,8 +209,6 @@ bool SetCurrentPrinterName(const QString &name)
 
 // ---------------------------------------------------------------- papers
 
-QString NoPapersText() { return QStringLiteral("该打印机无有效的打印纸张大小"); }
-
 bool PrinterPapers(const QString &printer, QList<PrinterPaper> *papers, QString *error)
 {
     int current = -1;
@@ -459,11 +457,6 @@ void PrintJob::cancel()
         return;
     d->cancelled = true;
     d->dropFile();
-}
-
-QString PrinterErrorText(const QString &reason)
-{
-    return reason.isEmpty() ? QStringLiteral("打印机错误") : QStringLiteral("打印机错误\n") + reason;
 }
 
 void ShowJobWaiting(const PrintJob &job, QWidget *parent)

@@ -17,13 +17,11 @@
 #include <QStringList>
 #include <memory>
 
+// kPrintResolution, NoPapersText and PrinterErrorText.
+#include "printoptions.h"
+
 class QPrinter;
 class QWidget;
-
-// Dots per inch of every print job, and of the measuring the preview lays
-// its pages out with, so that the preview breaks lines and pages as the
-// printout does.
-inline constexpr int kPrintResolution = 600;
 
 // Paper codes as the settings store them: the classic device-mode codes of
 // the usual sizes (1 Letter, 8 A3, 9 A4, 11 A5, ...), and a driver's own
@@ -87,9 +85,6 @@ QString CurrentPrinterName();
 bool SetCurrentPrinterName(const QString &name);
 
 // ---------------------------------------------------------------- papers
-
-// What is said of a printer that offers no paper to print on.
-QString NoPapersText();
 
 // The papers of a printer in the driver's order, with their codes. False
 // (and no papers) when the printer cannot be asked; `error` gets why.
@@ -168,11 +163,6 @@ private:
     struct Data;
     std::unique_ptr<Data> d;
 };
-
-// The text of a refused or failed print job as report, grid and list printing
-// show it after the error number: "打印机错误" and, when the printer said why
-// (the scheduler's refusal, the queue's own state message), the reason below.
-QString PrinterErrorText(const QString &reason);
 
 // Tells the user that a submitted job waits in a paused printer's queue
 // (information icon, title "提示"); says nothing otherwise.

@@ -8,8 +8,8 @@
 
 #include "fonts.h"
 #include "loginstate.h"
-#include "msgbox.h"
 #include "reportrecord.h"
+#include "userprompt.h"
 
 namespace {
 // An error that ends a step; caught by the header or by the pass and shown.
@@ -39,8 +39,8 @@ struct RenderError {
 
 void showError(const RenderError &e)
 {
-    MsgBox(e.message.isEmpty() ? QString::number(e.number) + QLatin1Char(':') + e.description : e.message,
-           Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
+    AskUser(e.message.isEmpty() ? QString::number(e.number) + QLatin1Char(':') + e.description : e.message,
+            Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
 }
 
 // Measures on another surface and draws nothing: a dry run of the page head.

@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "clock.h"
-#include "printsettings.h"
-#include "reportsurface.h"
+#include "pagesurface.h"
+#include "printoptions.h"
 
 enum class RenderTarget { Print, Preview };   // "打印", "预览"
 
@@ -59,8 +59,8 @@ public:
 
     // One render pass. Preview: wantedPage 0 draws every page and sets
     // PageCount; n >= 1 stops once page n is complete. The printer pass draws
-    // every page and ends the job. Errors are shown in a message box ("错误")
-    // and end the pass; nothing is thrown.
+    // every page and ends the job. Errors are told through the installed
+    // prompt (critical, "错误") and end the pass; nothing is thrown.
     void RenderReport(RenderTarget target, int wantedPage);
 
     // How the last pass ended: true when an error ended it.

@@ -14,6 +14,7 @@
 #include "fonts.h"
 #include "loginstate.h"
 #include "pdfprobe.h"
+#include "printsettings.h"
 #include "renderfixture.h"
 
 namespace {

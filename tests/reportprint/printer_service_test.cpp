@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "printsettings.h"
 #include "renderfixture.h"
 #include "reportprinter.h"
 #include "reportsurface.h"
