@@ -1,17 +1,29 @@
 // The core libraries on their own, as a program without windows uses them:
-// settings, the data layer on SQLite through ODBC, and what the data layer and
-// the report store ask going to the prompt the program installs.
+// settings, the data layer on SQLite through ODBC, what the data layer and
+// the report store ask going to the prompt the program installs, and a stored
+// report laid out and drawn into a PDF file.
+#include "clock.h"
 #include "db.h"
+#include "demofixture.h"
 #include "ini.h"
+#include "loginstate.h"
 #include "odbcconfig.h"
+#include "pagesurface.h"
+#include "pdfprobe.h"
+#include "printoptions.h"
+#include "reportload.h"
+#include "reportrenderer.h"
 #include "reportstore.h"
 #include "userprompt.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +68,13 @@ protected:
 
     QTemporaryDir dir;
     QStringList connectFailures;
+};
+
+// The program's clock stands at one moment while it lives.
+struct FixedClock {
+    explicit FixedClock(const QDateTime &at) : previous(SetClock([at] { return at; })) {}
+    ~FixedClock() { SetClock(previous); }
+    std::function<QDateTime()> previous;
 };
 
 // A prompt that records what it is asked and gives one answer.
@@ -176,9 +195,122 @@ TEST_F(CoreProgram, LostLinkAsksTheInstalledPrompt)
     }
 }
 
+// Report 2 of the demo database (long) on an A5 sheet handed in as a page
+// layout, drawn by Qt's PDF writer: no printer, no widgets. The demo rows and
+// the print date are of one fixed moment.
+TEST(CoreReportPage, StoredReportLaidOutIntoAPdfFile)
+{
+    FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
+    DemoDatabase db;
+    ASSERT_TRUE(db.connected());
+    LoadHospitalName();
+    RecordingPrompt prompt;
+    prompt.install();
+
+    ReportRenderer r;
+    QString error;
+    QStringList imageErrors;
+    ASSERT_TRUE(LoadReportForLayout(r, QStringLiteral(" 2 "), &error, &imageErrors)) << qPrintable(error);
+    EXPECT_TRUE(imageErrors.isEmpty()) << qPrintable(imageErrors.join(QLatin1Char('\n')));
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+    ReadPrintableArea(r.settings, a5);
+    const QString pdf = db.file(QStringLiteral("report2.pdf"));
+    {
+        PdfSurface surface(pdf, a5);
+        r.printerSurface = &surface;
+        r.RenderReport(RenderTarget::Print, 1);
+        r.printerSurface = nullptr;
+    }
+    SetUserPrompt({});
+    Mmain::HospitalName.clear();
+    EXPECT_FALSE(r.lastPassFailed());
+    EXPECT_TRUE(prompt.asked.isEmpty()) << qPrintable(prompt.asked.value(0).text);
+    EXPECT_EQ(r.PageCount, 2);
+
+    const PdfInfo info = ReadPdfInfo(pdf);
+    ASSERT_NE(info.pages, -1) << "pdfinfo (poppler-utils) is needed";
+    EXPECT_EQ(info.pages, 2);
+    EXPECT_EQ(info.size, QStringLiteral("420 x 595"));
+    // What pdftotext reads: each page has the head and the foot, the findings
+    // fill page 1 and the conclusion follows on page 2.
+    const QStringList head = {
+        QStringLiteral("仁和市第一人民医院"),
+        QStringLiteral("MR 检 查 报 告 单"),
+        QStringLiteral("病人姓名: 周秀兰性别: 女"),
+        {},
+        QStringLiteral("年龄:"),
+        {},
+        QStringLiteral("61岁"),
+        {},
+        QStringLiteral("科室: 神经内科 申请医师: 刘洋 床号: 21"),
+        {},
+        QStringLiteral("MR号: MR0002"),
+        QStringLiteral("住院号: ZY2002"),
+        {},
+        QStringLiteral("门诊号: MZ3002 检查日期: 2024-03-01"),
+        QStringLiteral("检查设备: MR-1检查部位: 头颅,颈椎"),
+        QStringLiteral("扫描方式: 平扫+增强"),
+        QStringLiteral("造影剂: 钆喷酸葡胺"),
+        QStringLiteral("检查次数:"),
+        {},
+        QStringLiteral("2 联系方式: 13800000002"),
+        {},
+    };
+    const QStringList foot = {
+        QStringLiteral("报告医师: 王建国"),
+        QStringLiteral("复核医师: 系统管理员"),
+        QStringLiteral("打印日期： 2024/03/01 09:30"),
+        {},
+        QStringLiteral("报告日期: 2024-03-01"),
+        {},
+        QStringLiteral("本报告仅供临床参考，签字后生效。"),
+        {},
+    };
+    const QStringList findings = {
+        QStringLiteral("扫描序列:"),
+        QStringLiteral("T1WI、T2WI、FLAIR、DWI、增强T1WI"),
+        {},
+        QStringLiteral("MR征象:"),
+        QStringLiteral("头颅：左侧基底节区及放射冠区见多发斑片状长T1长T2信号影，边界"),
+        QStringLiteral("欠清，FLAIR序列呈高信号，DWI序列呈明显高信号，ADC图呈低信号，"),
+        QStringLiteral("提示弥散受限；双侧侧脑室旁白质区见多发斑点状长T2信号影，FLAI"),
+        QStringLiteral("R呈高信号，DWI未见弥散受限。增强扫描左侧基底节区病灶可见轻度"),
+        QStringLiteral("脑回样强化，余脑实质内未见异常强化灶。脑室系统未见明显扩大，"),
+        QStringLiteral("脑沟、脑裂稍增宽，中线结构居中。双侧颞叶内侧结构对称，海马体"),
+        QStringLiteral("积未见明显缩小。"),
+        QStringLiteral("脑干及小脑形态、信号未见异常，桥小脑角区未见占位征象。垂体形"),
+        QStringLiteral("态、大小正常，信号均匀，垂体柄居中。双侧眼眶及视神经未见异常"),
+        QStringLiteral("。鼻窦：双侧上颌窦黏膜稍增厚，呈长T2信号，窦腔内未见液平面。"),
+        QStringLiteral("双侧乳突气房信号未见异常。"),
+        QStringLiteral("颈椎：颈椎生理曲度变直，序列连续，椎体边缘骨质增生变尖。C3/4"),
+        QStringLiteral("、C4/5、C5/6椎间盘T2WI信号减低，分别向后方突出，相应水平硬膜"),
+        QStringLiteral("囊前缘受压，C5/6水平脊髓前缘轻度受压，脊髓内未见异常信号影。"),
+        QStringLiteral("双侧椎间孔未见明显狭窄，黄韧带未见明显增厚。椎旁软组织未见异"),
+        QStringLiteral("常信号影及肿块。增强扫描颈髓及椎管内未见异常强化。"),
+    };
+    const QStringList conclusion = {
+        QStringLiteral("诊断意见:"),
+        QStringLiteral("1、左侧基底节区及放射冠区急性期脑梗塞，请结合临床。"),
+        QStringLiteral("2、双侧侧脑室旁白质区多发缺血灶；轻度脑萎缩。"),
+        QStringLiteral("3、双侧上颌窦炎症。"),
+        QStringLiteral("4、颈椎退行性变；C3/4、C4/5、C5/6椎间盘突出，C5/6水平脊髓轻度"),
+        QStringLiteral("受压。建议随访复查。"),
+        {},
+    };
+    // A page ends with a form feed.
+    QStringList page2Head = head;
+    page2Head.first().prepend(QLatin1Char('\f'));
+    EXPECT_EQ(PdfTextLines(pdf),
+              head + findings + foot + page2Head + conclusion + foot + QStringList{QStringLiteral("\f")});
+}
+
 int main(int argc, char **argv)
 {
+    // Drawing text needs the GUI application (fonts), not the widgets; it
+    // starts without a display.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
