@@ -13,7 +13,7 @@
 #include "msgbox.h"
 #include "multilinetextbox.h"
 #include "picturebox.h"
-#include "printsettings.h"
+#include "printoptions.h"
 #include "templatestore.h"
 #include "theme.h"
 #include "treeview.h"
