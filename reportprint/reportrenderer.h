@@ -1,6 +1,6 @@
 #pragma once
-// The report page renderer: one report drawn in millimetres, on the printer or
-// on the preview paper, from its first page on. Every page gets the head
+// The report page renderer: one report drawn in millimetres, on the printer, a
+// PDF file or the preview paper, from its first page on. Every page gets the head
 // (hospital line, title, information grid, rules) and the foot (signatures,
 // rule, print date and footer note); page 1 gets the report images; the five
 // report texts wrap character by character over as many pages as they need.
@@ -33,7 +33,8 @@ class ReportRenderer {
 public:
     static const QString kTitle;   // "MR 检 查 报 告 单"
 
-    // Settings (loaded with ReadPrintSettings / ApplyPrintSettingsToPrinter).
+    // Settings (loaded with ReadPrintSettings; the page's printable area with
+    // ReadPrintableArea, from the printer or a page layout handed in).
     PrintSettings settings;
     // The report's values by MR_reports position (1..24 filled).
     std::array<QString, 26> ReportValues;
@@ -59,8 +60,8 @@ public:
 
     // One render pass. Preview: wantedPage 0 draws every page and sets
     // PageCount; n >= 1 stops once page n is complete. The printer pass draws
-    // every page and ends the job. Errors are told through the installed
-    // prompt (critical, "错误") and end the pass; nothing is thrown.
+    // every page and ends the job. Errors are shown through the installed
+    // prompt (a message box, "错误") and end the pass; nothing is thrown.
     void RenderReport(RenderTarget target, int wantedPage);
 
     // How the last pass ended: true when an error ended it.

@@ -1,7 +1,6 @@
 #include "reportsurface.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QPrinter>
 
 #include "reportprinter.h"
