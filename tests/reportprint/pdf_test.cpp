@@ -171,7 +171,8 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
 }
 
 // A pass that ends with an error (picture 2 is no picture) leaves no file:
-// the printer is aborted and the half-drawn PDF removed.
+// the printer is aborted and the half-drawn PDF removed; so does a PDF file
+// the PDF writer draws alone.
 TEST(ReportPdf, PassEndingWithAnErrorLeavesNoFile)
 {
     QTemporaryDir dir;
@@ -185,28 +186,37 @@ TEST(ReportPdf, PassEndingWithAnErrorLeavesNoFile)
     file.write("not a picture");
     file.close();
 
-    for (bool failing : {true, false}) {
-        const QString pdf = dir.filePath(failing ? QStringLiteral("failed.pdf") : QStringLiteral("done.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        RenderFixture f;
-        f.r.settings.bpic = true;
-        f.r.ImagePath[1] = good;
-        f.r.ImagePath[2] = failing ? bad : good;
-        QStringList shown;
-        SetMsgBoxResponder([&](const MsgBoxRequest &r) {
-            shown << r.text;
-            return DefaultAnswer(r);
-        });
-        {
-            PrinterSurface paper(&printer);
-            f.r.printerSurface = &paper;
-            f.renderPrint();
+    for (bool writer : {false, true}) {
+        for (bool failing : {true, false}) {
+            SCOPED_TRACE(writer ? "PDF writer" : "printer");
+            const QString pdf = dir.filePath(QStringLiteral("%1-%2.pdf")
+                                                 .arg(writer ? QStringLiteral("writer") : QStringLiteral("printer"),
+                                                      failing ? QStringLiteral("failed") : QStringLiteral("done")));
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            RenderFixture f;
+            f.r.settings.bpic = true;
+            f.r.ImagePath[1] = good;
+            f.r.ImagePath[2] = failing ? bad : good;
+            QStringList shown;
+            SetMsgBoxResponder([&](const MsgBoxRequest &r) {
+                shown << r.text;
+                return DefaultAnswer(r);
+            });
+            {
+                std::unique_ptr<ReportSurface> paper;
+                if (writer)
+                    paper = std::make_unique<PdfSurface>(pdf, printer.pageLayout());
+                else
+                    paper = std::make_unique<PrinterSurface>(&printer);
+                f.r.printerSurface = paper.get();
+                f.renderPrint();
+            }
+            SetMsgBoxResponder(nullptr);
+            EXPECT_EQ(f.r.lastPassFailed(), failing);
+            EXPECT_EQ(shown, failing ? QStringList{QStringLiteral("481:无效图片")} : QStringList{});
+            EXPECT_EQ(QFile::exists(pdf), !failing);
         }
-        SetMsgBoxResponder(nullptr);
-        EXPECT_EQ(f.r.lastPassFailed(), failing);
-        EXPECT_EQ(shown, failing ? QStringList{QStringLiteral("481:无效图片")} : QStringList{});
-        EXPECT_EQ(QFile::exists(pdf), !failing);
     }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,15 +21,9 @@ QByteArray contents(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Lines of text printed to a PDF file through a bare printer (as the
-// command-line report printer does).
-void printLines(const QString &pdf, const QStringList &lines)
+// Lines of text drawn on a paged surface.
+void drawLines(PagedSurface &surface, const QStringList &lines)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(600);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    PrinterSurface surface(&printer);
     SurfaceFont font;
     font.family = QStringLiteral("宋体");
     font.pointSize = 12;
@@ -38,6 +34,25 @@ void printLines(const QString &pdf, const QStringList &lines)
         y += 10;
     }
     ASSERT_TRUE(surface.endDocument());
+}
+
+// Lines of text printed to a PDF file through a bare printer (as the
+// command-line report printer does).
+void printLines(const QString &pdf, const QStringList &lines)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(600);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PrinterSurface surface(&printer);
+    drawLines(surface, lines);
+}
+
+// The same lines written by the PDF writer alone, on an A4 sheet.
+void writeLines(const QString &pdf, const QStringList &lines)
+{
+    PdfSurface surface(pdf, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    drawLines(surface, lines);
 }
 
 // The newest cross-reference table: each entry names its object where it
@@ -72,22 +87,29 @@ TEST(PdfText, IdeographsAboveTheBasicPlaneReadBack)
 {
     InstallFontSubstitutions();
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("rare.pdf"));
     const QStringList lines = {QStringLiteral("吉𠮷田 𠀀 𪚥"), QStringLiteral("MR20261201 𠮷")};
-    printLines(pdf, lines);
-    // The printer surface has given them their text already.
-    const QStringList read = PdfTextLines(pdf);
-    for (const QString &line : lines)
-        EXPECT_TRUE(read.contains(line)) << line.toStdString() << "\nread back:\n"
-                                         << read.join(QLatin1Char('\n')).toStdString();
-    const QByteArray written = contents(pdf);
-    expectWholeUpdate(written);
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    const struct {
+        const char *surface;
+        void (*draw)(const QString &, const QStringList &);
+    } cases[] = {{"printer", printLines}, {"PDF writer", writeLines}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.surface);
+        const QString pdf = dir.filePath(QStringLiteral("rare-%1.pdf").arg(QString::fromLatin1(c.surface)));
+        c.draw(pdf, lines);
+        // The surface has given them their text already.
+        const QStringList read = PdfTextLines(pdf);
+        for (const QString &line : lines)
+            EXPECT_TRUE(read.contains(line)) << line.toStdString() << "\nread back:\n"
+                                             << read.join(QLatin1Char('\n')).toStdString();
+        const QByteArray written = contents(pdf);
+        expectWholeUpdate(written);
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
 
-    // Once given, nothing is missing: the file stays as it is.
-    EXPECT_EQ(AddTextOfRareGlyphs(pdf, {U'𠮷', U'𠀀', U'𪚥'}), 0);
-    EXPECT_EQ(contents(pdf), written);
+        // Once given, nothing is missing: the file stays as it is.
+        EXPECT_EQ(AddTextOfRareGlyphs(pdf, {U'𠮷', U'𠀀', U'𪚥'}), 0);
+        EXPECT_EQ(contents(pdf), written);
+    }
 }
 
 TEST(PdfText, FilesWithNothingMissingOrNotOursAreLeftAlone)
