@@ -2,7 +2,6 @@
 
 #include "combobox.h"
 #include "flexgrid.h"
-#include "loginstate.h"
 #include "tavolousers.h"
 
 namespace Tavolo {
@@ -45,7 +44,10 @@ ListEditDescription UserDescription()
 }
 } // namespace
 
-FrmUser::FrmUser(QWidget *parent) : ListEditDialog(UserDescription(), parent) {}
+FrmUser::FrmUser(std::shared_ptr<const TavoloSession> session, QWidget *parent)
+    : ListEditDialog(UserDescription(), parent), session_(std::move(session))
+{
+}
 
 void FrmUser::ChooseRight()
 {
@@ -98,7 +100,7 @@ void FrmUser::ResetExtras(bool forNew)
 
 bool FrmUser::RefuseLoggedInUser(const QString &id)
 {
-    if (id != Mmain::CurrentUserId)
+    if (id != session_->CurrentUserId)
         return true;
     ShowMessage(QStringLiteral("不能对现在登陆的管理员进行删除或者修改！"), InformationHint());
     return false;
@@ -119,9 +121,9 @@ void FrmUser::AddValues(bool insert, QStringList *columns, DbParams *values) con
     AddUserValues(insert, columns, values);
 }
 
-void ShowFrmUser(QWidget *owner)
+void ShowFrmUser(QWidget *owner, std::shared_ptr<const TavoloSession> session)
 {
-    ShowListEditDialog(new FrmUser(owner));
+    ShowListEditDialog(new FrmUser(std::move(session), owner));
 }
 
 } // namespace Tavolo

@@ -3,13 +3,17 @@
 // of id, name and right, with New, Modify, Save, Delete and Quit. A new user
 // has no password; the logged-in user can be neither changed nor deleted.
 #include "listeditdialog.h"
+#include "tavolostate.h"
+
+#include <memory>
 
 namespace Tavolo {
 
 class FrmUser : public ListEditDialog {
     Q_OBJECT
 public:
-    explicit FrmUser(QWidget *parent = nullptr);
+    // `session` names the logged-in user, whom the dialog protects.
+    explicit FrmUser(std::shared_ptr<const TavoloSession> session, QWidget *parent = nullptr);
 
     QString EditMode() const { return ListEditDialog::EditMode(); }
     QString SelectedUserId() const { return SelectedKey(); }
@@ -29,9 +33,11 @@ private:
     void ChooseRight();
     void ShowRights();
     bool RefuseLoggedInUser(const QString &id);
+
+    std::shared_ptr<const TavoloSession> session_;
 };
 
-// Opens the dialog modal over `owner`.
-void ShowFrmUser(QWidget *owner);
+// Opens the dialog modal over `owner`, on the owner's session.
+void ShowFrmUser(QWidget *owner, std::shared_ptr<const TavoloSession> session);
 
 } // namespace Tavolo

@@ -15,7 +15,6 @@
 #include "hvtextbox.h"
 #include "icons.h"
 #include "ini.h"
-#include "loginstate.h"
 #include "msgbox.h"
 #include "picturebox.h"
 #include "smalldialog.h"
@@ -64,16 +63,17 @@ Frmyy *AppointmentWindow()
     return g_window.data();
 }
 
-void OpenAppointmentWindow()
+void OpenAppointmentWindow(std::shared_ptr<TavoloSession> session)
 {
-    auto *form = new Frmyy();
+    auto *form = new Frmyy(std::move(session));
     form->setAttribute(Qt::WA_DeleteOnClose);
     g_window = form;
     form->Form_Load();
     ShowMaximizedCentred(form);
 }
 
-Frmyy::Frmyy(QWidget *parent) : QMainWindow(parent)
+Frmyy::Frmyy(std::shared_ptr<TavoloSession> session, QWidget *parent)
+    : QMainWindow(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("Frmyy"));
     setWindowTitle(QStringLiteral("Tavolo"));
@@ -381,7 +381,7 @@ void Frmyy::Form_Load()
     // The menus drawn by the control from now on (the result is not used).
     ucHvmenuBarV21->Convert(this, Images, true);
     // User management for administrators only (its shortcut goes with it).
-    if (Mmain::CurrentUserRight != 1)
+    if (session_->CurrentUserRight != 1)
         Action(QStringLiteral("用户设置"))->setEnabled(false);
     // Today, without running the day change.
     DTPicker1->SetValue(CurrentDate());
@@ -396,7 +396,7 @@ void Frmyy::Form_Load()
     Text3->AddItem(QStringLiteral("男"));
     Text3->AddItem(QStringLiteral("女"));
     Text3->SetText(QStringLiteral("男"));
-    Text14->SetText(Mmain::CurrentUserName);
+    Text14->SetText(session_->CurrentUserName);
     // The types; choosing the start type runs the type choice (setting,
     // list, appointment doctors).
     Combolx->AddItem(QStringLiteral("CT检查"));
@@ -407,7 +407,7 @@ void Frmyy::Form_Load()
     Combolx->SetItemData(2, Yyxx::MR);
     Combolx->SetListIndex(Mmain::AppointmentType - 1);
     // The status bar: operator, date and time.
-    StatusUser->setText(QStringLiteral("操作者：") + Mmain::CurrentUserName);
+    StatusUser->setText(QStringLiteral("操作者：") + session_->CurrentUserName);
     UpdateClock();
     clock_->start();
     // Departments. A failure ends the loading here, doctors unloaded.
@@ -676,7 +676,7 @@ void Frmyy::FindAppointments()
 }
 void Frmyy::OpenUserManagement()
 {
-    ShowFrmUser(this);
+    ShowFrmUser(this, session_);
 }
 void Frmyy::OpenGridPrintSettings()
 {
@@ -692,7 +692,7 @@ void Frmyy::PrintList()
 
 void Frmyy::OpenPassword()
 {
-    ShowFrmPassword(this);
+    ShowFrmPassword(this, session_);
 }
 
 void Frmyy::OpenAbout()

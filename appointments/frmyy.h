@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QVector>
 #include <cstdint>
+#include <memory>
 
 #include "db.h"
 #include "gridprint.h"
+#include "tavolostate.h"
 
 class ComboBox;
 class DTPicker;
@@ -36,7 +38,9 @@ struct NameList;
 class Frmyy : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Frmyy(QWidget *parent = nullptr);
+    // The window works for the user of `session` and hands it on to the
+    // dialogs it opens.
+    explicit Frmyy(std::shared_ptr<TavoloSession> session, QWidget *parent = nullptr);
     ~Frmyy() override;
 
     // The loading steps 1 to 11.
@@ -130,6 +134,7 @@ private:
     // Selection, owner and status before Modify and Delete.
     bool ChangeChecks(bool forDelete);
 
+    std::shared_ptr<TavoloSession> session_;
     QWidget *client_ = nullptr;
     QTimer *clock_ = nullptr;
     QVector<QMenu *> topMenus_;
@@ -143,7 +148,8 @@ private:
 
 // The loaded appointment window, or null.
 Frmyy *AppointmentWindow();
-// Creates, loads and shows the window maximised (after a successful log-in).
-void OpenAppointmentWindow();
+// Creates, loads and shows the window maximised on `session` (after a
+// successful log-in).
+void OpenAppointmentWindow(std::shared_ptr<TavoloSession> session);
 
 } // namespace Tavolo

@@ -8,7 +8,6 @@
 #include "datepicker.h"
 #include "flexgrid.h"
 #include "hvtextbox.h"
-#include "loginstate.h"
 #include "msgbox.h"
 #include "yyxx.h"
 
@@ -83,7 +82,7 @@ void Frmyy::SaveAppointment()
     MSHFlexGrid &g = *MSHFlexGrid1;
     if (EditMode == kInsert) {
         qlonglong id = 0;
-        const QueryResult r = InsertAppointment(v, Mmain::CurrentUserName, CurrentDateTime(), &id);
+        const QueryResult r = InsertAppointment(v, session_->CurrentUserName, CurrentDateTime(), &id);
         if (!r.ok()) {
             MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
             return;
@@ -118,14 +117,14 @@ void Frmyy::SaveAppointment()
         Text14->SetText(g.TextMatrix(at, 14));
     } else {
         qlonglong rows = 0;
-        const QueryResult r = UpdateAppointment(v, SelectedYyid, Mmain::CurrentUserName, &rows);
+        const QueryResult r = UpdateAppointment(v, SelectedYyid, session_->CurrentUserName, &rows);
         if (!r.ok()) {
             MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
             return;
         }
         if (rows == 0) {
             bool gone = false;
-            const Refusal refusal = UntouchedRefusal(SelectedYyid, Mmain::CurrentUserName, false, &gone);
+            const Refusal refusal = UntouchedRefusal(SelectedYyid, session_->CurrentUserName, false, &gone);
             MsgBox(refusal.text, Msg::OKOnly | Msg::Critical, refusal.title, this);
             return;
         }
@@ -152,7 +151,7 @@ bool Frmyy::ChangeChecks(bool forDelete)
     if (SelectedYyid == 0)
         return forDelete ? refuse(QStringLiteral("请选择你要删除的预约记录"), QStringLiteral("系统错误"))
                          : refuse(QStringLiteral("没有符合条件的数据记录"), QStringLiteral("错误"));
-    if (Text14->Text() != Mmain::CurrentUserName)
+    if (Text14->Text() != session_->CurrentUserName)
         return refuse(OwnerRefusalText(Text14->Text()), QStringLiteral("操作无效"));
     const Refusal status = StatusRefusal(SelectedYyid, forDelete);
     if (status.refused())
@@ -183,7 +182,7 @@ void Frmyy::DeleteAppointment()
     if (MsgBox(question, Msg::OKCancel | Msg::DefaultButton1, QStringLiteral("提示"), this) != Msg::OK)
         return;
     qlonglong rows = 0;
-    const QueryResult r = DeleteAppointmentRow(SelectedYyid, Mmain::CurrentUserName, &rows);
+    const QueryResult r = DeleteAppointmentRow(SelectedYyid, session_->CurrentUserName, &rows);
     if (!r.ok()) {
         MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"), this);
         return;
@@ -192,7 +191,7 @@ void Frmyy::DeleteAppointment()
         // A row deleted elsewhere counts as done; one reported or taken over
         // meanwhile stays.
         bool gone = false;
-        const Refusal refusal = UntouchedRefusal(SelectedYyid, Mmain::CurrentUserName, true, &gone);
+        const Refusal refusal = UntouchedRefusal(SelectedYyid, session_->CurrentUserName, true, &gone);
         if (!gone) {
             MsgBox(refusal.text, Msg::OKOnly | Msg::Critical, refusal.title, this);
             return;

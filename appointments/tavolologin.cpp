@@ -11,7 +11,8 @@
 
 namespace Tavolo {
 
-login::login(QWidget *parent) : QWidget(parent, Qt::Window)
+login::login(std::shared_ptr<TavoloSession> session, QWidget *parent)
+    : QWidget(parent, Qt::Window), session_(std::move(session))
 {
     setObjectName(QStringLiteral("login"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -62,22 +63,22 @@ login::login(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void login::DoLogin()
 {
-    RunLogin(this, TavoloLoginRules(), Text1, Text2);
+    RunLogin(this, TavoloLoginRules(*session_), Text1, Text2);
 }
 
-login *ShowLoginDialog()
+login *ShowLoginDialog(std::shared_ptr<TavoloSession> session)
 {
-    auto *dialog = new login;
+    auto *dialog = new login(std::move(session));
     ShowLoginWindow(dialog);
     return dialog;
 }
 
-bool RunStartup()
+bool RunStartup(const std::shared_ptr<TavoloSession> &session)
 {
     if (!ConnectDatabase())
         return false;
     LoadAppointmentType();
-    ShowLoginDialog();
+    ShowLoginDialog(session);
     return true;
 }
 

@@ -3,8 +3,10 @@
 // itself is the user store's, tavolousers.h).
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "login.h"
+#include "tavolostate.h"
 #include "tavolousers.h"
 
 class HvButton;
@@ -14,12 +16,13 @@ class QLabel;
 namespace Tavolo {
 
 // The dialog "登录": shown modeless at start-up; unloads itself (deleted on
-// close) after a successful log-in, which first opens the appointment window
-// through the main-window opener, or on quit.
+// close) after a successful log-in, which sets the user of its session and
+// then opens the appointment window through the main-window opener, or on
+// quit.
 class login : public QWidget {
     Q_OBJECT
 public:
-    explicit login(QWidget *parent = nullptr);
+    explicit login(std::shared_ptr<TavoloSession> session, QWidget *parent = nullptr);
 
     QLabel *Label1;
     HvTextBox *Text1;
@@ -30,15 +33,19 @@ public:
 
     // The log-in of a buttonlogin click or Enter in Text2.
     void DoLogin();
+
+private:
+    std::shared_ptr<TavoloSession> session_;
 };
 
-// Creates the dialog and shows it modeless.
-login *ShowLoginDialog();
+// Creates the dialog on `session` and shows it modeless.
+login *ShowLoginDialog(std::shared_ptr<TavoloSession> session);
 
 // Start-up in its order: open the database (a failure is reported under the
 // program's title and ends the program), read the appointment type, show the
-// log-in dialog. No single-instance check: several copies may run. Returns
-// false when the program must end.
-bool RunStartup();
+// log-in dialog on `session`, the one the program's window opener hands on.
+// No single-instance check: several copies may run. Returns false when the
+// program must end.
+bool RunStartup(const std::shared_ptr<TavoloSession> &session);
 
 } // namespace Tavolo

@@ -3,15 +3,14 @@
 #include "frmpassword.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
-#include "loginstate.h"
 #include "msgbox.h"
 #include "picturebox.h"
 #include "tavolousers.h"
 
 namespace Tavolo {
 
-FrmPassword::FrmPassword(QWidget *parent)
-    : SmallDialog(parent, "FrmPassword", QStringLiteral("修改密码"), 4080, 3000)
+FrmPassword::FrmPassword(std::shared_ptr<const TavoloSession> session, QWidget *parent)
+    : SmallDialog(parent, "FrmPassword", QStringLiteral("修改密码"), 4080, 3000), session_(std::move(session))
 {
     Picdata = MakePanel(240, 240, 3585, 1815);
     Label1 = MakeLabel(Picdata, "Label1", QStringLiteral("原密码："), 510, 300);
@@ -36,13 +35,13 @@ FrmPassword::FrmPassword(QWidget *parent)
 
 void FrmPassword::SavePassword()
 {
-    if (SaveOwnPassword(this, UserTable(), Mmain::CurrentUserId, Text1, Text2, Text3))
+    if (SaveOwnPassword(this, UserTable(), session_->CurrentUserId, Text1, Text2, Text3))
         MsgBox(QStringLiteral("密码设置成功！"), Msg::OKOnly | Msg::Information, QStringLiteral("提示"), this);
 }
 
-void ShowFrmPassword(QWidget *owner)
+void ShowFrmPassword(QWidget *owner, std::shared_ptr<const TavoloSession> session)
 {
-    auto *dialog = new FrmPassword(owner);
+    auto *dialog = new FrmPassword(std::move(session), owner);
     dialog->exec();
 }
 

@@ -1,7 +1,7 @@
 #include "tavolostate.h"
 
 #include "ini.h"
-#include "loginstate.h"
+#include "loginstate.h"   // SettingNumber
 #include "numeric.h"
 
 #include <QVariant>
@@ -9,7 +9,6 @@
 #include <limits>
 
 namespace Mmain {
-std::int32_t CurrentUserRight = 0;
 std::int32_t AppointmentType = 1;
 } // namespace Mmain
 
@@ -51,18 +50,8 @@ std::int32_t UserRightOf(const QVariant &userqx)
     return std::int32_t(down);
 }
 
-void SetLoggedInUser(const QString &userId, const QString &userName, std::int32_t right)
-{
-    Mmain::CurrentUserId = userId;
-    Mmain::CurrentUserName = userName;
-    Mmain::CurrentUserRight = right;
-}
-
 void ResetStateForTests()
 {
-    Mmain::CurrentUserId.clear();
-    Mmain::CurrentUserName.clear();
-    Mmain::CurrentUserRight = 0;
     Mmain::AppointmentType = 1;
 }
 

@@ -29,27 +29,28 @@ void AddUserValues(bool insert, QStringList *columns, DbParams *values)
     }
 }
 
-void LogInAs(const QVector<QVariant> &row)
+void LogInAs(TavoloSession &session, const QVector<QVariant> &row)
 {
     // A Null name is the empty name.
-    SetLoggedInUser(row.value(Yyuser::Userid).toString(), row.value(Yyuser::Username).toString(),
-                    UserRightOf(row.value(Yyuser::Userqx)));
+    session.CurrentUserId = row.value(Yyuser::Userid).toString();
+    session.CurrentUserName = row.value(Yyuser::Username).toString();
+    session.CurrentUserRight = UserRightOf(row.value(Yyuser::Userqx));
 }
 
-LoginRules TavoloLoginRules()
+LoginRules TavoloLoginRules(TavoloSession &session)
 {
     LoginRules rules;
     rules.table = UserTable();
     rules.emptyCodeText = QStringLiteral("用户名不能为空，请输入");
     rules.refusedText = QStringLiteral("用户登录的用户ID或密码错误，请重试！");
     rules.emptyCodeClearsPassword = false;
-    rules.logIn = LogInAs;
+    rules.logIn = [&session](const QVector<QVariant> &row) { LogInAs(session, row); };
     return rules;
 }
 
-LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
+LoginAttempt AttemptLogin(TavoloSession &session, const QString &userCode, const QString &password)
 {
-    return ::AttemptLogin(TavoloLoginRules(), userCode, password);
+    return ::AttemptLogin(TavoloLoginRules(session), userCode, password);
 }
 
 NameList ReadWorkstationUserNames(int type)

@@ -29,15 +29,18 @@ std::shared_ptr<const ListTableStore> UserManagementStore();
 // The columns a save writes beyond the boxes': a new user has no password
 // (Null); a change leaves the password alone.
 void AddUserValues(bool insert, QStringList *columns, DbParams *values);
-// Sets the log-in state from the matching yyuser row, read by position, all
-// at once.
-void LogInAs(const QVector<QVariant> &row);
-// Tavolo's log-in: yyuser, its texts, LogInAs.
-LoginRules TavoloLoginRules();
+struct TavoloSession;
+
+// Sets the user of `session` from the matching yyuser row, read by position,
+// all at once.
+void LogInAs(TavoloSession &session, const QVector<QVariant> &row);
+// Tavolo's log-in: yyuser, its texts, LogInAs into `session`, which must
+// outlive the rules.
+LoginRules TavoloLoginRules(TavoloSession &session);
 // The log-in against yyuser, with the log-in outcome of the shared user
-// store. On success the log-in state (CurrentUserId, CurrentUserName,
-// CurrentUserRight) is set, all at once.
-LoginAttempt AttemptLogin(const QString &userCode, const QString &password);
+// store. On success the user of `session` (CurrentUserId, CurrentUserName,
+// CurrentUserRight) is set, all at once; otherwise it is left alone.
+LoginAttempt AttemptLogin(TavoloSession &session, const QString &userCode, const QString &password);
 
 // The user names of the workstation of examination type `type` (yyxx.yylx):
 // CT_users for CT, XR_users for X-ray, MR_users for MR and any other type.

@@ -7,8 +7,8 @@
 int main(int argc, char **argv)
 {
     const auto app = CreateGuiApplication(argc, argv, "tavolo");
-    AssembleTavolo();
-    if (!Tavolo::RunStartup())
+    const auto session = AssembleTavolo();
+    if (!Tavolo::RunStartup(session))
         return 1;
     return app->exec();
 }

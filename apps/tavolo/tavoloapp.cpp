@@ -9,7 +9,7 @@
 
 #include <QApplication>
 
-void AssembleTavolo()
+std::shared_ptr<Tavolo::TavoloSession> AssembleTavolo()
 {
     // What the libraries below the windows ask the user shows in message boxes.
     InstallMsgBoxPrompt();
@@ -20,5 +20,8 @@ void AssembleTavolo()
     InstallFontSubstitutions();
     // No skins: the shared about box draws in the first skin's colours.
     SetSkinColors(1);
-    SetMainWindowOpener([] { Tavolo::OpenAppointmentWindow(); });
+    // The session the log-in fills in and the appointment window works on.
+    auto session = std::make_shared<Tavolo::TavoloSession>();
+    SetMainWindowOpener([session] { Tavolo::OpenAppointmentWindow(session); });
+    return session;
 }

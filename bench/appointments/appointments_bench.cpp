@@ -178,9 +178,12 @@ int main(int argc, char **argv)
         std::printf("the bare connection failed\n");
         return 1;
     }
-    Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
+    const auto session = std::make_shared<Tavolo::TavoloSession>();
+    session->CurrentUserId = QStringLiteral("admin");
+    session->CurrentUserName = QStringLiteral("管理员");
+    session->CurrentUserRight = 1;
     Mmain::AppointmentType = 3;
-    Tavolo::Frmyy window;
+    Tavolo::Frmyy window(session);
     window.Form_Load();
     window.resize(1280, 900);
     window.show();

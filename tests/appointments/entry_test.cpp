@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         FrmyyTest::SetUp();
-        Tavolo::SetLoggedInUser(QStringLiteral("djy"), QStringLiteral("登记员"), 2);
+        logIn(QStringLiteral("djy"), QStringLiteral("登记员"), 2);
     }
     std::shared_ptr<Recordset> stored(qlonglong id)
     {
@@ -558,7 +558,7 @@ TEST_F(EntryTest, NoSelectionRefusesWithoutReading)
 
 TEST_F(EntryTest, RegistrarMustMatchExactly)
 {
-    Tavolo::SetLoggedInUser(QStringLiteral("reg"), QStringLiteral("Reg"), 2);
+    logIn(QStringLiteral("reg"), QStringLiteral("Reg"), 2);
     clearAppointments();
     const QString day = ts(today, "09:00:00");
     insert(QStringLiteral("A1"), 3, day, {{QStringLiteral("djz"), QStringLiteral("reg")}});

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         TavoloTest::SetUp();
-        Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
+        logIn(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
     }
     void TearDown() override
     {
@@ -37,7 +37,7 @@ protected:
     }
     FrmUser &open()
     {
-        dialog = std::make_unique<FrmUser>();
+        dialog = std::make_unique<FrmUser>(session);
         dialog->Form_Load();
         return *dialog;
     }
@@ -203,7 +203,8 @@ TEST_F(FrmUserTest, NewUserHasNoPasswordAndLogsInEmpty)
     EXPECT_EQ(d.SelectedUserId(), selectedId);
     EXPECT_TRUE(d.EditMode().isEmpty());
     EXPECT_FALSE(d.Box(0)->isEnabled());
-    EXPECT_EQ(Tavolo::AttemptLogin(QStringLiteral("nu"), QString()).outcome, LoginAttempt::LoggedIn);
+    Tavolo::TavoloSession elsewhere;
+    EXPECT_EQ(Tavolo::AttemptLogin(elsewhere, QStringLiteral("nu"), QString()).outcome, LoginAttempt::LoggedIn);
 }
 
 TEST_F(FrmUserTest, OnlyTheExactLoggedInIdIsProtected)
@@ -244,7 +245,7 @@ TEST_F(FrmUserTest, IdChangeFindsTheRowByTheOldId)
 
 TEST_F(FrmUserTest, LastUserDeletedLeavesABlankRow)
 {
-    Tavolo::SetLoggedInUser(QStringLiteral("elsewhere"), QStringLiteral("别处"), 1);
+    logIn(QStringLiteral("elsewhere"), QStringLiteral("别处"), 1);
     exec(QStringLiteral("delete from yyuser where userid<>'djy'"));
     FrmUser &d = open();
     ASSERT_EQ(d.MSHFlexGrid1->Rows(), 2);
@@ -299,7 +300,7 @@ TEST_F(FrmUserTest, TheMenuEntryOpensTheDialogModal)
     WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3"),
                    db.file(QStringLiteral("options.ini")));
     Tavolo::LoadAppointmentType();
-    Tavolo::Frmyy w;
+    Tavolo::Frmyy w(session);
     w.Form_Load();
     w.show();
     QString seen;

@@ -107,7 +107,7 @@ TEST_F(FrmyyTest, ATypeThatCannotBeWrittenIsReported)
 
 TEST_F(FrmyyTest, WindowControlsMenusAndRights)
 {
-    Tavolo::SetLoggedInUser(QStringLiteral("djy"), QStringLiteral("登记员"), 2);
+    logIn(QStringLiteral("djy"), QStringLiteral("登记员"), 2);
     Frmyy &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tavolo"));
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);

@@ -54,7 +54,7 @@ protected:
         today = QDate::fromString(demo.data->Fields(0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
         ASSERT_TRUE(today.isValid());
         heldClock = SetClock([] { return QDateTime(today, kNoon); });
-        Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
+        logIn(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
         setType(QStringLiteral("3"));
     }
     void TearDown() override
@@ -71,7 +71,7 @@ protected:
     }
     Frmyy &open()
     {
-        window = std::make_unique<Frmyy>();
+        window = std::make_unique<Frmyy>(session);
         window->Form_Load();
         window->show();
         return *window;

@@ -51,16 +51,16 @@ TEST_F(TavoloLoginTest, LoginMatrix)
         {QString(), QString(), LoginAttempt::EmptyCode, {}, 0},
     };
     for (const Case &c : cases) {
-        Tavolo::ResetStateForTests();
-        const LoginAttempt a = Tavolo::AttemptLogin(c.code, c.password);
+        Tavolo::TavoloSession s;
+        const LoginAttempt a = Tavolo::AttemptLogin(s, c.code, c.password);
         const std::string what = (c.code + QLatin1Char('/') + c.password).toStdString();
         EXPECT_EQ(a.outcome, c.outcome) << what;
         if (c.outcome == LoginAttempt::LoggedIn) {
-            EXPECT_EQ(Mmain::CurrentUserId, c.code) << what;
-            EXPECT_EQ(Mmain::CurrentUserName, c.name) << what;
-            EXPECT_EQ(Mmain::CurrentUserRight, c.right) << what;
+            EXPECT_EQ(s.CurrentUserId, c.code) << what;
+            EXPECT_EQ(s.CurrentUserName, c.name) << what;
+            EXPECT_EQ(s.CurrentUserRight, c.right) << what;
         } else {
-            EXPECT_TRUE(Mmain::CurrentUserId.isEmpty()) << what;
+            EXPECT_TRUE(s.CurrentUserId.isEmpty()) << what;
         }
     }
     // No upgrade at log-in: the plain password stays as stored.
@@ -69,7 +69,7 @@ TEST_F(TavoloLoginTest, LoginMatrix)
 
 TEST_F(TavoloLoginTest, DialogLooksMessagesAndFocus)
 {
-    Tavolo::login dlg;
+    Tavolo::login dlg(session);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("登录"));
     EXPECT_EQ(dlg.Label1->text(), QStringLiteral("用户："));
@@ -121,7 +121,7 @@ TEST_F(TavoloLoginTest, DialogLooksMessagesAndFocus)
 
 TEST_F(TavoloLoginTest, EnterMovesOnThenLogsInAndUnloads)
 {
-    QPointer<Tavolo::login> dlg = Tavolo::ShowLoginDialog();
+    QPointer<Tavolo::login> dlg = Tavolo::ShowLoginDialog(session);
     QTest::keyClicks(dlg->Text1, QStringLiteral("djy"));
     QTest::keyClick(dlg->Text1, Qt::Key_Return);
     EXPECT_EQ(dlg->Text1->Text(), QStringLiteral("djy"));
@@ -129,8 +129,9 @@ TEST_F(TavoloLoginTest, EnterMovesOnThenLogsInAndUnloads)
     QTest::keyClick(dlg->Text2, Qt::Key_Return);
     EXPECT_TRUE(answers.requests().isEmpty());
     EXPECT_EQ(mainWindowsOpened, 1);
-    EXPECT_EQ(Mmain::CurrentUserName, QStringLiteral("登记员"));
-    EXPECT_EQ(Mmain::CurrentUserRight, 2);
+    EXPECT_EQ(session->CurrentUserId, QStringLiteral("djy"));
+    EXPECT_EQ(session->CurrentUserName, QStringLiteral("登记员"));
+    EXPECT_EQ(session->CurrentUserRight, 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.isNull());
 }
@@ -165,8 +166,8 @@ TEST_F(TavoloLoginTest, StartupShowsTheLoginWithoutInstanceLock)
     WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("2"),
                    db.file(QStringLiteral("options.ini")));
     CloseDatabase();
-    ASSERT_TRUE(Tavolo::RunStartup());
-    ASSERT_TRUE(Tavolo::RunStartup());   // a second copy's start-up is not refused
+    ASSERT_TRUE(Tavolo::RunStartup(session));
+    ASSERT_TRUE(Tavolo::RunStartup(session));   // a second copy's start-up is not refused
     EXPECT_TRUE(IsConnected());
     EXPECT_EQ(Mmain::AppointmentType, 2);
     int dialogs = 0;
@@ -183,7 +184,7 @@ TEST_F(TavoloLoginTest, ConnectionFailureEndsStartupWithoutWindow)
     SetConnectFailureHandler([&](const QString &text) { failures << text; });
     WriteIniString(QStringLiteral("system"), QStringLiteral("dns"), QStringLiteral("no-such-dsn"),
                    db.file(QStringLiteral("fwqxx.ini")));
-    EXPECT_FALSE(Tavolo::RunStartup());
+    EXPECT_FALSE(Tavolo::RunStartup(session));
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0], TextConnectFailed());
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -193,8 +194,9 @@ TEST_F(TavoloLoginTest, ConnectionFailureEndsStartupWithoutWindow)
 TEST_F(TavoloPasswordTest, SaveTable)
 {
     addUser(QStringLiteral("plain"), QStringLiteral("平文"), QStringLiteral("abc"), 2);
-    ASSERT_EQ(Tavolo::AttemptLogin(QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::LoggedIn);
-    FrmPassword dlg;
+    ASSERT_EQ(Tavolo::AttemptLogin(*session, QStringLiteral("plain"), QStringLiteral("abc")).outcome,
+              LoginAttempt::LoggedIn);
+    FrmPassword dlg(session);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改密码"));
     EXPECT_EQ(dlg.Label1->text(), QStringLiteral("原密码："));
@@ -244,8 +246,10 @@ TEST_F(TavoloPasswordTest, SaveTable)
     EXPECT_EQ(answers.requests()[3].text, QStringLiteral("输入的原密码不正确，请重新输入"));
 
     // The apostrophe password logs in; the old one no longer does.
-    EXPECT_EQ(Tavolo::AttemptLogin(QStringLiteral("plain"), QStringLiteral("N'1")).outcome, LoginAttempt::LoggedIn);
-    EXPECT_EQ(Tavolo::AttemptLogin(QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::Refused);
+    EXPECT_EQ(Tavolo::AttemptLogin(*session, QStringLiteral("plain"), QStringLiteral("N'1")).outcome,
+              LoginAttempt::LoggedIn);
+    EXPECT_EQ(Tavolo::AttemptLogin(*session, QStringLiteral("plain"), QStringLiteral("abc")).outcome,
+              LoginAttempt::Refused);
 
     // Empty new password: Null.
     dlg.Text1->SetText(QStringLiteral("N'1"));
@@ -255,13 +259,13 @@ TEST_F(TavoloPasswordTest, SaveTable)
     ASSERT_EQ(answers.requests().size(), 5);
     EXPECT_EQ(answers.requests()[4].text, QStringLiteral("密码设置成功！"));
     EXPECT_TRUE(storedPassword(QStringLiteral("plain")).isNull());
-    EXPECT_EQ(Tavolo::AttemptLogin(QStringLiteral("plain"), QString()).outcome, LoginAttempt::LoggedIn);
+    EXPECT_EQ(Tavolo::AttemptLogin(*session, QStringLiteral("plain"), QString()).outcome, LoginAttempt::LoggedIn);
 }
 
 TEST_F(TavoloPasswordTest, NullUserMissingRowAndBack)
 {
-    ASSERT_EQ(Tavolo::AttemptLogin(QStringLiteral("djy"), QString()).outcome, LoginAttempt::LoggedIn);
-    QPointer<FrmPassword> dlg = new FrmPassword;
+    ASSERT_EQ(Tavolo::AttemptLogin(*session, QStringLiteral("djy"), QString()).outcome, LoginAttempt::LoggedIn);
+    QPointer<FrmPassword> dlg = new FrmPassword(session);
     dlg->show();
     // A Null password: any old text is wrong.
     dlg->Text1->SetText(QStringLiteral("x"));
@@ -306,7 +310,7 @@ TEST(TavoloStartupDeathTest, ConnectionFailureBoxUnderTheProgramTitleThenExit)
                 std::fprintf(stderr, "[%s|%d|%d]\n", qPrintable(r.title), r.icon(), windows);
                 return int(Msg::OK);
             });
-            Tavolo::RunStartup();
+            Tavolo::RunStartup(std::make_shared<Tavolo::TavoloSession>());
             std::exit(0);
         },
         ::testing::ExitedWithCode(1), "\\[Tavolo\\|16\\|0\\]");

@@ -1,14 +1,15 @@
 #pragma once
-// A fresh demo database for one Tavolo test, with the log-in state reset and
-// message boxes answered; windows left open are closed afterwards.
+// A fresh demo database and a fresh session for one Tavolo test, with message
+// boxes answered; windows left open are closed afterwards.
 #include "db.h"
 #include "demofixture.h"
 #include "failstatements.h"
-#include "loginstate.h"
 #include "msgbox.h"
 #include "startup.h"
 #include "tavolostate.h"
 #include "theme.h"
+
+#include <memory>
 
 #include <QApplication>
 #include <QWidget>
@@ -36,6 +37,13 @@ protected:
         const QueryResult r = ExecuteSql(sql, params);
         ASSERT_EQ(r.errorNumber, 0) << qPrintable(r.errorText);
     }
+    // The session's user, as a log-in sets it.
+    void logIn(const QString &id, const QString &name, std::int32_t right)
+    {
+        session->CurrentUserId = id;
+        session->CurrentUserName = name;
+        session->CurrentUserRight = right;
+    }
     void addUser(const QString &id, const QVariant &name, const QVariant &password, const QVariant &right)
     {
         exec(QStringLiteral("insert into yyuser values (?,?,?,?)"), {id, name, password, right});
@@ -55,5 +63,6 @@ protected:
 
     DemoDatabase db;
     ScopedMsgBoxAnswers answers;
+    std::shared_ptr<Tavolo::TavoloSession> session = std::make_shared<Tavolo::TavoloSession>();
     int mainWindowsOpened = 0;
 };

@@ -49,7 +49,9 @@ protected:
                                           {QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3")}}));
         SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
         Tavolo::ResetStateForTests();
-        Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
+        tavoloSession->CurrentUserId = QStringLiteral("admin");
+        tavoloSession->CurrentUserName = QStringLiteral("管理员");
+        tavoloSession->CurrentUserRight = 1;
         Tavolo::LoadAppointmentType();
         SetSkinColors(1);
         Frmprintset::ResetBset();
@@ -77,6 +79,7 @@ protected:
     LocalCups cups;
     DemoDatabase db;
     std::vector<std::unique_ptr<QWidget>> windows;
+    std::shared_ptr<Tavolo::TavoloSession> tavoloSession = std::make_shared<Tavolo::TavoloSession>();
 };
 
 // Runs `action`, closing any window it opens modal; returns the texts of the
@@ -122,7 +125,7 @@ TEST_F(PrintEntryTest, EveryEntrySaysTheServiceCannotBeReached)
     query->Form_Load();
     auto *stats = keep(new FrmHv);
     stats->Form_Load();
-    auto *tavolo = keep(new Tavolo::Frmyy);
+    auto *tavolo = keep(new Tavolo::Frmyy(tavoloSession));
     tavolo->Form_Load();
 
     cups.Stop();

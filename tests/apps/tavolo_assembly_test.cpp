@@ -52,8 +52,7 @@ protected:
             }
         });
 
-        AssembleTavolo();
-        ASSERT_TRUE(Tavolo::RunStartup());
+        ASSERT_TRUE(Tavolo::RunStartup(AssembleTavolo()));
         // The administrator logs in on the dialog showing.
         Tavolo::login *dialog = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -97,7 +97,10 @@ protected:
         ASSERT_TRUE(db_.connected());
         SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
         Tavolo::ResetStateForTests();
-        Tavolo::SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("管理员"), 1);
+        tavolo = std::make_shared<Tavolo::TavoloSession>();
+        tavolo->CurrentUserId = QStringLiteral("admin");
+        tavolo->CurrentUserName = QStringLiteral("管理员");
+        tavolo->CurrentUserRight = 1;
         WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3"),
                        db_.file(QStringLiteral("options.ini")));
         Tavolo::LoadAppointmentType();
@@ -125,6 +128,7 @@ protected:
         ClearSkinColors();
     }
 public:
+    std::shared_ptr<Tavolo::TavoloSession> tavolo;   // Tavolo's windows' session
     template <typename T> T *Keep(T *window)
     {
         windows_.emplace_back(window);
@@ -228,7 +232,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"Tavolo appointment window",
          [](TypedChoiceTest &t) {
-             auto *w = t.Keep(new Tavolo::Frmyy);
+             auto *w = t.Keep(new Tavolo::Frmyy(t.tavolo));
              w->Form_Load();
              w->NewAppointment();
              return Opened(w, w->Text2);
@@ -245,7 +249,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"Tavolo users",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new Tavolo::FrmUser);
+             auto *d = t.Keep(new Tavolo::FrmUser(t.tavolo));
              d->Form_Load();
              d->ButtnNew_Click();
              return Opened(d, d->Box(0));
