@@ -405,7 +405,7 @@ void Frmyy::Form_Load()
     Combolx->SetItemData(1, Yyxx::XRay);
     Combolx->AddItem(QStringLiteral("MR检查"));
     Combolx->SetItemData(2, Yyxx::MR);
-    Combolx->SetListIndex(Mmain::AppointmentType - 1);
+    Combolx->SetListIndex(session_->AppointmentType - 1);
     // The status bar: operator, date and time.
     StatusUser->setText(QStringLiteral("操作者：") + session_->CurrentUserName);
     UpdateClock();
@@ -527,15 +527,15 @@ void Frmyy::TypeChosen()
     const int index = Combolx->ListIndex();
     if (index < 0)
         return;
-    Mmain::AppointmentType = Combolx->ItemData(index);
-    SettingsSaved(SaveAppointmentType(Mmain::AppointmentType), this);
+    session_->AppointmentType = Combolx->ItemData(index);
+    SettingsSaved(SaveAppointmentType(session_->AppointmentType), this);
     ReloadAppointmentList();
 
     // The users of the type's workstation. The list is refilled; the doctor
     // that the shown row put there stays.
     const QString shown = Text12->Text();
     Text12->Clear();
-    const NameList users = ReadWorkstationUserNames(Mmain::AppointmentType);
+    const NameList users = ReadWorkstationUserNames(session_->AppointmentType);
     if (users.failed())
         MsgBox(users.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
     for (const QString &name : users.names)
@@ -669,7 +669,7 @@ void Frmyy::FillDoctorList(const NameList &doctors)
 
 void Frmyy::FindAppointments()
 {
-    const FindCondition condition = ShowFrmfind(this);
+    const FindCondition condition = ShowFrmfind(this, session_);
     if (condition.isEmpty())
         return;
     LoadAppointmentList(FindStatement(condition), condition.params);

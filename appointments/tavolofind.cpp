@@ -17,7 +17,8 @@ namespace Tavolo {
 
 FindCondition Frmfind::Sql;
 
-Frmfind::Frmfind(QWidget *parent) : SmallDialog(parent, "Frmfind", QStringLiteral("请输入查询条件"), 4575, 4860)
+Frmfind::Frmfind(std::shared_ptr<const TavoloSession> session, QWidget *parent)
+    : SmallDialog(parent, "Frmfind", QStringLiteral("请输入查询条件"), 4575, 4860), session_(std::move(session))
 {
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -81,7 +82,7 @@ void Frmfind::Form_Load()
         Text1->AddItem(QString::fromUtf8(types[i]));
         Text1->SetItemData(i, i + 1);
     }
-    Text1->SetListIndex(Mmain::AppointmentType - 1);
+    Text1->SetListIndex(session_->AppointmentType - 1);
     DT1->SetValue(CurrentDate());
     DT2->SetValue(CurrentDate());
     const DepartmentList departments = ReadDepartments();
@@ -110,9 +111,9 @@ void Frmfind::buttonNo_Click()
     close();
 }
 
-FindCondition ShowFrmfind(QWidget *owner)
+FindCondition ShowFrmfind(QWidget *owner, std::shared_ptr<const TavoloSession> session)
 {
-    auto *dialog = new Frmfind(owner);
+    auto *dialog = new Frmfind(std::move(session), owner);
     dialog->Form_Load();
     dialog->exec();
     return Frmfind::Sql;

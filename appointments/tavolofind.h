@@ -5,6 +5,9 @@
 // `Sql`; the appointment window lists the matching rows.
 #include "appointmentstore.h"
 #include "smalldialog.h"
+#include "tavolostate.h"
+
+#include <memory>
 
 class ComboBox;
 class DTPicker;
@@ -15,7 +18,8 @@ namespace Tavolo {
 class Frmfind : public SmallDialog {
     Q_OBJECT
 public:
-    explicit Frmfind(QWidget *parent = nullptr);
+    // The type list starts at the type of `session`.
+    explicit Frmfind(std::shared_ptr<const TavoloSession> session, QWidget *parent = nullptr);
 
     // Kept after the dialog is unloaded; the find command reads it then.
     static FindCondition Sql;
@@ -30,9 +34,13 @@ public:
     void Form_Load();
     void buttonYes_Click();   // 查 询
     void buttonNo_Click();    // 返 回
+
+private:
+    std::shared_ptr<const TavoloSession> session_;
 };
 
-// Shows the dialog modal and returns its Sql.
-FindCondition ShowFrmfind(QWidget *owner);
+// Shows the dialog modal over `owner`, on the owner's session, and returns
+// its Sql.
+FindCondition ShowFrmfind(QWidget *owner, std::shared_ptr<const TavoloSession> session);
 
 } // namespace Tavolo

@@ -77,7 +77,7 @@ bool RunStartup(const std::shared_ptr<TavoloSession> &session)
 {
     if (!ConnectDatabase())
         return false;
-    LoadAppointmentType();
+    LoadAppointmentType(*session);
     ShowLoginDialog(session);
     return true;
 }

@@ -8,10 +8,6 @@
 #include <cmath>
 #include <limits>
 
-namespace Mmain {
-std::int32_t AppointmentType = 1;
-} // namespace Mmain
-
 namespace Tavolo {
 
 namespace {
@@ -27,9 +23,9 @@ std::int32_t AppointmentTypeOf(const QString &text)
     return type >= 1 && type <= 3 ? type : 1;
 }
 
-void LoadAppointmentType()
+void LoadAppointmentType(TavoloSession &session)
 {
-    Mmain::AppointmentType =
+    session.AppointmentType =
         AppointmentTypeOf(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), optionsFile()));
 }
 
@@ -48,11 +44,6 @@ std::int32_t UserRightOf(const QVariant &userqx)
         || down > double(std::numeric_limits<std::int32_t>::max()))
         return 2;
     return std::int32_t(down);
-}
-
-void ResetStateForTests()
-{
-    Mmain::AppointmentType = 1;
 }
 
 } // namespace Tavolo

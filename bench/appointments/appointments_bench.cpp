@@ -19,7 +19,6 @@
 #include "frmyy.h"
 #include "combobox.h"
 #include "hvtextbox.h"
-#include "loginstate.h"
 #include "msgbox.h"
 #include "tavolostate.h"
 #include "theme.h"
@@ -182,7 +181,7 @@ int main(int argc, char **argv)
     session->CurrentUserId = QStringLiteral("admin");
     session->CurrentUserName = QStringLiteral("管理员");
     session->CurrentUserRight = 1;
-    Mmain::AppointmentType = 3;
+    session->AppointmentType = 3;
     Tavolo::Frmyy window(session);
     window.Form_Load();
     window.resize(1280, 900);

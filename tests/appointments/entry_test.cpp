@@ -8,7 +8,6 @@
 #include "demodb.h"
 #include "frmyyfixture.h"
 #include "hvtextbox.h"
-#include "loginstate.h"
 #include "worklist.h"
 #include "yyxx.h"
 

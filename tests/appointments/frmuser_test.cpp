@@ -299,7 +299,7 @@ TEST_F(FrmUserTest, TheMenuEntryOpensTheDialogModal)
 {
     WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3"),
                    db.file(QStringLiteral("options.ini")));
-    Tavolo::LoadAppointmentType();
+    Tavolo::LoadAppointmentType(*session);
     Tavolo::Frmyy w(session);
     w.Form_Load();
     w.show();

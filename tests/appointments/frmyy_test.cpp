@@ -51,7 +51,7 @@ TEST_F(FrmyyTest, TypeSettingTableWrittenBeforeTheListLoads)
         Frmyy &w = open();
         SetFailureInjector(nullptr);
         EXPECT_EQ(atListLoad, QString::number(c.type)) << c.value.toStdString();
-        EXPECT_EQ(Mmain::AppointmentType, c.type);
+        EXPECT_EQ(session->AppointmentType, c.type);
         EXPECT_EQ(w.Combolx->Text(), c.shown);
         EXPECT_EQ(w.Combolx->ItemData(w.Combolx->ListIndex()), c.type);
         // Today's demo rows of the type, and nothing else.
@@ -100,7 +100,7 @@ TEST_F(FrmyyTest, ATypeThatCannotBeWrittenIsReported)
     EXPECT_EQ(answers.requests()[0].text, QStringLiteral("设置保存失败：") + options());
     EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
     EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
-    EXPECT_EQ(Mmain::AppointmentType, 1);
+    EXPECT_EQ(session->AppointmentType, 1);
     EXPECT_EQ(w.MSHFlexGrid1->TextMatrix(1, 2), QStringLiteral("CT0101"));
     ASSERT_TRUE(QDir().rmdir(options()));
 }

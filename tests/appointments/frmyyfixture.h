@@ -67,7 +67,7 @@ protected:
     void setType(const QString &value)
     {
         WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), value, options());
-        Tavolo::LoadAppointmentType();
+        Tavolo::LoadAppointmentType(*session);
     }
     Frmyy &open()
     {

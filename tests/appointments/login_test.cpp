@@ -152,9 +152,9 @@ TEST_F(TavoloLoginTest, AppointmentTypeSetting)
                  {QStringLiteral("-0.5"), 1, QStringLiteral("-0.5")}};
     for (const Case &c : cases) {
         WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), c.value, options);
-        Mmain::AppointmentType = 99;
-        Tavolo::LoadAppointmentType();
-        EXPECT_EQ(Mmain::AppointmentType, c.type) << c.value.toStdString();
+        session->AppointmentType = 99;
+        Tavolo::LoadAppointmentType(*session);
+        EXPECT_EQ(session->AppointmentType, c.type) << c.value.toStdString();
         // Nothing is written back at start-up.
         EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("yylx"), QString(), options), c.read)
             << c.value.toStdString();
@@ -169,7 +169,7 @@ TEST_F(TavoloLoginTest, StartupShowsTheLoginWithoutInstanceLock)
     ASSERT_TRUE(Tavolo::RunStartup(session));
     ASSERT_TRUE(Tavolo::RunStartup(session));   // a second copy's start-up is not refused
     EXPECT_TRUE(IsConnected());
-    EXPECT_EQ(Mmain::AppointmentType, 2);
+    EXPECT_EQ(session->AppointmentType, 2);
     int dialogs = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         dialogs += w->isVisible() && w->objectName() == QStringLiteral("login");

@@ -20,7 +20,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db.connected());
-        Tavolo::ResetStateForTests();
         SetSkinColors(1);
         SetMainWindowOpener([this] { ++mainWindowsOpened; });
     }

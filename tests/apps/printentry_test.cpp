@@ -48,11 +48,10 @@ protected:
                                           {QStringLiteral("gridprint"), QStringLiteral("mPrinter"), QStringLiteral("Ward")},
                                           {QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3")}}));
         SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
-        Tavolo::ResetStateForTests();
         tavoloSession->CurrentUserId = QStringLiteral("admin");
         tavoloSession->CurrentUserName = QStringLiteral("管理员");
         tavoloSession->CurrentUserRight = 1;
-        Tavolo::LoadAppointmentType();
+        Tavolo::LoadAppointmentType(*tavoloSession);
         SetSkinColors(1);
         Frmprintset::ResetBset();
         InstallReportEditorCommands();
@@ -67,7 +66,6 @@ protected:
         Frmprintset::ResetBset();
         ClearTestPrinters();
         ResetLoginStateForTests();
-        Tavolo::ResetStateForTests();
         ClearSkinColors();
     }
     template <typename T> T *keep(T *window)

@@ -96,14 +96,13 @@ protected:
     {
         ASSERT_TRUE(db_.connected());
         SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
-        Tavolo::ResetStateForTests();
         tavolo = std::make_shared<Tavolo::TavoloSession>();
         tavolo->CurrentUserId = QStringLiteral("admin");
         tavolo->CurrentUserName = QStringLiteral("管理员");
         tavolo->CurrentUserRight = 1;
         WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3"),
                        db_.file(QStringLiteral("options.ini")));
-        Tavolo::LoadAppointmentType();
+        Tavolo::LoadAppointmentType(*tavolo);
         SetSkinColors(1);
         DataRecordState::Reset();
         Frmprintset::ResetBset();
@@ -124,7 +123,6 @@ protected:
         Frmprintset::ResetBset();
         ClearTestPrinters();
         ResetLoginStateForTests();
-        Tavolo::ResetStateForTests();
         ClearSkinColors();
     }
 public:
@@ -241,7 +239,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"Tavolo appointment query",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new Tavolo::Frmfind);
+             auto *d = t.Keep(new Tavolo::Frmfind(t.tavolo));
              d->Form_Load();
              return Opened(d, d->Text2);
          },
