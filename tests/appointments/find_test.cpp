@@ -117,6 +117,28 @@ TEST_F(FindTest, DialogLoadsWithTheWindowsType)
     EXPECT_TRUE(Frmfind::Sql.isEmpty());
 }
 
+// The query starts from the type last chosen in the window, not from the one
+// the window opened with.
+TEST_F(FindTest, DialogFollowsTheTypeChosenInTheWindow)
+{
+    const struct {
+        int chosen;           // the window's list index chosen
+        const char *shown;    // the query's type then
+        int type;
+    } cases[] = {{1, "X线检查", 2}, {0, "CT检查", 1}, {2, "MRI检查", 3}};
+    Frmyy &w = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        w.Combolx->SetListIndex(c.chosen);
+        find(w, [&](Frmfind &d) {
+            EXPECT_EQ(d.Text1->Text(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(d.Text1->ItemData(d.Text1->ListIndex()), c.type);
+            d.buttonNo_Click();
+        });
+    }
+    EXPECT_TRUE(answers.requests().isEmpty());
+}
+
 TEST_F(FindTest, FindCommandListsWhatTheConditionMatches)
 {
     struct Case {
