@@ -121,6 +121,52 @@ QString PathInsideFolder(const QString &base, const QString &relative)
     return PathInsideFolder(base, parts);
 }
 
+bool FolderInside::open(const QString &base, const QStringList &parts)
+{
+    close();
+    const QByteArray folder = QFile::encodeName(PathInsideFolder(base, parts));
+    QByteArray root = realPath(QFile::encodeName(base));
+    if (folder.isEmpty() || root.isEmpty())
+        return false;
+    // The path is canonical: a link put in its place since is not followed.
+    fd_ = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0)
+        return false;
+    if (!root.endsWith('/'))
+        root += '/';
+    root_ = root;
+    path_ = folder;
+    return true;
+}
+
+void FolderInside::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    root_.clear();
+    path_.clear();
+}
+
+FolderEntry FolderInside::entry(const QString &name) const
+{
+    if (fd_ < 0 || !IsSafePathPart(name))
+        return FolderEntry::Taken;
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat st;
+    if (::fstatat(fd_, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? FolderEntry::Missing : FolderEntry::Taken;
+    if (S_ISREG(st.st_mode))
+        return FolderEntry::File;
+    if (!S_ISLNK(st.st_mode))
+        return FolderEntry::Taken;
+    // A link is a file only where it leads to one inside the base folder.
+    const QByteArray target = realPath(path_ + '/' + encoded);
+    if (target.isEmpty() || !target.startsWith(root_) || ::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return FolderEntry::Taken;
+    return FolderEntry::File;
+}
+
 QString RegularFileInsideFolder(const QString &base, const QStringList &parts)
 {
     const QString file = PathInsideFolder(base, parts);

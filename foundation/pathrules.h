@@ -2,6 +2,7 @@
 // The rules for paths made of parts that come from a database row or the
 // network (patient folders, image file names, file requests): checked before
 // they touch the disk, and kept inside the folder they are meant for.
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,41 @@ bool SplitRelativePath(const QString &relative, QStringList *parts);
 QString PathInsideFolder(const QString &base, const QStringList &parts);
 // The same for a relative path split by SplitRelativePath.
 QString PathInsideFolder(const QString &base, const QString &relative);
+
+// What stands under one name in a folder.
+enum class FolderEntry {
+    Missing, // nothing
+    File,    // a regular file, or a link to one inside the base folder
+    Taken,   // anything else: a folder, a link that leads out or nowhere, a device
+};
+
+// A folder below a base folder (PathInsideFolder), resolved once and held
+// open, so that many names in it are looked at without resolving the whole
+// path again for each: a study's thousands of images cost one look each.
+class FolderInside {
+public:
+    FolderInside() = default;
+    ~FolderInside() { close(); }
+    FolderInside(const FolderInside &) = delete;
+    FolderInside &operator=(const FolderInside &) = delete;
+
+    // False when the parts are refused, lead out of `base`, or name no folder.
+    bool open(const QString &base, const QStringList &parts);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    // The folder's canonical path and a descriptor for lookups below it
+    // (O_PATH: good for the *at calls, not for reading).
+    QString path() const { return QFile::decodeName(path_); }
+    int fd() const { return fd_; }
+    // What stands under `name` (one path part; a name that fails the part
+    // rules counts as Taken).
+    FolderEntry entry(const QString &name) const;
+
+private:
+    int fd_ = -1;
+    QByteArray root_; // the base folder, canonical, with a trailing slash
+    QByteArray path_;
+};
 
 // PathInsideFolder, and the path names an existing regular file; else empty.
 QString RegularFileInsideFolder(const QString &base, const QStringList &parts);

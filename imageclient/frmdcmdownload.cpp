@@ -13,9 +13,10 @@
 #include "twips.h"
 #include "vbcolor.h"
 
+#include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -24,25 +25,33 @@
 #include <cmath>
 
 namespace FrmDcmdownloadState {
-std::int32_t studyID = 0;
+std::int64_t studyID = 0;
 QString nextForm;
 
 void SetStudyID(const QString &text)
 {
-    double value = 0;
-    studyID = IsNumeric(text, &value) && std::fabs(value) < 2147483647.5
-        ? static_cast<std::int32_t>(std::nearbyint(value))
-        : 0;
+    // Whole numbers as they are (a PatientUID may pass 2^31, and a double
+    // holds no more than 2^53 exactly); other numeric texts rounded.
+    bool whole = false;
+    const qlonglong value = text.trimmed().toLongLong(&whole);
+    if (whole) {
+        studyID = value;
+        return;
+    }
+    double number = 0;
+    studyID = IsNumeric(text, &number) && std::fabs(number) < 9.2e18 ? std::int64_t(std::nearbyint(number)) : 0;
 }
 } // namespace FrmDcmdownloadState
 
 namespace {
 
-constexpr int kProgressMax = 300000;
-// A progress bar repaints itself at once on every change it shows, and pieces
-// arrive thousands of times a second: the bar catches up at most this often.
+// The bar catches up with the download this often: a progress bar repaints
+// itself at once on every change, and pieces arrive thousands of times a second.
 constexpr int kProgressShowMs = 50;
+// Most names a message lists.
+constexpr int kNamesShown = 20;
 int g_stallMs = 0;
+int g_quietMs = 0;
 // The fetcher of the download window that is open, for the "still connected" test.
 QPointer<ImageFetcher> g_running;
 
@@ -59,64 +68,93 @@ bool Exists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// A name from the database as a message can show it: control characters as "?".
+QString Shown(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('?');
+    return text;
+}
+
 } // namespace
 
-DownloadList BuildDownloadList(std::int32_t studyId, const QString &receiveDir, QWidget *owner)
+QString SkippedImagesMessage(const QStringList &names)
+{
+    QString text = QStringLiteral("以下图像文件不能安全写入接收目录（文件名不可用，或已被文件夹或链接占用），未下载：");
+    for (int i = 0; i < names.size() && i < kNamesShown; ++i)
+        text += QLatin1Char('\n') + names[i];
+    if (names.size() > kNamesShown)
+        text += QStringLiteral("\n……共%1个文件").arg(names.size());
+    return text;
+}
+
+DownloadList BuildDownloadList(std::int64_t studyId, const QString &receiveDir, QWidget *owner)
 {
     DownloadList list;
     list.fetchNeeded = true;
+    const auto refuse = [&](const QString &text) {
+        ShowError(text, owner);
+        list = DownloadList();
+        return list;
+    };
     QString studyUid, patientId;
+    bool studyFound = false;
     {
         const QueryResult r = QueryRecordset(
-            QStringLiteral("select StudyInstanceUID,PatientID from Study where PatientUID = ?"), {studyId});
-        if (!r.ok() && r.errorNumber != kErrNoRows) {
-            ShowError(r.errorText, owner);
-            list.fetchNeeded = false;
-            return list;
-        }
+            QStringLiteral("select StudyInstanceUID,PatientID from Study where PatientUID = ?"),
+            {QVariant(qlonglong(studyId))});
+        if (!r.ok() && r.errorNumber != kErrNoRows)
+            return refuse(r.errorText);
         if (r.ok()) {
+            studyFound = true;
             studyUid = r.data->Fields(0).toString();
             patientId = TrimBlanks(r.data->Fields(1).toString());
         }
     }
-    // Names from the database become folder and file names only inside the
-    // receive folder.
-    if (IsSafePathPart(patientId)) {
+    FolderInside folder;
+    if (studyFound) {
+        // Names from the database become folder and file names only inside
+        // the receive folder.
+        if (!IsSafePathPart(patientId))
+            return refuse(QStringLiteral("病人编号“%1”不能用作接收目录中的文件夹名，取消下载").arg(Shown(patientId)));
         const QString patientFolder = receiveDir + QLatin1Char('/') + patientId;
         if (!receiveDir.isEmpty() && !Exists(patientFolder))
             MakeDir(patientFolder);
-        if (receiveDir.isEmpty() || !QFileInfo(patientFolder).isDir()) {
-            ShowError(QStringLiteral("接收目录设置不正确，取消操作"), owner);
-            list.fetchNeeded = false;
-            return list;
-        }
-        if (!PathInsideFolder(receiveDir, QStringList{patientId}).isEmpty()) {
-            const QueryResult r = QueryRecordset(
-                QStringLiteral("select SeriesInstanceUID,SOPInstanceUID,Modality from dcmImage"
-                               " where StudyInstanceUID = ? order by SeriesInstanceUID,SOPInstanceUID"),
-                {studyUid});
-            if (!r.ok() && r.errorNumber != kErrNoRows) {
-                ShowError(r.errorText, owner);
-                list.fetchNeeded = false;
-                return list;
+        if (receiveDir.isEmpty() || !QFileInfo(patientFolder).isDir())
+            return refuse(QStringLiteral("接收目录设置不正确，取消操作"));
+        // Resolved once for the whole study.
+        if (!folder.open(receiveDir, QStringList{patientId}))
+            return refuse(QStringLiteral("病人文件夹不在接收目录内，取消下载：") + patientFolder);
+        list.folder = folder.path();
+        const QueryResult r = QueryRecordset(
+            QStringLiteral("select SeriesInstanceUID,SOPInstanceUID,Modality from dcmImage"
+                           " where StudyInstanceUID = ? order by SeriesInstanceUID,SOPInstanceUID"),
+            {studyUid});
+        if (!r.ok() && r.errorNumber != kErrNoRows)
+            return refuse(r.errorText);
+        for (; r.ok() && !r.data->EOF_(); r.data->MoveNext()) {
+            const QString sop = r.data->Fields(1).toString();
+            const QString modality = r.data->Fields(2).toString();
+            const QString fileName = modality + QLatin1Char('.') + sop + QStringLiteral(".dcm");
+            const QString relative = patientId + QLatin1Char('\\') + fileName;
+            if (!IsSafePathPart(modality) || !IsSafePathPart(sop) || !IsSafePathPart(fileName)) {
+                list.skipped << Shown(relative);
+                continue;
             }
-            for (; r.ok() && !r.data->EOF_(); r.data->MoveNext()) {
-                const QString sop = r.data->Fields(1).toString();
-                const QString modality = r.data->Fields(2).toString();
-                const QString fileName = modality + QLatin1Char('.') + sop + QStringLiteral(".dcm");
-                if (!IsSafePathPart(modality) || !IsSafePathPart(sop) || !IsSafePathPart(fileName))
-                    continue;
-                const QString local = PathInsideFolder(receiveDir, QStringList{patientId, fileName});
-                if (local.isEmpty()) {   // a link out of the receive folder: the whole study is refused
-                    list.requestNames.clear();
-                    list.localPaths.clear();
-                    break;
-                }
-                if (QFileInfo(local).isFile())
-                    continue;
-                list.requestNames.append(patientId + QLatin1Char('\\') + fileName);
-                list.localPaths.append(local);
+            const QString local = patientFolder + QLatin1Char('/') + fileName;
+            switch (folder.entry(fileName)) {
+            case FolderEntry::File:
+                continue;
+            case FolderEntry::Taken:
+                list.skipped << QDir::toNativeSeparators(local);
+                continue;
+            case FolderEntry::Missing:
+                break;
             }
+            list.requestNames.append(relative);
+            list.localPaths.append(local);
+            list.fileNames.append(fileName);
         }
     }
     if (list.requestNames.isEmpty())
@@ -141,12 +179,12 @@ FrmDcmdownload::FrmDcmdownload(QWidget *parent)
 
     ProgressBar = new QProgressBar(Frame1);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setRange(0, kProgressMax);
+    ProgressBar->setRange(0, ImageFetcher::kProgressMax);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
     ProgressBar->setGeometry(TwipsRect(120, 105, 4575, 255));
     progressShow_ = new QTimer(this);
-    progressShow_->setSingleShot(true);
+    progressShow_->setInterval(kProgressShowMs);
     connect(progressShow_, &QTimer::timeout, this, &FrmDcmdownload::showProgress);
 
     Label4 = new QLabel(QStringLiteral("状态："), Frame1);
@@ -169,8 +207,9 @@ FrmDcmdownload::FrmDcmdownload(QWidget *parent)
     tcpClient = new ImageFetcher(this);
     if (g_stallMs > 0)
         tcpClient->setStallTimeout(g_stallMs);
+    if (g_quietMs > 0)
+        tcpClient->setQuietTime(g_quietMs);
     connect(tcpClient, &ImageFetcher::statusChanged, lblStatus, &QLabel::setText);
-    connect(tcpClient, &ImageFetcher::arrival, this, &FrmDcmdownload::onArrival);
     connect(tcpClient, &ImageFetcher::finished, this, &FrmDcmdownload::onFinished);
     g_running = tcpClient;
 
@@ -183,6 +222,7 @@ FrmDcmdownload::FrmDcmdownload(QWidget *parent)
     ServerHost = ReadIniString(input, QStringLiteral("sevrip"), QString(), options);
     ServerPortText = ReadIniString(input, QStringLiteral("sevrport"), QString(), options);
     List = BuildDownloadList(FrmDcmdownloadState::studyID, ReceiveDir, parent);
+    skipped_ = List.skipped;
 }
 
 FrmDcmdownload::~FrmDcmdownload()
@@ -198,6 +238,8 @@ void FrmDcmdownload::showEvent(QShowEvent *event)
         return;
     activated_ = true;
     QTimer::singleShot(0, this, [this] {
+        if (ended_)
+            return;
         if (List.fetchNeeded)
             ConnectToServer();
         else
@@ -205,15 +247,21 @@ void FrmDcmdownload::showEvent(QShowEvent *event)
     });
 }
 
-void FrmDcmdownload::keyPressEvent(QKeyEvent *event)
+void FrmDcmdownload::reject()
 {
-    // No cancel button and no close box: Escape closes nothing. A server that
-    // stops or drips ends the download by the fetcher's stall time instead.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
+    if (ended_)
+        return;
+    if (tcpClient->isRunning()) {
+        tcpClient->cancel();   // ends the window through onFinished
         return;
     }
-    QDialog::keyPressEvent(event);
+    onFinished(ImageFetcher::Outcome::Cancelled, QString());
+}
+
+void FrmDcmdownload::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    reject();
 }
 
 void FrmDcmdownload::ConnectToServer()
@@ -227,26 +275,26 @@ void FrmDcmdownload::ConnectToServer()
         end(text, text);
         return;
     }
-    tcpClient->start(ServerHost, quint16(port), List.requestNames, List.localPaths);
-}
-
-void FrmDcmdownload::onArrival(qint64 bytes)
-{
-    // The bar fills up to its maximum and starts again from 0 on the next arrival.
-    if (progress_ >= kProgressMax)
-        progress_ = 0;
-    progress_ = qMin<qint64>(progress_ + bytes, kProgressMax);
-    if (!progressShow_->isActive())
-        progressShow_->start(kProgressShowMs);
+    ImageFetcher::Job job;
+    job.host = ServerHost;
+    job.port = quint16(port);
+    job.folder = List.folder;
+    job.requests = List.requestNames;
+    job.names = List.fileNames;
+    job.shownPaths = List.localPaths;
+    progressShow_->start();
+    tcpClient->start(job);
 }
 
 void FrmDcmdownload::showProgress()
 {
-    ProgressBar->setValue(int(progress_));
+    ProgressBar->setValue(tcpClient->progress());
 }
 
 void FrmDcmdownload::onFinished(ImageFetcher::Outcome outcome, const QString &text)
 {
+    progressShow_->stop();
+    skipped_ << tcpClient->skipped();
     switch (outcome) {
     case ImageFetcher::Outcome::Done:
         end(QStringLiteral("No Connection"), QString());
@@ -264,11 +312,17 @@ void FrmDcmdownload::onFinished(ImageFetcher::Outcome outcome, const QString &te
     case ImageFetcher::Outcome::WriteFailed:
         end(QStringLiteral("文件写入失败：") + text, QStringLiteral("文件写入失败：") + text);
         break;
+    case ImageFetcher::Outcome::Cancelled:
+        end(QStringLiteral("下载已取消"), QStringLiteral("下载已取消,部分文件未下载"));
+        break;
     }
 }
 
 void FrmDcmdownload::end(const QString &status, const QString &message)
 {
+    if (ended_)
+        return;
+    ended_ = true;
     if (!status.isEmpty())
         lblStatus->setText(status);
     endMessage_ = message;
@@ -285,19 +339,24 @@ void ShowNextForm(QWidget *owner)
 void ShowFrmDcmdownload(QWidget *owner)
 {
     QString message;
+    QStringList skipped;
     {
         FrmDcmdownload window(owner);
-        if (window.List.fetchNeeded) {
+        if (window.List.fetchNeeded)
             window.exec();
-            message = window.EndMessage();
-        }
+        message = window.EndMessage();
+        skipped = window.Skipped();
     }   // unloaded here, whatever ended the modal loop
     if (!message.isEmpty())
         ShowError(message, owner);
+    if (!skipped.isEmpty())
+        ShowError(SkippedImagesMessage(skipped), owner);
     ShowNextForm(owner);
 }
 
 void SetDownloadStallTimeout(int ms) { g_stallMs = ms; }
+
+void SetDownloadQuietTime(int ms) { g_quietMs = ms; }
 
 void InstallImageDownloadCommands()
 {

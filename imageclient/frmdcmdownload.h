@@ -17,7 +17,7 @@ class QTimer;
 
 // The members a caller sets before showing the window; they outlive it.
 namespace FrmDcmdownloadState {
-extern std::int32_t studyID;   // PatientUID of the study
+extern std::int64_t studyID;   // PatientUID of the study
 extern QString nextForm;       // "DataRecord", "FrmDcmview" or anything (nothing follows)
 // Sets studyID from the caller's decimal text (0 when it is no number).
 void SetStudyID(const QString &text);
@@ -26,17 +26,26 @@ void SetStudyID(const QString &text);
 // The study's files to fetch, in fetch order (SeriesInstanceUID, SOPInstanceUID).
 struct DownloadList {
     QStringList requestNames;   // PatientID "\" Modality "." SOPInstanceUID ".dcm"
-    QStringList localPaths;     // the same file below the receive folder
+    QStringList localPaths;     // the same file below the receive folder, as messages name it
+    QStringList fileNames;      // its name in the patient folder
+    QString folder;             // the patient folder, canonical
+    QStringList skipped;        // images that cannot be written safely, named after the download
     bool fetchNeeded = false;
 };
 
 // Lists the study's files missing below `receiveDir`, making the patient
-// folder when it is missing. Query failures and a receive folder that is
-// empty or cannot be made are shown (error icon, "错误", over `owner`) and
-// leave nothing to fetch. A PatientID that is no safe folder name, or whose
-// folder or files lead out of the receive folder, leaves the list empty; an
-// image row whose Modality or SOPInstanceUID is no safe name is passed over.
-DownloadList BuildDownloadList(std::int32_t studyId, const QString &receiveDir, QWidget *owner = nullptr);
+// folder when it is missing. Query failures, a receive folder that is empty
+// or cannot be made, a PatientID that is no safe folder name and a patient
+// folder that leads out of the receive folder are shown (error icon, "错误",
+// over `owner`) and leave nothing to fetch. An image whose Modality or
+// SOPInstanceUID is no safe name, or whose local name is taken by something
+// other than a file (a folder, a link leading out or nowhere), is passed over
+// and listed in `skipped`.
+DownloadList BuildDownloadList(std::int64_t studyId, const QString &receiveDir, QWidget *owner = nullptr);
+
+// The message naming images that were not fetched because they could not be
+// written safely.
+QString SkippedImagesMessage(const QStringList &names);
 
 class FrmDcmdownload : public QDialog {
     Q_OBJECT
@@ -56,24 +65,32 @@ public:
     // The message of the road the download ended on, shown after the window
     // has gone (empty: none). Critical icon, title "错误".
     QString EndMessage() const { return endMessage_; }
+    // The images passed over, from the list and from the download.
+    QStringList Skipped() const { return skipped_; }
 
     // Starts the connection; a port that is no number in 1..65535 ends the
     // download at once with "连接失败，端口号不正确".
     void ConnectToServer();
 
+public slots:
+    // Escape, or closing the window: the download is given up. The file on
+    // its way is removed, the files already fetched stay, and the window ends
+    // as after a failed download.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    void onArrival(qint64 bytes);
     void showProgress();
     void onFinished(ImageFetcher::Outcome outcome, const QString &text);
     void end(const QString &status, const QString &message);
 
     bool activated_ = false;
+    bool ended_ = false;
     QString endMessage_;
-    qint64 progress_ = 0;              // the bar's value, shown by showProgress
+    QStringList skipped_;
     QTimer *progressShow_ = nullptr;
 };
 
@@ -86,8 +103,10 @@ void ShowFrmDcmdownload(QWidget *owner);
 // exactly "DataRecord" or "FrmDcmview"; any other text opens nothing.
 void ShowNextForm(QWidget *owner);
 
-// Tests shorten the stall time of the next downloads (0: the default).
+// Tests shorten the stall time and the quiet time after a marker inside a
+// DICOM file of the next downloads (0: the defaults).
 void SetDownloadStallTimeout(int ms);
+void SetDownloadQuietTime(int ms);
 
 // Installs the window hand-off's "FrmDcmdownload" (args "studyID",
 // "nextForm") and the main window's image server settings command.

@@ -110,7 +110,7 @@ void ShowFrmDcmview(QWidget *owner)
 void BrowseImages()
 {
     frmMain *main = MainForm();
-    std::int32_t patientUid = 0;
+    std::int64_t patientUid = 0;
     if (!ReceivedStudySelected(QStringLiteral("错误")) || !SelectedPatientUid(&patientUid))
         return;
     LoadDicomTree(FrmDcmviewTree(), patientUid);

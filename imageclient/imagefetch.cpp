@@ -1,28 +1,225 @@
 #include "imagefetch.h"
 
 #include "codepage.h"
+#include "dicomend.h"
 
 #include <QDir>
-#include <QTcpSocket>
+#include <QHostInfo>
 #include <QTimer>
 
-#include <cstdio>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 const QByteArray ImageFetcher::kEndMarker("ENDTRANS");
 
 namespace {
+
 constexpr int kMarkerSize = 8;
 constexpr int kHeldBack = kMarkerSize - 1;
+constexpr size_t kStep = 64 * 1024;   // one read
+std::atomic<bool> g_nameless{true};
+
+using Clock = std::chrono::steady_clock;
+
+qint64 NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
+
+QString ErrnoText(int error)
+{
+    switch (error) {
+    case ECONNREFUSED: return ImageFetcher::DescribeSocketError(QAbstractSocket::ConnectionRefusedError, {});
+    case ENETUNREACH:
+    case EHOSTUNREACH: return ImageFetcher::DescribeSocketError(QAbstractSocket::NetworkError, {});
+    case ETIMEDOUT: return ImageFetcher::DescribeSocketError(QAbstractSocket::SocketTimeoutError, {});
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString TimeOutText() { return ImageFetcher::DescribeSocketError(QAbstractSocket::SocketTimeoutError, {}); }
+
+} // namespace
+
+// What the worker takes with it; nothing of it is shared.
+struct ImageFetcher::Run {
+    QList<QHostAddress> addresses;
+    quint16 port = 0;
+    QByteArray folder;
+    QList<QByteArray> requests;
+    QList<QByteArray> names;
+    QStringList shown;
+    qint64 startedMs = 0;
+    int stallMs = 0;
+    int quietMs = 0;
+    bool nameless = true;
+};
+
+// One reply's local file: nameless in the folder until its reply ends, then
+// linked under its name; or, where the file system has no nameless files,
+// written as the name plus ".part" and renamed. What stands under the name by
+// then is replaced only when it is a file: a folder or a link is left alone.
+class ImageFetcher::LocalFile {
+public:
+    enum class Placed { Done, Taken, Failed };
+
+    LocalFile(int folder, bool nameless) : folder_(folder), nameless_(nameless) {}
+    ~LocalFile() { drop(); }
+    LocalFile(const LocalFile &) = delete;
+    LocalFile &operator=(const LocalFile &) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    qint64 size() const { return size_; }
+    bool nameless() const { return nameless_; }
+
+    bool open(const QByteArray &name)
+    {
+        name_ = name;
+        size_ = 0;
+        if (nameless_) {
+            fd_ = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+            if (fd_ >= 0)
+                return true;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return false;
+            nameless_ = false;   // this file system has none: the named way from now on
+        }
+        const QByteArray part = name + ".part";
+        const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        fd_ = ::openat(folder_, part.constData(), flags, 0644);
+        // A stale ".part" (or a link put in its place) is removed and made anew.
+        if (fd_ < 0 && errno == EEXIST && ::unlinkat(folder_, part.constData(), 0) == 0)
+            fd_ = ::openat(folder_, part.constData(), flags, 0644);
+        return fd_ >= 0;
+    }
+
+    bool write(const char *data, size_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= size_t(n);
+            size_ += n;
+        }
+        return true;
+    }
+
+    bool truncate(qint64 size)
+    {
+        if (::ftruncate(fd_, off_t(size)) != 0 || ::lseek(fd_, off_t(size), SEEK_SET) < 0)
+            return false;
+        size_ = size;
+        return true;
+    }
+
+    // A name DCMTK can open the file by.
+    QByteArray readPath(const QByteArray &folderPath) const
+    {
+        if (nameless_)
+            return "/proc/self/fd/" + QByteArray::number(fd_);
+        return folderPath + '/' + name_ + ".part";
+    }
+
+    Placed place()
+    {
+        const Placed placed = nameless_ ? link() : rename();
+        if (placed != Placed::Done) {
+            drop();
+            return placed;
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return placed;
+    }
+
+    // Removes what has come.
+    void drop()
+    {
+        if (fd_ < 0)
+            return;
+        if (!nameless_)
+            ::unlinkat(folder_, (name_ + ".part").constData(), 0);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    bool takenByOther() const
+    {
+        struct stat st;
+        return ::fstatat(folder_, name_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
+    }
+
+    Placed link()
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        if (::linkat(AT_FDCWD, self.constData(), folder_, name_.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return Placed::Done;
+        if (errno != EEXIST)
+            return Placed::Failed;
+        if (takenByOther())
+            return Placed::Taken;
+        // A file came under the name meanwhile: replaced, as a rename would.
+        const QByteArray part = name_ + ".part";
+        ::unlinkat(folder_, part.constData(), 0);
+        if (::linkat(AT_FDCWD, self.constData(), folder_, part.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return Placed::Failed;
+        if (::renameat(folder_, part.constData(), folder_, name_.constData()) != 0) {
+            ::unlinkat(folder_, part.constData(), 0);
+            return Placed::Failed;
+        }
+        return Placed::Done;
+    }
+
+    Placed rename()
+    {
+        if (takenByOther())
+            return Placed::Taken;
+        const QByteArray part = name_ + ".part";
+        if (::renameat(folder_, part.constData(), folder_, name_.constData()) != 0)
+            return Placed::Failed;
+        return Placed::Done;
+    }
+
+    int folder_;
+    bool nameless_;
+    int fd_ = -1;
+    qint64 size_ = 0;
+    QByteArray name_;
+};
 
 ImageFetcher::ImageFetcher(QObject *parent) : QObject(parent)
 {
-    stall_ = new QTimer(this);
-    stall_->setSingleShot(true);
-    connect(stall_, &QTimer::timeout, this, &ImageFetcher::onStallTime);
+    lookupStall_ = new QTimer(this);
+    lookupStall_->setSingleShot(true);
+    // A host name not looked up in the stall time ends the download as a time-out.
+    connect(lookupStall_, &QTimer::timeout, this, [this] {
+        if (!running_)
+            return;
+        stop();
+        emit finished(Outcome::SocketError, TimeOutText());
+    });
 }
 
 ImageFetcher::~ImageFetcher() { abort(); }
+
+void ImageFetcher::SetNamelessFiles(bool on) { g_nameless = on; }
 
 QString ImageFetcher::DescribeSocketError(QAbstractSocket::SocketError error, const QString &systemText)
 {
@@ -35,205 +232,391 @@ QString ImageFetcher::DescribeSocketError(QAbstractSocket::SocketError error, co
     }
 }
 
-bool ImageFetcher::isConnected() const
+QString ImageFetcher::cutFile() const
 {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cutFile_;
 }
 
-void ImageFetcher::start(const QString &host, quint16 port, const QStringList &requests,
-                         const QStringList &localPaths)
+QStringList ImageFetcher::skipped() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return skipped_;
+}
+
+void ImageFetcher::start(const Job &job)
 {
     abort();
-    requests_ = requests;
-    localPaths_ = localPaths;
-    index_ = 0;
-    held_.clear();
-    cutFile_.clear();
+    job_ = job;
+    ++generation_;
     running_ = true;
-    socket_ = new QTcpSocket(this);
-    connect(socket_, &QTcpSocket::connected, this, &ImageFetcher::onConnected);
-    connect(socket_, &QTcpSocket::readyRead, this, &ImageFetcher::onReadyRead);
-    connect(socket_, &QTcpSocket::errorOccurred, this, &ImageFetcher::onError);
-    connect(socket_, &QTcpSocket::disconnected, this, &ImageFetcher::onDisconnected);
-    connect(socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::ConnectingState)
-            emit statusChanged(QStringLiteral("正在连接..."));
-    });
-    emit statusChanged(QStringLiteral("正在搜索主机..."));
-    moved_ = 0;
-    stall_->start(stallMs_);
-    socket_->connectToHost(host, port);
-}
-
-void ImageFetcher::dropSocket()
-{
-    stall_->stop();
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_->deleteLater();
-        socket_ = nullptr;
-    }
-}
-
-void ImageFetcher::abort()
-{
-    dropSocket();
-    dropPart();
-    running_ = false;
-}
-
-void ImageFetcher::onConnected()
-{
-    emit statusChanged(QStringLiteral("Connected"));
+    cancel_ = false;
+    connected_ = false;
     index_ = 0;
-    sendRequest();
-}
-
-void ImageFetcher::sendRequest()
-{
-    held_.clear();
-    moved_ = 0;
-    stall_->start(stallMs_);
-    socket_->write(ToCodePage936(requests_.value(index_)));
-}
-
-void ImageFetcher::onReadyRead()
-{
-    if (!running_ || !socket_)
-        return;
-    const QByteArray data = socket_->readAll();
-    moved_ += data.size();
-    takeArrival(data);
-}
-
-bool ImageFetcher::takeArrival(const QByteArray &data)
-{
-    if (data.isEmpty())
-        return running_;
-    const qint64 n = data.size();
-    // The marker is looked for at the end of everything received for this
-    // request (the held bytes, then this arrival), so one split over two
-    // arrivals is still found. The arrival itself is not copied.
-    const qint64 heldSize = held_.size();
-    const qint64 total = heldSize + n;
-    const QByteArray last = n >= kMarkerSize ? data.right(kMarkerSize) : (held_ + data).right(kMarkerSize);
-    const bool ended = total >= kMarkerSize && last == kEndMarker;
-    const qint64 keep = ended ? kMarkerSize : qMin<qint64>(kHeldBack, total);
-    const qint64 fileBytes = total - keep;
-    const QByteArray nextHeld = ended ? QByteArray() : (n >= keep ? data.right(keep) : (held_ + data).right(keep));
-    if (fileBytes > 0) {
-        const qint64 fromHeld = qMin(fileBytes, heldSize);
-        if (fromHeld > 0 && !writeFileBytes(held_.constData(), fromHeld))
-            return false;
-        if (fileBytes > fromHeld && !writeFileBytes(data.constData(), fileBytes - fromHeld))
-            return false;
+    progress_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cutFile_.clear();
+        skipped_.clear();
     }
-    held_ = nextHeld;
-    if (!ended || n > kMarkerSize)
-        emit arrival(n);
-    if (ended)
-        return endReply();
-    return true;
-}
-
-bool ImageFetcher::writeFileBytes(const char *data, qint64 size)
-{
-    const QString local = localPaths_.value(index_);
-    if (!part_.isOpen()) {
-        // Made new, never followed: a stale ".part" (or a link put in its
-        // place) is removed and the file made again.
-        const QString partPath = local + QStringLiteral(".part");
-        part_.setFileName(partPath);
-        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
-        if (!part_.open(mode) && !(QFile::remove(partPath) && part_.open(mode))) {
-            finish(Outcome::WriteFailed, QDir::toNativeSeparators(local));
-            return false;
-        }
-    }
-    if (part_.write(data, size) != size) {
-        finish(Outcome::WriteFailed, QDir::toNativeSeparators(local));
-        return false;
-    }
-    return true;
-}
-
-bool ImageFetcher::endReply()
-{
-    if (part_.isOpen()) {
-        const QString local = localPaths_.value(index_);
-        const bool flushed = part_.flush();
-        part_.close();
-        const bool closed = part_.error() == QFileDevice::NoError;
-        // rename() replaces a file that appeared under the final name meanwhile.
-        if (!flushed || !closed
-            || std::rename(QFile::encodeName(part_.fileName()).constData(), QFile::encodeName(local).constData())
-                   != 0) {
-            QFile::remove(part_.fileName());
-            cutFile_ = QDir::toNativeSeparators(local);
-            finish(Outcome::WriteFailed, QDir::toNativeSeparators(local));
-            return false;
-        }
-    }
-    if (index_ + 1 < requests_.size()) {
-        ++index_;
-        sendRequest();
-        return true;
-    }
-    finish(Outcome::Done, QString());
-    return false;
-}
-
-void ImageFetcher::onError(QAbstractSocket::SocketError error)
-{
-    if (!running_)
-        return;
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        onDisconnected();
+    startedMs_ = NowMs();
+    emit statusChanged(QStringLiteral("正在搜索主机..."));
+    QHostAddress literal;
+    if (literal.setAddress(job.host)) {
+        launch({literal});
         return;
     }
-    finish(Outcome::SocketError, DescribeSocketError(error, socket_ ? socket_->errorString() : QString()));
+    const int generation = generation_;
+    lookupStall_->start(stallMs_);
+    lookupId_ = QHostInfo::lookupHost(job.host, this, [this, generation](const QHostInfo &info) {
+        lookupId_ = -1;
+        onLookedUp(generation, info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>());
+    });
 }
 
-void ImageFetcher::onDisconnected()
+void ImageFetcher::onLookedUp(int generation, const QList<QHostAddress> &addresses)
 {
-    if (!running_)
+    if (generation != generation_ || !running_)
         return;
-    // Bytes that came before the close are still this reply's.
-    if (socket_ && socket_->bytesAvailable() > 0 && !takeArrival(socket_->readAll()))
-        return;
-    finish(Outcome::ClosedByServer, QString());
-}
-
-// The end of a span of the stall time: a reply that moved a piece in it goes
-// on for another span; anything less fails the file as a time-out would.
-void ImageFetcher::onStallTime()
-{
-    if (!running_)
-        return;
-    if (isConnected() && moved_ >= kStallBytes) {
-        moved_ = 0;
-        stall_->start(stallMs_);
+    lookupStall_->stop();
+    if (addresses.isEmpty()) {
+        stop();
+        emit finished(Outcome::SocketError, DescribeSocketError(QAbstractSocket::HostNotFoundError, {}));
         return;
     }
-    finish(Outcome::SocketError, DescribeSocketError(QAbstractSocket::SocketTimeoutError, QString()));
+    launch(addresses);
 }
 
-void ImageFetcher::dropPart()
+void ImageFetcher::launch(const QList<QHostAddress> &addresses)
 {
-    if (!part_.isOpen())
-        return;
-    cutFile_ = QDir::toNativeSeparators(localPaths_.value(index_));
-    part_.close();
-    part_.remove();
+    Run run;
+    run.addresses = addresses;
+    run.port = job_.port;
+    run.folder = QFile::encodeName(job_.folder);
+    for (const QString &r : job_.requests)
+        run.requests << ToCodePage936(r);
+    for (const QString &n : job_.names)
+        run.names << QFile::encodeName(n);
+    run.shown = job_.shownPaths;
+    run.startedMs = startedMs_;
+    run.stallMs = stallMs_;
+    run.quietMs = quietMs_;
+    run.nameless = g_nameless.load() && ::access("/proc/self/fd", X_OK) == 0;
+    worker_ = std::thread(&ImageFetcher::work, this, run, generation_);
 }
 
-void ImageFetcher::finish(Outcome outcome, const QString &text)
+void ImageFetcher::stop()
 {
-    if (!running_)
-        return;
+    ++generation_;
     running_ = false;
-    dropSocket();
-    dropPart();
+    lookupStall_->stop();
+    if (lookupId_ >= 0) {
+        QHostInfo::abortHostLookup(lookupId_);
+        lookupId_ = -1;
+    }
+    cancel_ = true;
+    {
+        // Wakes a blocked read; the worker closes the socket itself.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (socket_ >= 0)
+            ::shutdown(socket_, SHUT_RDWR);
+    }
+    if (worker_.joinable())
+        worker_.join();
+    connected_ = false;
+}
+
+void ImageFetcher::abort() { stop(); }
+
+void ImageFetcher::cancel()
+{
+    if (!running_)
+        return;
+    stop();
+    emit finished(Outcome::Cancelled, QString());
+}
+
+void ImageFetcher::onWorkerDone(int generation, Outcome outcome, const QString &text)
+{
+    if (generation != generation_ || !running_)
+        return;
+    stop();
     emit finished(outcome, text);
+}
+
+void ImageFetcher::postStatus(int generation, const QString &status)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, status] {
+            if (generation == generation_ && running_)
+                emit statusChanged(status);
+        },
+        Qt::QueuedConnection);
+}
+
+void ImageFetcher::work(const Run &run, int generation)
+{
+    QString text;
+    const Outcome outcome = fetch(run, generation, &text);
+    connected_ = false;
+    QMetaObject::invokeMethod(
+        this, [this, generation, outcome, text] { onWorkerDone(generation, outcome, text); }, Qt::QueuedConnection);
+}
+
+ImageFetcher::Outcome ImageFetcher::fetch(const Run &run, int generation, QString *text)
+{
+    const int folder = ::open(run.folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        *text = QDir::toNativeSeparators(run.shown.value(0));
+        return Outcome::WriteFailed;
+    }
+    // Silence is looked at this often: the stall time, the quiet time and a
+    // cancel are all noticed within it.
+    const int tickMs = std::clamp(std::min(run.stallMs, run.quietMs) / 4, 10, 250);
+    int sock = -1;
+    LocalFile file(folder, run.nameless);
+    int index = 0;
+    const auto cleanUp = [&] {
+        if (file.isOpen()) {
+            file.drop();
+            std::lock_guard<std::mutex> lock(mutex_);
+            cutFile_ = QDir::toNativeSeparators(run.shown.value(index));
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (socket_ >= 0)
+            ::close(socket_);
+        socket_ = -1;
+        ::close(folder);
+    };
+    const auto end = [&](Outcome outcome, const QString &why) {
+        cleanUp();
+        *text = why;
+        return outcome;
+    };
+
+    // Connecting: each address in turn, within the stall time from the start.
+    postStatus(generation, QStringLiteral("正在连接..."));
+    int lastError = ETIMEDOUT;
+    for (const QHostAddress &address : run.addresses) {
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            auto *a6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+            a6->sin6_family = AF_INET6;
+            a6->sin6_port = htons(run.port);
+            const Q_IPV6ADDR ip = address.toIPv6Address();
+            std::memcpy(&a6->sin6_addr, &ip, sizeof ip);
+            a6->sin6_scope_id = address.scopeId().toUInt();
+            length = sizeof *a6;
+        } else {
+            auto *a4 = reinterpret_cast<sockaddr_in *>(&storage);
+            a4->sin_family = AF_INET;
+            a4->sin_port = htons(run.port);
+            a4->sin_addr.s_addr = htonl(address.toIPv4Address());
+            length = sizeof *a4;
+        }
+        sock = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (sock < 0) {
+            lastError = errno;
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            socket_ = sock;
+        }
+        if (cancel_)
+            return end(Outcome::Cancelled, {});
+        int error = 0;
+        if (::connect(sock, reinterpret_cast<sockaddr *>(&storage), length) != 0) {
+            error = errno;
+            while (error == EINPROGRESS && !cancel_) {
+                const qint64 left = run.startedMs + run.stallMs - NowMs();
+                if (left <= 0) {
+                    error = ETIMEDOUT;
+                    break;
+                }
+                pollfd p{sock, POLLOUT, 0};
+                const int ready = ::poll(&p, 1, int(std::min<qint64>(left, tickMs)));
+                if (ready > 0) {
+                    socklen_t size = sizeof error;
+                    if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                        error = errno;
+                } else if (ready < 0 && errno != EINTR) {
+                    error = errno;
+                }
+            }
+        }
+        if (cancel_)
+            return end(Outcome::Cancelled, {});
+        if (error == 0)
+            break;
+        lastError = error;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            socket_ = -1;
+        }
+        ::close(sock);
+        sock = -1;
+        if (error == ETIMEDOUT)
+            break;
+    }
+    if (sock < 0)
+        return end(Outcome::SocketError, ErrnoText(lastError));
+    // From here on reads block, up to a tick at a time.
+    ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) & ~O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    timeval tick{tickMs / 1000, (tickMs % 1000) * 1000};
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+    connected_ = true;
+    postStatus(generation, QStringLiteral("Connected"));
+
+    // The last bytes received are held back (they might begin the marker) at
+    // the start of the buffer; each read lands after them.
+    std::vector<char> buffer(kHeldBack + 1 + kStep);
+    DicomEndTracker tracker;
+    const auto progress = [this](qint64 arrival) {
+        qint64 value = progress_.load(std::memory_order_relaxed);
+        if (value >= kProgressMax)
+            value = 0;
+        progress_.store(int(std::min<qint64>(value + arrival, kProgressMax)), std::memory_order_relaxed);
+    };
+    for (index = 0; index < run.requests.size(); ++index) {
+        index_ = index;
+        const QByteArray &request = run.requests[index];
+        for (qsizetype sent = 0; sent < request.size();) {
+            const ssize_t n = ::send(sock, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (cancel_)
+                return end(Outcome::Cancelled, {});
+            if (n < 0)
+                return errno == EPIPE || errno == ECONNRESET ? end(Outcome::ClosedByServer, {})
+                                                             : end(Outcome::SocketError, ErrnoText(errno));
+            sent += n;
+        }
+        tracker.reset();
+        size_t held = 0;
+        qint64 moved = 0;   // bytes in the current span of the stall time
+        qint64 spanEnd = NowMs() + run.stallMs;
+        bool pending = false;   // a marker taken for file data, nothing after it yet
+        qint64 markerAt = 0;    // the file's length before that marker
+        qint64 quietEnd = 0;
+        const auto writeBytes = [&](const char *data, size_t size) {
+            if (size == 0)
+                return true;
+            if (!file.isOpen() && !file.open(run.names[index]))
+                return false;
+            if (!file.write(data, size))
+                return false;
+            tracker.feed(data, qint64(size));
+            return true;
+        };
+        const auto writeFailed = [&] {
+            return end(Outcome::WriteFailed, QDir::toNativeSeparators(run.shown.value(index)));
+        };
+        // The bytes before a marker end the reply: none at all, or no DICOM
+        // file (the marker is taken as it comes), or a whole one.
+        const auto endsHere = [&] {
+            if (file.size() == 0)
+                return true;
+            switch (tracker.verdict()) {
+            case DicomEndTracker::Verdict::NoDicom:
+            case DicomEndTracker::Verdict::Whole: return true;
+            case DicomEndTracker::Verdict::Cut: return false;
+            case DicomEndTracker::Verdict::Unknown: break;
+            }
+            return DicomFileIsWhole(file.readPath(run.folder));
+        };
+        // What one wake-up finds is one arrival for the progress bar, read in
+        // steps of kStep: a full step may have more behind it.
+        qint64 arrival = 0;
+        bool more = false;
+        bool ended = false;
+        while (!ended) {
+            const ssize_t n = ::recv(sock, buffer.data() + held, kStep, more ? MSG_DONTWAIT : 0);
+            const int error = errno;
+            if (cancel_)
+                return end(Outcome::Cancelled, {});
+            if (n < 0 && more && (error == EAGAIN || error == EWOULDBLOCK)) {
+                progress(arrival);
+                arrival = 0;
+                more = false;
+                continue;
+            }
+            const qint64 now = NowMs();
+            if (now >= spanEnd) {
+                if (moved < kStallBytes)
+                    return end(Outcome::SocketError, TimeOutText());
+                moved = 0;
+                spanEnd = now + run.stallMs;
+            }
+            if (n == 0)
+                return end(Outcome::ClosedByServer, {});
+            if (n < 0) {
+                if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) {
+                    if (pending && now >= quietEnd) {
+                        // Nothing came after the marker: it was the end.
+                        if (!file.truncate(markerAt))
+                            return writeFailed();
+                        ended = true;
+                    }
+                    continue;
+                }
+                if (error == ECONNRESET)
+                    return end(Outcome::ClosedByServer, {});
+                return end(Outcome::SocketError, ErrnoText(error));
+            }
+            moved += n;
+            arrival += n;
+            const size_t total = held + size_t(n);
+            char *data = buffer.data();
+            if (total >= size_t(kMarkerSize) && std::memcmp(data + total - kMarkerSize, kEndMarker.constData(), kMarkerSize) == 0) {
+                if (!writeBytes(data, total - kMarkerSize))
+                    return writeFailed();
+                if (endsHere()) {
+                    ended = true;
+                    if (arrival > kMarkerSize)   // the marker alone moves nothing
+                        progress(arrival);
+                    break;
+                }
+                // File data after all: its first byte is written, the rest
+                // held, as any other bytes at the end of an arrival.
+                markerAt = file.size();
+                if (!writeBytes(data + total - kMarkerSize, 1))
+                    return writeFailed();
+                std::memmove(data, data + total - kHeldBack, kHeldBack);
+                held = kHeldBack;
+                pending = true;
+                quietEnd = now + run.quietMs;
+            } else {
+                const size_t keep = std::min<size_t>(kHeldBack, total);
+                if (!writeBytes(data, total - keep))
+                    return writeFailed();
+                std::memmove(data, data + total - keep, keep);
+                held = keep;
+                pending = false;
+            }
+            more = size_t(n) == kStep;
+            if (!more) {
+                progress(arrival);
+                arrival = 0;
+            }
+        }
+        if (file.isOpen()) {
+            switch (file.place()) {
+            case LocalFile::Placed::Done:
+                break;
+            case LocalFile::Placed::Taken: {
+                std::lock_guard<std::mutex> lock(mutex_);
+                skipped_ << QDir::toNativeSeparators(run.shown.value(index));
+                break;
+            }
+            case LocalFile::Placed::Failed:
+                return writeFailed();
+            }
+        }
+    }
+    return end(Outcome::Done, {});
 }

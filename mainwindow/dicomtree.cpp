@@ -34,7 +34,7 @@ bool Failed(const QueryResult &r, QWidget *owner)
 
 } // namespace
 
-void LoadDicomTree(TreeView *target, std::int32_t patientUid)
+void LoadDicomTree(TreeView *target, std::int64_t patientUid)
 {
     if (!target)
         return;
@@ -51,7 +51,8 @@ void LoadDicomTree(TreeView *target, std::int32_t patientUid)
     QString studyUid, patientId;
     {
         const QueryResult r = QueryRecordset(
-            QStringLiteral("select StudyInstanceUID,PatientID from Study where PatientUID = ?"), {patientUid});
+            QStringLiteral("select StudyInstanceUID,PatientID from Study where PatientUID = ?"),
+            {QVariant(qlonglong(patientUid))});
         if (Failed(r, owner))
             return;
         if (r.ok()) {
@@ -80,6 +81,8 @@ void LoadDicomTree(TreeView *target, std::int32_t patientUid)
         {studyUid});
     if (Failed(r, owner) || !r.ok())
         return;
+    FolderInside folder;
+    const bool folderFound = folder.open(imageDir, QStringList{patientId});
     std::int32_t n = 1;
     for (; !r.data->EOF_(); r.data->MoveNext()) {
         const QString sop = r.data->Fields(1).toString();
@@ -89,7 +92,7 @@ void LoadDicomTree(TreeView *target, std::int32_t patientUid)
                       patientId + QLatin1Char('\\') + fileName, QStringLiteral("Image") + QString::number(n), 3))
             ++n;
         if (!FrmMainState::DownloadNeeded
-            && RegularFileInsideFolder(imageDir, QStringList{patientId, fileName + QStringLiteral(".dcm")}).isEmpty())
+            && (!folderFound || folder.entry(fileName + QStringLiteral(".dcm")) != FolderEntry::File))
             FrmMainState::DownloadNeeded = true;
     }
 }

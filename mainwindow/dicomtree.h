@@ -16,12 +16,14 @@ class TreeView;
 // the patient (the first Study row only), and sets FrmMainState::DownloadNeeded
 // to whether an image file of the study is missing below [input] dir. A file
 // whose path parts fail the path rules (a hostile PatientID, say) counts as
-// missing; so does every file when [input] dir is empty or no folder. A query
+// missing, and so does a name taken by something other than a file; so does
+// every file when [input] dir is empty or no folder. The patient folder is
+// resolved once per load, not once per image. A query
 // failure other than "no rows" is shown ("错误") and ends the load with what
 // was added so far. An image row whose series has no node, or whose key is
 // already in the tree, gets no node of its own (its file is still tested);
 // the running number "Image" n counts the image nodes across all series.
-void LoadDicomTree(TreeView *target, std::int32_t patientUid);
+void LoadDicomTree(TreeView *target, std::int64_t patientUid);
 
 // Blanks (spaces) off both ends, as the stored IDs are padded: a study's
 // PatientID names its folder only trimmed.

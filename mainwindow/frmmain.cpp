@@ -72,12 +72,12 @@ bool ReceivedStudySelected(const QString &emptyListTitle)
     return true;
 }
 
-bool SelectedPatientUid(std::int32_t *uid)
+bool SelectedPatientUid(std::int64_t *uid)
 {
     frmMain *main = MainForm();
     MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
     bool ok = false;
-    *uid = grid ? grid->TextMatrix(grid->RowSel(), Worklist::StudyColumn::PatientUid).trimmed().toInt(&ok) : 0;
+    *uid = grid ? grid->TextMatrix(grid->RowSel(), Worklist::StudyColumn::PatientUid).trimmed().toLongLong(&ok) : 0;
     return ok;
 }
 

@@ -124,7 +124,7 @@ frmMain *MainForm();
 bool ReceivedStudySelected(const QString &emptyListTitle);
 // The selected received study's PatientUID (column 0 of the selected row);
 // false when it is no 32-bit whole number.
-bool SelectedPatientUid(std::int32_t *uid);
+bool SelectedPatientUid(std::int64_t *uid);
 
 // Creates, loads and shows the main window (after a successful log-in).
 void OpenMainWindow();

@@ -1240,7 +1240,7 @@ void DataRecord::ButtnSave_Click()
     if (TreeView1->Nodes().Count() > 0) {
         const QString key = TreeView1->Nodes().Item(1)->Key();
         if (key.size() > 3)
-            r.patientUid = key.mid(3).trimmed().toInt();
+            r.patientUid = key.mid(3).trimmed().toLongLong();
     }
     r.appointmentId = S::SourceAppointmentId;
     r.updateTable = S::UpdateTable;

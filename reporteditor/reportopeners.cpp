@@ -80,7 +80,7 @@ bool OwnsSelectedReport()
 }
 }  // namespace
 
-QueryResult FillReportEditor(const QString &ctid, std::int32_t *patientUid)
+QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid)
 {
     ReportRecord rec;
     const QueryResult read = LoadReportRecord(ctid, &rec);
@@ -111,7 +111,7 @@ QueryResult FillReportEditor(const QString &ctid, std::int32_t *patientUid)
     // The source study's tree.
     bool ok = false;
     const qlonglong uid = rec.text(Obligate6).trimmed().toLongLong(&ok);
-    const std::int32_t study = (ok && uid > 0 && uid <= INT32_MAX) ? std::int32_t(uid) : 0;
+    const std::int64_t study = ok && uid > 0 ? uid : 0;
     if (study > 0) {
         LoadDicomTree(e->TreeView1, study);
     } else {
@@ -166,7 +166,7 @@ void EditorEditSetup()
         b->setEnabled(false);
 }
 
-void ShowPreparedEditor(bool downloadNeeded, std::int32_t studyId)
+void ShowPreparedEditor(bool downloadNeeded, std::int64_t studyId)
 {
     QWidget *owner = MainForm();
     if (downloadNeeded
@@ -190,7 +190,7 @@ static void OpenSelectedReport(bool modify)
         return;
     }
     FreshEditor();
-    std::int32_t study = 0;
+    std::int64_t study = 0;
     const QueryResult r = FillReportEditor(Cell(Worklist::ReportColumn::ReportId), &study);
     if (!r.ok()) {
         MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));

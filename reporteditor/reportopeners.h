@@ -12,7 +12,7 @@
 // False and the tree stays empty). The editor's baseline becomes the row.
 // On a failed read nothing is touched and the editor is not created; the
 // caller shows the result. `patientUid` receives the report's source study.
-QueryResult FillReportEditor(const QString &ctid, std::int32_t *patientUid = nullptr);
+QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid = nullptr);
 
 // The editor's edit set-up: the 21 editable fields and Addpic enabled, New,
 // Modify, Delete and Print disabled.
@@ -20,7 +20,7 @@ void EditorEditSetup();
 
 // Shows the prepared editor: through the download window when files of the
 // study are missing, else at once; both through the window hand-off.
-void ShowPreparedEditor(bool downloadNeeded, std::int32_t studyId);
+void ShowPreparedEditor(bool downloadNeeded, std::int64_t studyId);
 
 // The text of column `col` in the selected row of the main window's list
 // ("" without a main window).

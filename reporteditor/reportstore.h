@@ -54,7 +54,7 @@ struct SaveRequest {
     bool insert = true;                     // Savebj "insert"; otherwise "update"
     QString updateId;                       // the report's ctid for an update
     QString machineName;                    // stored in facility, never Null
-    std::int32_t patientUid = 0;            // source study from the tree's top node; 0 none
+    std::int64_t patientUid = 0;            // source study from the tree's top node; 0 none
     QString appointmentId;                  // yyid of the source appointment; "" none
     bool updateTable = false;               // opened from the main window's list
     int listMode = 0;

@@ -23,7 +23,7 @@ QString Cell(int col) { return SelectedWorklistCell(col); }
 
 MSHFlexGrid *Grid() { return MainForm() ? MainForm()->MSHFlexGrid1 : nullptr; }
 
-bool SelectedStudy(std::int32_t *uid) { return SelectedPatientUid(uid); }
+bool SelectedStudy(std::int64_t *uid) { return SelectedPatientUid(uid); }
 
 bool StudySelected() { return ReceivedStudySelected(QStringLiteral("提示")); }
 
@@ -84,7 +84,7 @@ void StudyAgeText(const QString &age, QString *number, QString *unit)
 
 void NewReportFromImage()
 {
-    std::int32_t uid = 0;
+    std::int64_t uid = 0;
     if (!SelectedStudy(&uid))
         return;
     ReceivedStudy study;
@@ -117,7 +117,7 @@ void NewReportFromImage()
 
 void OpenReportFromImage()
 {
-    std::int32_t uid = 0;
+    std::int64_t uid = 0;
     SelectedStudy(&uid);
     DropEditor();
     const QueryResult r = FillReportEditor(Cell(Worklist::StudyColumn::ReportId));
@@ -152,7 +152,7 @@ void DeleteImage()
                Msg::YesNo | Msg::Information, QStringLiteral("提示"))
         != Msg::Yes)
         return;
-    std::int32_t uid = 0;
+    std::int64_t uid = 0;
     if (!SelectedStudy(&uid))
         return;
     const QueryResult r = Worklist::DeleteReceivedStudy(uid);

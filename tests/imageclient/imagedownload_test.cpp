@@ -1,7 +1,9 @@
 #include "db.h"
 #include "demofixture.h"
+#include "dicomfiles.h"
 #include "fileserver.h"
 #include "frmdcmdownload.h"
+#include "imagefetch.h"
 #include "ini.h"
 #include "maincommands.h"
 #include "makedir.h"
@@ -22,6 +24,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dctag.h>
+
+#include <sys/resource.h>
+#include <csignal>
 
 #include <algorithm>
 #include <functional>
@@ -131,6 +140,7 @@ class DownloadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ImageFetcher::SetNamelessFiles(true);
         ASSERT_TRUE(db.connected());
         options = db.file(QStringLiteral("options.ini"));
         dcm = ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), options);
@@ -155,6 +165,8 @@ protected:
             SetWindowOpener(QString::fromLatin1(name), {});
         SetMainCommandHandler(MainCommand::ImageServerSettings, {});
         SetDownloadStallTimeout(0);
+        SetDownloadQuietTime(0);
+        ImageFetcher::SetNamelessFiles(true);
     }
 
     void exec(const QString &sql, const DbParams &params = {})
@@ -196,6 +208,40 @@ protected:
             out << r.text + QLatin1Char('|') + r.title;
         return out;
     }
+    // Seridan's file server core over the store, on 127.0.0.1; its log lines
+    // in `serverLog`.
+    std::unique_ptr<FileServer> startServer()
+    {
+        auto server = std::make_unique<FileServer>();
+        server->setStoreDir(store.path());
+        QObject::connect(server.get(), &FileServer::logLine, server.get(), [this](const QString &l) { serverLog << l; });
+        EXPECT_TRUE(server->start(0));
+        setPort(server->port());
+        return server;
+    }
+    // The file names the server was asked for, in order.
+    QStringList served() const
+    {
+        QStringList asked;
+        for (const QString &l : serverLog)
+            if (l.contains(QStringLiteral("发送文件：")))
+                asked << l.section(QLatin1Char('\\'), -1);
+        return asked;
+    }
+    // Presses a key in the download window, or closes it.
+    static void InDownloadWindow(const std::function<void(QWidget *)> &act)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("FrmDcmdownload") && w->isVisible())
+                act(w);
+    }
+    static void PressEscape()
+    {
+        InDownloadWindow([](QWidget *w) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w, &press);
+        });
+    }
     QStringList partFiles() const
     {
         QStringList out;
@@ -210,9 +256,26 @@ protected:
     QTemporaryDir store;
     ScopedMsgBoxAnswers answers;
     QStringList opened;
+    QStringList serverLog;
 };
 
-TEST_F(DownloadTest, ThreeMissingFilesTheSecondMissingOnTheServer)
+// The tests that write files, both ways: nameless files linked at the end,
+// and the ".part" files of file systems without them.
+class DownloadWriteTest : public DownloadTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        DownloadTest::SetUp();
+        ImageFetcher::SetNamelessFiles(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, DownloadWriteTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("NamelessFiles") : std::string("PartFiles");
+                         });
+
+TEST_P(DownloadWriteTest, ThreeMissingFilesTheSecondMissingOnTheServer)
 {
     // Local: images 0, 2, 4; missing: 1, 3, 5, of which the server lacks 3.
     for (int i : {0, 2, 4})
@@ -259,7 +322,7 @@ TEST_F(DownloadTest, ThreeMissingFilesTheSecondMissingOnTheServer)
     EXPECT_EQ(connections(), 2);
 }
 
-TEST_F(DownloadTest, FaultsOfTheServerLeaveNoCutFile)
+TEST_P(DownloadWriteTest, FaultsOfTheServerLeaveNoCutFile)
 {
     using Step = ScriptedServer::Step;
     // Images 0..2 are local; 3, 4, 5 are fetched.
@@ -351,8 +414,7 @@ TEST_F(DownloadTest, FaultsOfTheServerLeaveNoCutFile)
 
 // A server that keeps a reply alive with a trickle cannot hold the window: a
 // reply that moves less than a piece in the stall time fails its file as a
-// time-out does, and Escape meanwhile closes nothing; a reply that moves more
-// goes on however long it takes.
+// time-out does; a reply that moves more goes on however long it takes.
 TEST_F(DownloadTest, AReplyMovingLessThanAPieceInTheStallTimeFailsItsFile)
 {
     using Step = ScriptedServer::Step;
@@ -360,13 +422,6 @@ TEST_F(DownloadTest, AReplyMovingLessThanAPieceInTheStallTimeFailsItsFile)
         putLocal(i);
     // Image 3 is served whole at once, image 5 too; image 4 as the row says.
     const QByteArray three = Bytes(150000, 31), four = Bytes(700000, 41), five = Bytes(3000, 51);
-    const auto pressEscape = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("FrmDcmdownload") && w->isVisible()) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(w, &press);
-            }
-    };
     struct Row {
         const char *name;
         QList<Step> reply;    // of image 4
@@ -377,7 +432,7 @@ TEST_F(DownloadTest, AReplyMovingLessThanAPieceInTheStallTimeFailsItsFile)
     // each byte alone would restart a time-out on silence.
     QList<Step> drip{{0, four.left(1000)}};
     for (int i = 0; i < 60; ++i)
-        drip.append({50, four.mid(1000 + i, 1), false, i == 5 ? std::function<void()>(pressEscape) : nullptr});
+        drip.append({50, four.mid(1000 + i, 1)});
     drip.append({0, four.mid(1060) + kMarker});
     // Pieces of 70,000 bytes every 250 ms: the reply outlasts the stall time
     // three times over, yet moves more than a piece in every span of it.
@@ -418,6 +473,64 @@ TEST_F(DownloadTest, AReplyMovingLessThanAPieceInTheStallTimeFailsItsFile)
     }
 }
 
+// A reply that never ends but passes the stall rule (a piece in every span)
+// is left by Escape or by closing the window: the file on its way goes, the
+// files fetched stay, and the window ends as after a failed download.
+TEST_P(DownloadWriteTest, ANeverEndingReplyIsLeftByEscapeOrClose)
+{
+    using Step = ScriptedServer::Step;
+    for (int i = 0; i < 3; ++i)
+        putLocal(i);
+    const QByteArray three = Bytes(150000, 31);
+    const auto close = [] { InDownloadWindow([](QWidget *w) { w->close(); }); };
+    struct Row {
+        const char *name;
+        bool replies;                     // image 4's reply begins
+        std::function<void()> giveUp;
+    };
+    const QList<Row> rows = {
+        {"Escape in the middle of a reply", true, PressEscape},
+        {"the window closed in the middle of a reply", true, close},
+        {"Escape before the reply begins", false, PressEscape},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int i = 3; i < 6; ++i)
+            QFile::remove(local(i));
+        answers.clear();
+        opened.clear();
+        bool gaveUp = false;
+        ScriptedServer server([&](int r) {
+            if (r == 0)
+                return QList<Step>{{0, three}, {0, kMarker}};
+            // 70,000 bytes every 200 ms for ever; the user gives up after a few.
+            QList<Step> endless;
+            for (int i = 0; i < 400; ++i) {
+                std::function<void()> check;
+                if (i == 3)
+                    check = [&] {
+                        QTimer::singleShot(100, [&] {
+                            gaveUp = true;
+                            row.giveUp();
+                        });
+                    };
+                endless.append({i == 0 ? 0 : 200, row.replies ? Bytes(70000, quint32(i)) : QByteArray(), false, check});
+            }
+            return endless;
+        });
+        setPort(server.port());
+        download();
+        EXPECT_TRUE(gaveUp);
+        EXPECT_EQ(ReadFileBytes(local(3)), three);
+        EXPECT_EQ(Listing(dcm + QStringLiteral("/MR1001")),
+                  (QStringList{QLatin1Char('/') + ImageName(0), QLatin1Char('/') + ImageName(1),
+                               QLatin1Char('/') + ImageName(2), QLatin1Char('/') + ImageName(3)}));
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("下载已取消,部分文件未下载|错误")});
+        EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
+        EXPECT_EQ(server.requests.size(), 2);
+    }
+}
+
 TEST_F(DownloadTest, TheWindowAndItsProgressBar)
 {
     for (int i = 0; i < 5; ++i)
@@ -433,33 +546,26 @@ TEST_F(DownloadTest, TheWindowAndItsProgressBar)
         }
     };
     using Step = ScriptedServer::Step;
-    const QByteArray a = Bytes(250000, 1), b = Bytes(100000, 2), c = Bytes(5, 3);
-    ScriptedServer server([&](int) {
-        return QList<Step>{{0, a}, {300, {}, false, look}, {0, b}, {300, {}, false, look},
-                           {0, c}, {300, {}, false, look}, {0, kMarker}};
-    });
+    // Arrivals of 50,000 bytes five times, 60,000 and 5, each on its own.
+    QByteArray all;
+    QList<Step> steps;
+    int n = 0;
+    for (int size : {50000, 50000, 50000, 50000, 50000, 60000, 5}) {
+        const QByteArray piece = Bytes(size, quint32(++n));
+        all += piece;
+        steps.append({0, piece});
+        steps.append({n >= 5 ? 300 : 100, {}, false, n >= 5 ? std::function<void()>(look) : nullptr});
+    }
+    steps.append({0, kMarker});
+    ScriptedServer server([&](int) { return steps; });
     setPort(server.port());
     download();
     // Up to its maximum, then from 0 again with the next arrival.
     EXPECT_EQ(seen, (QStringList{QStringLiteral("250000 300000 Connected"), QStringLiteral("300000 300000 Connected"),
                                  QStringLiteral("5 300000 Connected")}));
-    EXPECT_EQ(ReadFileBytes(local(5)), a + b + c);
+    EXPECT_EQ(ReadFileBytes(local(5)), all);
 
     FrmDcmdownload window;
-    // A progress bar repaints itself at once when its value moves: a burst of
-    // arrivals moves it once, after the event loop has turned.
-    int changes = 0;
-    QObject::connect(window.ProgressBar, &QProgressBar::valueChanged, [&changes] { ++changes; });
-    for (int i = 0; i < 40; ++i)
-        emit window.tcpClient->arrival(7000);
-    EXPECT_EQ(changes, 0);
-    QElapsedTimer clock;
-    clock.start();
-    while (window.ProgressBar->value() != 280000 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    EXPECT_EQ(window.ProgressBar->value(), 280000);
-    EXPECT_EQ(changes, 1);
-
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window.size(), QSize(4815 / 15, 780 / 15));
     EXPECT_EQ(window.Label4->text(), QStringLiteral("状态："));
@@ -468,35 +574,41 @@ TEST_F(DownloadTest, TheWindowAndItsProgressBar)
     EXPECT_EQ(window.lblStatus->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
 }
 
-TEST_F(DownloadTest, AFailedWriteEndsTheDownloadAndKeepsFinishedFiles)
+TEST_P(DownloadWriteTest, AFailedWriteEndsTheDownloadAndKeepsFinishedFiles)
 {
     for (int i : {0, 1, 2, 3})
         putLocal(i);
-    const QByteArray four = putServer(4, 5000);
+    const QByteArray four = putServer(4, 3000);
     putServer(5, 5000);
-    // Something that cannot be replaced stands where image 5's ".part" goes.
-    ASSERT_TRUE(QDir().mkpath(local(5) + QStringLiteral(".part/inside")));
-    FileServer server;
-    server.setStoreDir(store.path());
-    ASSERT_TRUE(server.start(0));
-    setPort(server.port());
+    auto server = startServer();
+    // The file system takes no file beyond 4096 bytes from this process (as a
+    // full disk would): image 5 cannot be written.
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+    rlimit limit{}, saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    limit = saved;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     download();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &before, nullptr);
     EXPECT_EQ(ReadFileBytes(local(4)), four);
     EXPECT_FALSE(QFileInfo::exists(local(5)));
+    EXPECT_EQ(partFiles(), QStringList());
     EXPECT_EQ(messages(), QStringList{QStringLiteral("文件写入失败：") + local(5) + QStringLiteral("|错误")});
     EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
 }
 
-TEST_F(DownloadTest, AStalePartFileIsReplaced)
+TEST_F(DownloadTest, AStalePartFileIsReplacedWhereFilesHaveNames)
 {
+    ImageFetcher::SetNamelessFiles(false);
     for (int i : {0, 1, 2, 3, 4})
         putLocal(i);
     const QByteArray five = putServer(5, 1000);
     WriteFileBytes(local(5) + QStringLiteral(".part"), Bytes(90000, 3));
-    FileServer server;
-    server.setStoreDir(store.path());
-    ASSERT_TRUE(server.start(0));
-    setPort(server.port());
+    auto server = startServer();
     download();
     EXPECT_EQ(ReadFileBytes(local(5)), five);
     EXPECT_EQ(partFiles(), QStringList());
@@ -544,11 +656,15 @@ TEST_F(DownloadTest, StudiesThatNeverConnect)
                         " values ('h.1.1', 'h.1', 'h', 'MR')"));
     exec(QStringLiteral("insert into Study (StudyInstanceUID, PatientUID, PatientID) values ('e', 50001, 'P6')"));
     const QString folderError = QStringLiteral("接收目录设置不正确，取消操作|错误");
+    const auto refused = [](const QString &shownId) {
+        return QStringLiteral("病人编号“%1”不能用作接收目录中的文件夹名，取消下载|错误").arg(shownId);
+    };
+    const auto skipped = [](const QString &name) { return SkippedImagesMessage({name}) + QStringLiteral("|错误"); };
     struct Row {
         QString name;
         std::function<void()> prepare;
         QString study;
-        QString message;
+        QStringList messages;
         QStringList made{};   // below the program folder
     };
     const auto patientId = [this](const QString &id) {
@@ -562,35 +678,32 @@ TEST_F(DownloadTest, StudiesThatNeverConnect)
     };
     const QList<Row> rows = {
         {QStringLiteral("all files present"), [this] { for (int i = 0; i < 6; ++i) putLocal(i); },
-         QStringLiteral("1001"), QString()},
-        {QStringLiteral("no image rows"), [] {}, QStringLiteral("50001"), QString(), {QStringLiteral("/dcm/P6")}},
-        {QStringLiteral("no study row"), [] {}, QStringLiteral("77"), QString()},
+         QStringLiteral("1001"), {}},
+        {QStringLiteral("no image rows"), [] {}, QStringLiteral("50001"), {}, {QStringLiteral("/dcm/P6")}},
+        {QStringLiteral("no study row"), [] {}, QStringLiteral("77"), {}},
         {QStringLiteral("empty dir"),
          [this] { WriteIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), options); },
-         QStringLiteral("1001"), folderError},
-        {QStringLiteral("PatientID .."), patientId(QStringLiteral("..")), QStringLiteral("50000"), QString()},
-        {QStringLiteral("PatientID a/b"), patientId(QStringLiteral("a/b")), QStringLiteral("50000"), QString()},
-        {QStringLiteral("PatientID a\\b"), patientId(QStringLiteral("a\\b")), QStringLiteral("50000"), QString()},
-        {QStringLiteral("PatientID C:x"), patientId(QStringLiteral("C:x")), QStringLiteral("50000"), QString()},
-        {QStringLiteral("PatientID control"), patientId(QStringLiteral("a\x01" "b")), QStringLiteral("50000"), QString()},
-        {QStringLiteral("Modality .."), modality(QStringLiteral("..")), QStringLiteral("50000"), QString(), {QStringLiteral("/dcm/P5")}},
-        {QStringLiteral("Modality a/b"), modality(QStringLiteral("a/b")), QStringLiteral("50000"), QString(), {QStringLiteral("/dcm/P5")}},
-        {QStringLiteral("Modality a\\b"), modality(QStringLiteral("a\\b")), QStringLiteral("50000"), QString(), {QStringLiteral("/dcm/P5")}},
-        {QStringLiteral("Modality C:x"), modality(QStringLiteral("C:x")), QStringLiteral("50000"), QString(), {QStringLiteral("/dcm/P5")}},
-        {QStringLiteral("Modality control"), modality(QStringLiteral("M\x1f" "R")), QStringLiteral("50000"), QString(), {QStringLiteral("/dcm/P5")}},
+         QStringLiteral("1001"), {folderError}},
+        {QStringLiteral("PatientID .."), patientId(QStringLiteral("..")), QStringLiteral("50000"), {refused(QStringLiteral(".."))}},
+        {QStringLiteral("PatientID ../x"), patientId(QStringLiteral("../x")), QStringLiteral("50000"), {refused(QStringLiteral("../x"))}},
+        {QStringLiteral("PatientID a\\b"), patientId(QStringLiteral("a\\b")), QStringLiteral("50000"), {refused(QStringLiteral("a\\b"))}},
+        {QStringLiteral("PatientID C:x"), patientId(QStringLiteral("C:x")), QStringLiteral("50000"), {refused(QStringLiteral("C:x"))}},
+        {QStringLiteral("PatientID control"), patientId(QStringLiteral("a\x01" "b")), QStringLiteral("50000"), {refused(QStringLiteral("a?b"))}},
+        {QStringLiteral("PatientID blank"), patientId(QStringLiteral("   ")), QStringLiteral("50000"), {refused(QString())}},
+        {QStringLiteral("Modality .."), modality(QStringLiteral("..")), QStringLiteral("50000"),
+         {skipped(QStringLiteral("P5\\...h.1.1.dcm"))}, {QStringLiteral("/dcm/P5")}},
+        {QStringLiteral("Modality a/b"), modality(QStringLiteral("a/b")), QStringLiteral("50000"),
+         {skipped(QStringLiteral("P5\\a/b.h.1.1.dcm"))}, {QStringLiteral("/dcm/P5")}},
+        {QStringLiteral("Modality C:x"), modality(QStringLiteral("C:x")), QStringLiteral("50000"),
+         {skipped(QStringLiteral("P5\\C:x.h.1.1.dcm"))}, {QStringLiteral("/dcm/P5")}},
+        {QStringLiteral("Modality control"), modality(QStringLiteral("M\x1f" "R")), QStringLiteral("50000"),
+         {skipped(QStringLiteral("P5\\M?R.h.1.1.dcm"))}, {QStringLiteral("/dcm/P5")}},
         {QStringLiteral("patient folder linked out"),
          [&] {
              exec(QStringLiteral("update dcmImage set Modality = 'MR' where StudyInstanceUID = 'h'"));
              ASSERT_TRUE(QFile::link(outside.path(), dcm + QStringLiteral("/P5")));
          },
-         QStringLiteral("50000"), QString()},
-        {QStringLiteral("image file linked out"),
-         [&] {
-             ASSERT_TRUE(QDir().mkpath(dcm + QStringLiteral("/P5")));
-             ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("gone.dcm")),
-                                     dcm + QStringLiteral("/P5/MR.h.1.1.dcm")));
-         },
-         QStringLiteral("50000"), QString()},
+         QStringLiteral("50000"), {QStringLiteral("病人文件夹不在接收目录内，取消下载：") + dcm + QStringLiteral("/P5|错误")}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(qPrintable(row.name));
@@ -605,11 +718,246 @@ TEST_F(DownloadTest, StudiesThatNeverConnect)
         download(QStringLiteral("DataRecord"), row.study);
         EXPECT_EQ(Listing(db.folder()), expected);
         EXPECT_EQ(Listing(outside.path()), QStringList());
-        EXPECT_EQ(messages(), row.message.isEmpty() ? QStringList() : QStringList{row.message});
+        EXPECT_EQ(messages(), row.messages);
         EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
         EXPECT_FALSE(listener.hasPendingConnections());
         // The setting and the folder as they were for the next row.
         WriteIniString(QStringLiteral("input"), QStringLiteral("dir"), dcm, options);
+    }
+}
+
+// One image's local name in each state it can be found in: the study's other
+// files are fetched whatever it is, and a name that cannot be written safely
+// is left as it is and named after the download.
+TEST_F(DownloadTest, EveryLocalStateOfAnImageFile)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString outsideFile = outside.filePath(QStringLiteral("other.dcm"));
+    WriteFileBytes(outsideFile, "outside");
+    const QString insideFile = dcm + QStringLiteral("/elsewhere/other.dcm");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(insideFile).path()));
+    WriteFileBytes(insideFile, "inside");
+    QByteArray bytes[6];
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = putServer(i, 20000 + i);
+    auto server = startServer();
+    struct Row {
+        const char *name;
+        std::function<void(const QString &)> put;   // at image 2's local path
+        bool fetched;                               // image 2 fetched
+        bool named;                                 // and named in a message as not written
+    };
+    const QList<Row> rows = {
+        {"absent", [](const QString &) {}, true, false},
+        {"present", [](const QString &p) { WriteFileBytes(p, "present"); }, false, false},
+        {"a folder", [](const QString &p) { ASSERT_TRUE(QDir().mkpath(p + QStringLiteral("/inner"))); }, false, true},
+        {"a link to a file inside", [&](const QString &p) { ASSERT_TRUE(QFile::link(insideFile, p)); }, false, false},
+        {"a link to a file outside", [&](const QString &p) { ASSERT_TRUE(QFile::link(outsideFile, p)); }, false, true},
+        {"a link to a folder inside", [&](const QString &p) { ASSERT_TRUE(QFile::link(dcm + QStringLiteral("/elsewhere"), p)); },
+         false, true},
+        {"a dangling link", [&](const QString &p) { ASSERT_TRUE(QFile::link(dcm + QStringLiteral("/gone.dcm"), p)); },
+         false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dcm + QStringLiteral("/MR1001")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dcm + QStringLiteral("/MR1001")));
+        row.put(local(2));
+        const QFileInfo before(local(2));
+        answers.clear();
+        opened.clear();
+        serverLog.clear();
+        download();
+        QStringList expectedServed;
+        for (int i = 0; i < 6; ++i) {
+            if (i == 2 && !row.fetched)
+                continue;
+            EXPECT_EQ(ReadFileBytes(local(i)), bytes[i]) << i;
+            expectedServed << ImageName(i);
+        }
+        EXPECT_EQ(served(), expectedServed);
+        if (!row.fetched) {   // left as it was
+            const QFileInfo after(local(2));
+            EXPECT_EQ(after.isSymLink(), before.isSymLink());
+            EXPECT_EQ(after.symLinkTarget(), before.symLinkTarget());
+            EXPECT_EQ(after.isDir(), before.isDir());
+        }
+        EXPECT_EQ(ReadFileBytes(outsideFile), QByteArray("outside"));
+        EXPECT_EQ(ReadFileBytes(insideFile), QByteArray("inside"));
+        EXPECT_EQ(messages(), row.named ? QStringList{SkippedImagesMessage({local(2)}) + QStringLiteral("|错误")}
+                                        : QStringList());
+        EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
+        EXPECT_EQ(partFiles(), QStringList());
+    }
+}
+
+// Something other than a file takes an image's name while the image comes:
+// the image is not written through it and is named; a file that came under
+// the name meanwhile is replaced.
+TEST_P(DownloadWriteTest, ANameTakenWhileItsImageComes)
+{
+    using Step = ScriptedServer::Step;
+    for (int i = 0; i < 3; ++i)
+        putLocal(i);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString outsideFile = outside.filePath(QStringLiteral("other.dcm"));
+    const QByteArray file[3] = {Bytes(90000, 3), Bytes(5000, 4), Bytes(7000, 5)};
+    struct Row {
+        const char *name;
+        std::function<void(const QString &)> take;   // image 4's name, before its marker
+        bool written;
+    };
+    const QList<Row> rows = {
+        {"a link leading out", [&](const QString &p) { ASSERT_TRUE(QFile::link(outsideFile, p)); }, false},
+        {"a folder", [](const QString &p) { ASSERT_TRUE(QDir().mkpath(p)); }, false},
+        {"a file", [](const QString &p) { WriteFileBytes(p, "meanwhile"); }, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int i = 3; i < 6; ++i) {
+            QFile::remove(local(i));
+            QDir(local(i)).removeRecursively();
+        }
+        answers.clear();
+        opened.clear();
+        ScriptedServer server([&](int r) {
+            if (r != 1)
+                return QList<Step>{{0, file[r] + kMarker}};
+            return QList<Step>{{0, file[1].left(3000), false, [&] { row.take(local(4)); }},
+                               {100, file[1].mid(3000) + kMarker}};
+        });
+        setPort(server.port());
+        download();
+        EXPECT_EQ(ReadFileBytes(local(3)), file[0]);
+        EXPECT_EQ(ReadFileBytes(local(5)), file[2]);
+        EXPECT_FALSE(QFileInfo::exists(outsideFile));
+        if (row.written) {
+            EXPECT_EQ(ReadFileBytes(local(4)), file[1]);
+            EXPECT_EQ(messages(), QStringList());
+        } else {
+            EXPECT_EQ(messages(), QStringList{SkippedImagesMessage({local(4)}) + QStringLiteral("|错误")});
+        }
+        EXPECT_EQ(partFiles(), QStringList());
+        EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
+    }
+}
+
+// PatientUIDs past 2^31 (and past 2^53, where a double is no longer exact)
+// reach their study.
+TEST_F(DownloadTest, StudyIdsAre64Bit)
+{
+    auto server = startServer();
+    const char *ids[] = {"2147483647", "2147483648", "3000000000", "9007199254740993"};
+    int n = 0;
+    for (const char *id : ids) {
+        SCOPED_TRACE(id);
+        const QString patient = QStringLiteral("L%1").arg(++n);
+        const QString study = QStringLiteral("s%1").arg(n);
+        exec(QStringLiteral("insert into Study (StudyInstanceUID, PatientUID, PatientID) values (?, ?, ?)"),
+             {study, QVariant(QByteArray(id).toLongLong()), patient});
+        exec(QStringLiteral("insert into dcmImage (SOPInstanceUID, SeriesInstanceUID, StudyInstanceUID, Modality)"
+                            " values (?, ?, ?, 'MR')"),
+             {study + QStringLiteral(".1.1"), study + QStringLiteral(".1"), study});
+        const QString name = patient + QStringLiteral("/MR.") + study + QStringLiteral(".1.1.dcm");
+        ASSERT_TRUE(QDir().mkpath(store.filePath(patient)));
+        WriteFileBytes(store.filePath(name), Bytes(1000, quint32(n)));
+        answers.clear();
+        opened.clear();
+        download(QStringLiteral("DataRecord"), QString::fromLatin1(id));
+        EXPECT_EQ(FrmDcmdownloadState::studyID, QByteArray(id).toLongLong());
+        EXPECT_EQ(ReadFileBytes(dcm + QLatin1Char('/') + name), Bytes(1000, quint32(n)));
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
+    }
+}
+
+// Stored DICOM files whose bytes hold the end marker, fetched from Seridan's
+// file server core: none is kept cut at a marker inside it and none of the
+// following files is shifted. The marker fills a stretch of each file at
+// every eighth byte, so wherever a read ends in the stretch it ends in a
+// marker.
+TEST_P(DownloadWriteTest, DicomFilesHoldingTheMarker)
+{
+    enum Where { Start = 1, Middle = 2, End = 4, CutShort = 8 };
+    const auto marked = [this](int i, int where) {
+        const QString path = store.filePath(QStringLiteral("MR1001/") + ImageName(i));
+        EXPECT_TRUE(WriteDicom(path, Ramp16(256, 256)));
+        DcmFileFormat file;
+        EXPECT_TRUE(file.loadFile(QFile::encodeName(path).constData()).good());
+        // A private value near the start, the stretch for Start.
+        QByteArray early(70000, 'Z');
+        file.getDataset()->putAndInsertUint8Array(DcmTag(0x0009, 0x1010, EVR_OB),
+                                                  reinterpret_cast<const Uint8 *>(early.constData()), Uint32(early.size()));
+        EXPECT_TRUE(file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good());
+        QByteArray bytes = ReadFileBytes(path);
+        // A file ends in a whole marker only at a length divisible by 8: a
+        // private padding value makes it so.
+        const int pad = int((8 - (bytes.size() + 12) % 8) % 8);
+        QByteArray padding(pad, 'p');
+        file.getDataset()->putAndInsertUint8Array(DcmTag(0x0009, 0x1020, EVR_OB),
+                                                  reinterpret_cast<const Uint8 *>(padding.constData()), Uint32(pad));
+        EXPECT_TRUE(file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good());
+        bytes = ReadFileBytes(path);
+        EXPECT_EQ(bytes.size() % 8, 0);
+        const qsizetype z = bytes.indexOf(early);
+        EXPECT_GT(z, 0);
+        const auto fill = [&bytes](qsizetype from, qsizetype to) {
+            for (qsizetype p = from; p < to; ++p)
+                bytes[p] = kMarker[int(p % 8)];
+        };
+        if (where & Start) {
+            fill(0, 128);
+            fill(z, z + early.size());
+        }
+        const qsizetype size = bytes.size();
+        if (where & Middle)
+            fill(size / 2 - 40000, size / 2 + 40000);
+        if (where & End)
+            fill(size - 70000, size);
+        for (qsizetype p = z; p < z + early.size(); ++p)   // a value of its own, not the marker
+            if (!(where & Start))
+                bytes[p] = char(p * 7 + i);
+        if (where & CutShort)
+            bytes.chop(1001);
+        WriteFileBytes(path, bytes);
+        return bytes;
+    };
+    struct Row {
+        const char *name;
+        int where;
+    };
+    const Row rows[] = {
+        {"the marker in the first bytes", Start},
+        {"the marker in the middle", Middle},
+        {"the marker at the end", End},
+        {"a file cut short in the store", CutShort},
+    };
+    SetDownloadQuietTime(300);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray expected[6];
+        for (int i = 0; i < 6; ++i) {
+            // The cut file is the third; the others hold the marker too.
+            const int where = row.where == CutShort ? (i == 2 ? CutShort : Middle) : row.where;
+            expected[i] = marked(i, where);
+            QFile::remove(local(i));
+        }
+        answers.clear();
+        opened.clear();
+        serverLog.clear();
+        auto server = startServer();
+        download();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(ReadFileBytes(local(i)) == expected[i]) << i;
+        QStringList all;
+        for (int i = 0; i < 6; ++i)
+            all << ImageName(i);
+        EXPECT_EQ(served(), all);
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(partFiles(), QStringList());
+        EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
     }
 }
 
