@@ -1,6 +1,7 @@
 // The viewer in its hosts on the demo database: the main window's browse
 // action and the report editor's image page.
 #include "datarecord.h"
+#include "db.h"
 #include "demofixture.h"
 #include "dicomfiles.h"
 #include "dicomview.h"
@@ -138,6 +139,21 @@ TEST_F(HostsTest, BrowseGoesThroughTheDownloadWindowOnlyWhenFilesAreMissing)
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("请选择相关图像记录再进行此操作"));
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("提示"));
+}
+
+TEST_F(HostsTest, BrowseReachesAStudyPast2To31)
+{
+    const QString big = QStringLiteral("3000000001");
+    for (const char *table : {"Patient", "Study"})
+        ExecuteSql(QStringLiteral("update %1 set PatientUID=? where PatientUID=1001").arg(QLatin1String(table)),
+                   {big.toLongLong()});
+    Open(2);
+    ASSERT_TRUE(Select(0, big));
+    RunMainCommand(MainCommand::BrowseImages);
+    ASSERT_EQ(downloads_.size(), 1);
+    EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), big);
+    EXPECT_EQ(FrmDcmviewTree()->Nodes().Item(1)->Key(), QStringLiteral("top") + big);
+    EXPECT_EQ(FrmDcmviewTree()->Nodes().Count(), 9);
 }
 
 TEST_F(HostsTest, TheEditorsImagePageIsTheViewerPanel)

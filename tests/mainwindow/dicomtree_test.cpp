@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -173,6 +176,74 @@ TEST_F(DicomTreeTest, NoStudyOrphanImagesAndEmptyFolderSetting)
     WriteIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), db.file(QStringLiteral("options.ini")));
     LoadDicomTree(&tree, 1001);
     EXPECT_TRUE(FrmMainState::DownloadNeeded);
+}
+
+// The last image's local name in each state it can be found in: only a file,
+// or a link to one inside the image folder, counts as present.
+TEST_F(DicomTreeTest, EveryLocalStateOfAnImageFile)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString outsideFile = outside.filePath(QStringLiteral("other.dcm"));
+    QFile(outsideFile).open(QIODevice::WriteOnly);
+    putFile(QStringLiteral("elsewhere/other.dcm"));
+    const QString inside = dcm + QStringLiteral("/elsewhere");
+    const QString last = dcm + QStringLiteral("/MR1001/MR.") + kStudy1001 + QStringLiteral(".2.3.dcm");
+    struct Row {
+        const char *name;
+        std::function<void()> put;
+        bool needed;
+    };
+    const QList<Row> rows = {
+        {"absent", [] {}, true},
+        {"present", [&] { putFile(QStringLiteral("MR1001/MR.") + kStudy1001 + QStringLiteral(".2.3.dcm")); }, false},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(last)); }, true},
+        {"a link to a file inside", [&] { ASSERT_TRUE(QFile::link(inside + QStringLiteral("/other.dcm"), last)); }, false},
+        {"a link to a file outside", [&] { ASSERT_TRUE(QFile::link(outsideFile, last)); }, true},
+        {"a link to a folder inside", [&] { ASSERT_TRUE(QFile::link(inside, last)); }, true},
+        {"a dangling link", [&] { ASSERT_TRUE(QFile::link(dcm + QStringLiteral("/gone.dcm"), last)); }, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dcm + QStringLiteral("/MR1001")).removeRecursively();
+        putAllOf1001();
+        ASSERT_TRUE(QFile::remove(last));
+        row.put();
+        LoadDicomTree(&tree, 1001);
+        EXPECT_EQ(FrmMainState::DownloadNeeded, row.needed);
+    }
+
+    // The patient folder itself: a link to a folder inside is followed, one
+    // leading out is not.
+    putAllOf1001();
+    const QString moved = dcm + QStringLiteral("/moved");
+    ASSERT_TRUE(QDir().rename(dcm + QStringLiteral("/MR1001"), moved));
+    ASSERT_TRUE(QFile::link(moved, dcm + QStringLiteral("/MR1001")));
+    LoadDicomTree(&tree, 1001);
+    EXPECT_FALSE(FrmMainState::DownloadNeeded);
+    ASSERT_TRUE(QFile::remove(dcm + QStringLiteral("/MR1001")));
+    ASSERT_TRUE(QDir().rename(moved, outside.filePath(QStringLiteral("MR1001"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("MR1001")), dcm + QStringLiteral("/MR1001")));
+    LoadDicomTree(&tree, 1001);
+    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+}
+
+TEST_F(DicomTreeTest, PatientUidsPast2To31)
+{
+    exec(QStringLiteral("insert into Study (StudyInstanceUID, PatientUID, PatientID) values ('big', 3000000000, 'PB')"));
+    exec(QStringLiteral("insert into Series (SeriesInstanceUID, ReferencedStudyComponent, SeriesNumber) values ('big.1', 'big', 1)"));
+    exec(QStringLiteral("insert into dcmImage (SOPInstanceUID, SeriesInstanceUID, StudyInstanceUID, Modality)"
+                        " values ('big.1.1', 'big.1', 'big', 'MR')"));
+    LoadDicomTree(&tree, 3000000000LL);
+    EXPECT_EQ(shape(), (QStringList{
+                           QStringLiteral(" > top3000000000 | 图象信息 | 1 | 1"),
+                           QStringLiteral("top3000000000 > rootbig.1 | 序列 1 | 2 | 1"),
+                           QStringLiteral("rootbig.1 > PB\\MR.big.1.1 | Image1 | 3 | 0"),
+                       }));
+    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    putFile(QStringLiteral("PB/MR.big.1.1.dcm"));
+    LoadDicomTree(&tree, 3000000000LL);
+    EXPECT_FALSE(FrmMainState::DownloadNeeded);
 }
 
 TEST_F(DicomTreeTest, QueryFailureIsShownAndEndsTheLoad)

@@ -170,6 +170,44 @@ TEST_F(StudyTest, ANewReportFromAStudyIsPrefilledAndMarksTheStudyOnceSaved)
     EXPECT_EQ(S::UpdateId, id);
 }
 
+// A PatientUID past 2^31 goes whole from the list to the download window,
+// the editor's tree, the saved report's link and the report opened again.
+TEST_F(StudyTest, APatientUidPast2To31OpensItsStudy)
+{
+    const QString big = QStringLiteral("3000000002");
+    for (const char *table : {"Patient", "Study"})
+        ExecuteSql(QStringLiteral("update %1 set PatientUID=? where PatientUID=1002").arg(QLatin1String(table)),
+                   {big.toLongLong()});
+    MainForm()->ReloadList();
+    ASSERT_GT(Select(big), 0);
+    RunMainCommand(MainCommand::ReportFromStudy);
+    EXPECT_TRUE(answers_.requests().isEmpty());
+    ASSERT_EQ(downloads_.size(), 1);
+    EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), big);
+    DataRecord *e = DataRecordForm();
+    EXPECT_EQ(e->Text1->Text(), QStringLiteral("MR1002"));
+    EXPECT_EQ(e->TreeView1->Nodes().Item(1)->Key(), QStringLiteral("top") + big);
+    EXPECT_GT(e->TreeView1->Nodes().Count(), 1);
+
+    e->SetFieldText(F::Combopart, QStringLiteral("头颅"));
+    e->SetFieldText(F::Text15, QStringLiteral("所见"));
+    e->SetFieldText(F::Text16, QStringLiteral("诊断"));
+    e->ButtnSave_Click();
+    const QString id = S::UpdateId;
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("select obligate6 from MR_reports where ctid=?"), {id.toLongLong()}),
+              big.toLongLong());
+    EXPECT_EQ(Text(QStringLiteral("select Status from Study where PatientUID=?"), {big.toLongLong()}), id);
+
+    // Opened again from the list, the report finds its study.
+    delete DataRecordForm();
+    downloads_.clear();
+    RunMainCommand(MainCommand::ReportFromStudy);
+    ASSERT_EQ(downloads_.size(), 1);
+    EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), big);
+    EXPECT_EQ(DataRecordForm()->TreeView1->Nodes().Item(1)->Key(), QStringLiteral("top") + big);
+}
+
 TEST_F(StudyTest, OpenReportFromImageIsReadOnlyOnTheImagePage)
 {
     const int row = Select(QStringLiteral("1003"));
