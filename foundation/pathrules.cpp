@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <sys/stat.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -146,19 +147,40 @@ void FolderInside::close()
     fd_ = -1;
     root_.clear();
     path_.clear();
+    read_ = false;
+    names_.clear();
 }
 
 FolderEntry FolderInside::entry(const QString &name) const
 {
     if (fd_ < 0 || !IsSafePathPart(name))
         return FolderEntry::Taken;
+    if (!read_) {
+        read_ = true;
+        const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!dir && fd >= 0)
+            ::close(fd);
+        if (dir) {
+            while (const dirent *e = ::readdir(dir))
+                names_.insert(QByteArray(e->d_name), e->d_type);
+            ::closedir(dir);
+        }
+    }
     const QByteArray encoded = QFile::encodeName(name);
+    const auto found = names_.constFind(encoded);
+    if (found == names_.constEnd())
+        return FolderEntry::Missing;
+    unsigned char type = *found;
     struct stat st;
-    if (::fstatat(fd_, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? FolderEntry::Missing : FolderEntry::Taken;
-    if (S_ISREG(st.st_mode))
+    if (type == DT_UNKNOWN) { // a file system that does not say
+        if (::fstatat(fd_, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? FolderEntry::Missing : FolderEntry::Taken;
+        type = S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_DIR;
+    }
+    if (type == DT_REG)
         return FolderEntry::File;
-    if (!S_ISLNK(st.st_mode))
+    if (type != DT_LNK)
         return FolderEntry::Taken;
     // A link is a file only where it leads to one inside the base folder.
     const QByteArray target = realPath(path_ + '/' + encoded);

@@ -3,6 +3,7 @@
 // network (patient folders, image file names, file requests): checked before
 // they touch the disk, and kept inside the folder they are meant for.
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -52,13 +53,17 @@ public:
     QString path() const { return QFile::decodeName(path_); }
     int fd() const { return fd_; }
     // What stands under `name` (one path part; a name that fails the part
-    // rules counts as Taken).
+    // rules counts as Taken). The folder's names are read once, at the first
+    // look: one read of the folder costs less than a look-up per name, the
+    // more so for names that are not there.
     FolderEntry entry(const QString &name) const;
 
 private:
     int fd_ = -1;
     QByteArray root_; // the base folder, canonical, with a trailing slash
     QByteArray path_;
+    mutable bool read_ = false;
+    mutable QHash<QByteArray, unsigned char> names_; // name -> d_type
 };
 
 // PathInsideFolder, and the path names an existing regular file; else empty.

@@ -15,43 +15,47 @@ constexpr qint64 kPreamble = 128;
 constexpr qint64 kHead = kPreamble + 4;   // preamble and "DICM"
 constexpr quint32 kUndefined = 0xFFFFFFFFu;
 
-bool Upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+constexpr int Code(const char *name) { return name[0] << 8 | name[1]; }
 
-bool Is(const unsigned char *vr, const char *name) { return vr[0] == name[0] && vr[1] == name[1]; }
+bool Is(const unsigned char *vr, const char *name) { return (vr[0] << 8 | vr[1]) == Code(name); }
 
-// Value representations whose length takes 4 bytes after 2 reserved ones.
-bool LongForm(const unsigned char *vr)
+// The length form of each value representation by its two letters: 0 none
+// known, 1 a 2-byte length, 2 a 4-byte length after 2 reserved bytes.
+struct VrForms {
+    unsigned char form[26 * 26] = {};
+    constexpr VrForms()
+    {
+        for (const char *name : {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO", "LT", "PN", "SH",
+                                 "SL", "SS", "ST", "TM", "UI", "UL", "US"})
+            form[(name[0] - 'A') * 26 + (name[1] - 'A')] = 1;
+        for (const char *name : {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"})
+            form[(name[0] - 'A') * 26 + (name[1] - 'A')] = 2;
+    }
+};
+constexpr VrForms kVrForms;
+
+int Form(const unsigned char *vr)
 {
-    for (const char *name : {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"})
-        if (Is(vr, name))
-            return true;
-    return false;
-}
-
-bool ShortForm(const unsigned char *vr)
-{
-    for (const char *name : {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO", "LT", "PN", "SH",
-                             "SL", "SS", "ST", "TM", "UI", "UL", "US"})
-        if (Is(vr, name))
-            return true;
-    return false;
+    const unsigned a = vr[0] - 'A', b = vr[1] - 'A';
+    return a < 26 && b < 26 ? kVrForms.form[a * 26 + b] : 0;
 }
 
 } // namespace
 
 void DicomEndTracker::reset() { *this = DicomEndTracker(); }
 
-quint16 DicomEndTracker::u16(int at, bool big) const
-{
-    return big ? quint16(head_[at] << 8 | head_[at + 1]) : quint16(head_[at + 1] << 8 | head_[at]);
-}
+namespace {
 
-quint32 DicomEndTracker::u32(int at, bool big) const
+quint16 U16(const unsigned char *p, bool big) { return big ? quint16(p[0] << 8 | p[1]) : quint16(p[1] << 8 | p[0]); }
+
+quint32 U32(const unsigned char *p, bool big)
 {
     if (big)
-        return quint32(head_[at]) << 24 | quint32(head_[at + 1]) << 16 | quint32(head_[at + 2]) << 8 | head_[at + 3];
-    return quint32(head_[at + 3]) << 24 | quint32(head_[at + 2]) << 16 | quint32(head_[at + 1]) << 8 | head_[at];
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+    return quint32(p[3]) << 24 | quint32(p[2]) << 16 | quint32(p[1]) << 8 | p[0];
 }
+
+} // namespace
 
 void DicomEndTracker::feed(const char *data, qint64 size)
 {
@@ -63,9 +67,10 @@ void DicomEndTracker::feed(const char *data, qint64 size)
             return;
         case Phase::Preamble: {
             const qint64 take = std::min(size, kHead - fed_);
-            for (qint64 i = 0; i < take; ++i)
-                if (fed_ + i >= kPreamble)
-                    magic_[fed_ + i - kPreamble] = data[i];
+            if (fed_ + take > kPreamble) {   // bytes of "DICM" among them
+                const qint64 from = std::max(fed_, kPreamble);
+                std::memcpy(magic_ + (from - kPreamble), data + (from - fed_), size_t(fed_ + take - from));
+            }
             fed_ += take;
             data += take;
             size -= take;
@@ -74,26 +79,46 @@ void DicomEndTracker::feed(const char *data, qint64 size)
             break;
         }
         case Phase::Walk: {
-            if (skip_ > 0) {
+            if (capture_) {   // the transfer syntax's value
                 const qint64 take = qint64(std::min<quint64>(quint64(size), skip_));
-                if (capture_ && syntax_.size() < 64)
+                if (syntax_.size() < 64)
                     syntax_.append(data, int(std::min<qint64>(take, 64 - syntax_.size())));
                 skip_ -= quint64(take);
-                if (skip_ == 0)
-                    capture_ = false;
+                capture_ = skip_ > 0;
                 fed_ += take;
                 data += take;
                 size -= take;
                 break;
             }
-            const qint64 take = std::min<qint64>(size, headNeed_ - headHave_);
+            // Values passed over and whole headers read in place, in one go.
+            const char *const start = data;
+            while (size > 0 && phase_ == Phase::Walk && !capture_) {
+                if (skip_ > 0) {
+                    const qint64 take = qint64(std::min<quint64>(quint64(size), skip_));
+                    skip_ -= quint64(take);
+                    data += take;
+                    size -= take;
+                } else if (headHave_ == 0 && size >= 12) {
+                    const int used = parseHeader(reinterpret_cast<const unsigned char *>(data), 12);
+                    data += used;
+                    size -= used;
+                } else {
+                    break;
+                }
+            }
+            fed_ += data - start;
+            if (size == 0 || phase_ != Phase::Walk || capture_ || skip_ > 0)
+                break;
+            // A header divided between arrivals: gathered first.
+            const int want = headHave_ < 8 ? 8 : 12;
+            const qint64 take = std::min<qint64>(size, want - headHave_);
             std::memcpy(head_ + headHave_, data, size_t(take));
             headHave_ += int(take);
             fed_ += take;
             data += take;
             size -= take;
-            if (headHave_ == headNeed_)
-                parseHeader();
+            if (headHave_ == want && parseHeader(head_, headHave_) > 0)
+                headHave_ = 0;
             break;
         }
         }
@@ -118,27 +143,25 @@ bool DicomEndTracker::startDataSet()
     return true;
 }
 
-void DicomEndTracker::parseHeader()
+int DicomEndTracker::parseHeader(const unsigned char *h, int have)
 {
     // The file meta group is explicit little endian; the first element of
     // another group begins the data set.
-    if (stack_.empty() && meta_ && u16(0, false) != 0x0002 && !startDataSet()) {
+    if (stack_.empty() && meta_ && U16(h, false) != 0x0002 && !startDataSet()) {
         phase_ = Phase::Unwalkable;
-        return;
+        return 0;
     }
     const bool inFrame = !stack_.empty();
     const bool ex = inFrame ? stack_.back().explicitVr : (meta_ || dataExplicit_);
     const bool big = inFrame ? stack_.back().bigEndian : (!meta_ && dataBig_);
-    const quint16 group = u16(0, big);
-    const quint16 element = u16(2, big);
+    const quint16 group = U16(h, big);
+    const quint16 element = U16(h + 2, big);
 
     if (group == 0xFFFE) {   // items and delimiters: tag and length, no VR
-        const quint32 length = u32(4, big);
-        headHave_ = 0;
-        headNeed_ = 8;
+        const quint32 length = U32(h + 4, big);
         if (!inFrame) {
             phase_ = Phase::Unwalkable;
-            return;
+            return 0;
         }
         const Frame frame = stack_.back();
         if (element == 0xE000 && frame.sequence) {
@@ -151,36 +174,33 @@ void DicomEndTracker::parseHeader()
         } else {
             phase_ = Phase::Unwalkable;
         }
-        return;
+        return 8;
     }
     if (inFrame && stack_.back().sequence) {   // a sequence holds items only
         phase_ = Phase::Unwalkable;
-        return;
+        return 0;
     }
     quint32 length = 0;
-    const unsigned char *vr = head_ + 4;
+    int used = 8;
+    const unsigned char *vr = h + 4;
     if (ex) {
-        if (!Upper(vr[0]) || !Upper(vr[1])) {
+        switch (Form(vr)) {
+        case 1:
+            length = U16(h + 6, big);
+            break;
+        case 2:
+            if (have < 12)
+                return 0;   // 2 reserved bytes and a 4-byte length follow
+            length = U32(h + 8, big);
+            used = 12;
+            break;
+        default:
             phase_ = Phase::Unwalkable;
-            return;
-        }
-        if (LongForm(vr)) {
-            if (headNeed_ == 8) {
-                headNeed_ = 12;   // 2 reserved bytes and a 4-byte length follow
-                return;
-            }
-            length = u32(8, big);
-        } else if (ShortForm(vr)) {
-            length = u16(6, big);
-        } else {
-            phase_ = Phase::Unwalkable;
-            return;
+            return 0;
         }
     } else {
-        length = u32(4, big);
+        length = U32(h + 4, big);
     }
-    headHave_ = 0;
-    headNeed_ = 8;
     if (length == kUndefined) {
         // A sequence, or encapsulated pixel data (items of fragments); the
         // items of an unknown VR are implicit little endian.
@@ -192,13 +212,14 @@ void DicomEndTracker::parseHeader()
             stack_.push_back({true, false, false});
         else
             phase_ = Phase::Unwalkable;
-        return;
+        return used;
     }
     skip_ = length;
     if (meta_ && !inFrame && group == 0x0002 && element == 0x0010) {
         syntax_.clear();
         capture_ = length > 0;
     }
+    return used;
 }
 
 DicomEndTracker::Verdict DicomEndTracker::verdict() const

@@ -34,19 +34,16 @@ private:
     };
     enum class Phase { Preamble, Walk, NoDicom, Unwalkable };
 
-    // Consumes header bytes; false when more are needed.
-    bool takeHeader(const char *&data, qint64 &size);
-    void parseHeader();
+    // Reads the header at `h` (`have` bytes at hand, 8 or more) and returns
+    // its length, or 0 when it needs more bytes or the walk cannot go on.
+    int parseHeader(const unsigned char *h, int have);
     bool startDataSet();
-    quint16 u16(int at, bool big) const;
-    quint32 u32(int at, bool big) const;
 
     Phase phase_ = Phase::Preamble;
     qint64 fed_ = 0;
     char magic_[4] = {};
     unsigned char head_[12] = {};
-    int headHave_ = 0;
-    int headNeed_ = 8;
+    int headHave_ = 0;       // bytes of a divided header gathered so far
     quint64 skip_ = 0;        // value bytes still to pass
     bool meta_ = true;        // still in the file meta group
     bool capture_ = false;    // the value passing is the transfer syntax

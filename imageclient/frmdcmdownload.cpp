@@ -127,33 +127,33 @@ DownloadList BuildDownloadList(std::int64_t studyId, const QString &receiveDir, 
         if (!folder.open(receiveDir, QStringList{patientId}))
             return refuse(QStringLiteral("病人文件夹不在接收目录内，取消下载：") + patientFolder);
         list.folder = folder.path();
+        list.shownFolder = patientFolder;
+        // (The series' UID orders the rows; nothing else of it is needed.)
         const QueryResult r = QueryRecordset(
-            QStringLiteral("select SeriesInstanceUID,SOPInstanceUID,Modality from dcmImage"
+            QStringLiteral("select SOPInstanceUID,Modality from dcmImage"
                            " where StudyInstanceUID = ? order by SeriesInstanceUID,SOPInstanceUID"),
             {studyUid});
         if (!r.ok() && r.errorNumber != kErrNoRows)
             return refuse(r.errorText);
         for (; r.ok() && !r.data->EOF_(); r.data->MoveNext()) {
-            const QString sop = r.data->Fields(1).toString();
-            const QString modality = r.data->Fields(2).toString();
+            const QString sop = r.data->Fields(0).toString();
+            const QString modality = r.data->Fields(1).toString();
+            // Two safe parts joined by a dot make a safe name.
             const QString fileName = modality + QLatin1Char('.') + sop + QStringLiteral(".dcm");
-            const QString relative = patientId + QLatin1Char('\\') + fileName;
-            if (!IsSafePathPart(modality) || !IsSafePathPart(sop) || !IsSafePathPart(fileName)) {
-                list.skipped << Shown(relative);
+            if (!IsSafePathPart(modality) || !IsSafePathPart(sop)) {
+                list.skipped << Shown(patientId + QLatin1Char('\\') + fileName);
                 continue;
             }
-            const QString local = patientFolder + QLatin1Char('/') + fileName;
             switch (folder.entry(fileName)) {
             case FolderEntry::File:
                 continue;
             case FolderEntry::Taken:
-                list.skipped << QDir::toNativeSeparators(local);
+                list.skipped << QDir::toNativeSeparators(patientFolder + QLatin1Char('/') + fileName);
                 continue;
             case FolderEntry::Missing:
                 break;
             }
-            list.requestNames.append(relative);
-            list.localPaths.append(local);
+            list.requestNames.append(patientId + QLatin1Char('\\') + fileName);
             list.fileNames.append(fileName);
         }
     }
@@ -281,7 +281,7 @@ void FrmDcmdownload::ConnectToServer()
     job.folder = List.folder;
     job.requests = List.requestNames;
     job.names = List.fileNames;
-    job.shownPaths = List.localPaths;
+    job.shownFolder = List.shownFolder;
     progressShow_->start();
     tcpClient->start(job);
 }

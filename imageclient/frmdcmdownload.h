@@ -26,9 +26,9 @@ void SetStudyID(const QString &text);
 // The study's files to fetch, in fetch order (SeriesInstanceUID, SOPInstanceUID).
 struct DownloadList {
     QStringList requestNames;   // PatientID "\" Modality "." SOPInstanceUID ".dcm"
-    QStringList localPaths;     // the same file below the receive folder, as messages name it
-    QStringList fileNames;      // its name in the patient folder
+    QStringList fileNames;      // the same file's name in the patient folder
     QString folder;             // the patient folder, canonical
+    QString shownFolder;        // the patient folder as messages name it: receive folder "/" PatientID
     QStringList skipped;        // images that cannot be written safely, named after the download
     bool fetchNeeded = false;
 };

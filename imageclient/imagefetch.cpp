@@ -30,6 +30,7 @@ constexpr int kMarkerSize = 8;
 constexpr int kHeldBack = kMarkerSize - 1;
 constexpr size_t kStep = 64 * 1024;   // one read
 std::atomic<bool> g_nameless{true};
+std::atomic<bool> g_linkByDescriptor{true};
 
 using Clock = std::chrono::steady_clock;
 
@@ -60,7 +61,10 @@ struct ImageFetcher::Run {
     QByteArray folder;
     QList<QByteArray> requests;
     QList<QByteArray> names;
-    QStringList shown;
+    QString shownFolder;
+    QStringList nameTexts;
+    // The local file of request `i` as messages name it.
+    QString shown(int i) const { return QDir::toNativeSeparators(shownFolder + QLatin1Char('/') + nameTexts.value(i)); }
     qint64 startedMs = 0;
     int stallMs = 0;
     int quietMs = 0;
@@ -83,6 +87,26 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     qint64 size() const { return size_; }
     bool nameless() const { return nameless_; }
+
+    // Ready for the reply of `name` before its bytes come: a nameless file is
+    // made ahead (or the unused one of a reply that brought no bytes is kept);
+    // a named one waits for the first bytes, so that a reply of the marker
+    // alone leaves nothing behind.
+    bool prepare(const QByteArray &name)
+    {
+        if (fd_ >= 0 && size_ == 0) {
+            name_ = name;
+            return true;
+        }
+        if (!nameless_)
+            return true;
+        if (open(name) || !nameless_) {
+            if (!nameless_ && fd_ >= 0)   // fell back to the named way: not yet
+                drop();
+            return true;
+        }
+        return false;
+    }
 
     bool open(const QByteArray &name)
     {
@@ -166,10 +190,24 @@ private:
         return ::fstatat(folder_, name_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode);
     }
 
+    // Links the file by its descriptor where the system allows that (newer
+    // kernels, or a privileged user), else through /proc.
+    bool linkAs(const QByteArray &name)
+    {
+        if (g_linkByDescriptor.load(std::memory_order_relaxed)) {
+            if (::linkat(fd_, "", folder_, name.constData(), AT_EMPTY_PATH) == 0)
+                return true;
+            if (errno != ENOENT && errno != EPERM)
+                return false;
+            g_linkByDescriptor = false;
+        }
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        return ::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
     Placed link()
     {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-        if (::linkat(AT_FDCWD, self.constData(), folder_, name_.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (linkAs(name_))
             return Placed::Done;
         if (errno != EEXIST)
             return Placed::Failed;
@@ -178,7 +216,7 @@ private:
         // A file came under the name meanwhile: replaced, as a rename would.
         const QByteArray part = name_ + ".part";
         ::unlinkat(folder_, part.constData(), 0);
-        if (::linkat(AT_FDCWD, self.constData(), folder_, part.constData(), AT_SYMLINK_FOLLOW) != 0)
+        if (!linkAs(part))
             return Placed::Failed;
         if (::renameat(folder_, part.constData(), folder_, name_.constData()) != 0) {
             ::unlinkat(folder_, part.constData(), 0);
@@ -219,7 +257,11 @@ ImageFetcher::ImageFetcher(QObject *parent) : QObject(parent)
 
 ImageFetcher::~ImageFetcher() { abort(); }
 
-void ImageFetcher::SetNamelessFiles(bool on) { g_nameless = on; }
+void ImageFetcher::SetFileWays(bool nameless, bool linkByDescriptor)
+{
+    g_nameless = nameless;
+    g_linkByDescriptor = linkByDescriptor;
+}
 
 QString ImageFetcher::DescribeSocketError(QAbstractSocket::SocketError error, const QString &systemText)
 {
@@ -297,7 +339,8 @@ void ImageFetcher::launch(const QList<QHostAddress> &addresses)
         run.requests << ToCodePage936(r);
     for (const QString &n : job_.names)
         run.names << QFile::encodeName(n);
-    run.shown = job_.shownPaths;
+    run.shownFolder = job_.shownFolder;
+    run.nameTexts = job_.names;
     run.startedMs = startedMs_;
     run.stallMs = stallMs_;
     run.quietMs = quietMs_;
@@ -368,21 +411,45 @@ ImageFetcher::Outcome ImageFetcher::fetch(const Run &run, int generation, QStrin
 {
     const int folder = ::open(run.folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) {
-        *text = QDir::toNativeSeparators(run.shown.value(0));
+        *text = run.shown(0);
         return Outcome::WriteFailed;
     }
     // Silence is looked at this often: the stall time, the quiet time and a
     // cancel are all noticed within it.
     const int tickMs = std::clamp(std::min(run.stallMs, run.quietMs) / 4, 10, 250);
     int sock = -1;
-    LocalFile file(folder, run.nameless);
-    int index = 0;
-    const auto cleanUp = [&] {
-        if (file.isOpen()) {
-            file.drop();
+    // The file of the reply coming, and the whole file of the reply before,
+    // which gets its name once the next request is on its way: the server's
+    // work on that request hides the cost.
+    LocalFile first(folder, run.nameless), second(folder, run.nameless);
+    LocalFile *file = &first, *finished = &second;
+    int index = 0, finishedIndex = -1, failedIndex = -1;
+    const auto placeFinished = [&] {
+        if (finishedIndex < 0)
+            return true;
+        const int i = finishedIndex;
+        finishedIndex = -1;
+        switch (finished->place()) {
+        case LocalFile::Placed::Done:
+            return true;
+        case LocalFile::Placed::Taken: {
             std::lock_guard<std::mutex> lock(mutex_);
-            cutFile_ = QDir::toNativeSeparators(run.shown.value(index));
+            skipped_ << run.shown(i);
+            return true;
         }
+        case LocalFile::Placed::Failed:
+            failedIndex = i;
+            return false;
+        }
+        return false;
+    };
+    const auto cleanUp = [&] {
+        placeFinished();
+        if (file->isOpen() && file->size() > 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            cutFile_ = run.shown(index);
+        }
+        file->drop();
         std::lock_guard<std::mutex> lock(mutex_);
         if (socket_ >= 0)
             ::close(socket_);
@@ -496,6 +563,10 @@ ImageFetcher::Outcome ImageFetcher::fetch(const Run &run, int generation, QStrin
                                                              : end(Outcome::SocketError, ErrnoText(errno));
             sent += n;
         }
+        if (!placeFinished())
+            return end(Outcome::WriteFailed, run.shown(failedIndex));
+        if (!file->prepare(run.names[index]))
+            return end(Outcome::WriteFailed, run.shown(index));
         tracker.reset();
         size_t held = 0;
         qint64 moved = 0;   // bytes in the current span of the stall time
@@ -506,20 +577,20 @@ ImageFetcher::Outcome ImageFetcher::fetch(const Run &run, int generation, QStrin
         const auto writeBytes = [&](const char *data, size_t size) {
             if (size == 0)
                 return true;
-            if (!file.isOpen() && !file.open(run.names[index]))
+            if (!file->isOpen() && !file->open(run.names[index]))
                 return false;
-            if (!file.write(data, size))
+            if (!file->write(data, size))
                 return false;
             tracker.feed(data, qint64(size));
             return true;
         };
         const auto writeFailed = [&] {
-            return end(Outcome::WriteFailed, QDir::toNativeSeparators(run.shown.value(index)));
+            return end(Outcome::WriteFailed, run.shown(index));
         };
         // The bytes before a marker end the reply: none at all, or no DICOM
         // file (the marker is taken as it comes), or a whole one.
         const auto endsHere = [&] {
-            if (file.size() == 0)
+            if (file->size() == 0)
                 return true;
             switch (tracker.verdict()) {
             case DicomEndTracker::Verdict::NoDicom:
@@ -527,7 +598,7 @@ ImageFetcher::Outcome ImageFetcher::fetch(const Run &run, int generation, QStrin
             case DicomEndTracker::Verdict::Cut: return false;
             case DicomEndTracker::Verdict::Unknown: break;
             }
-            return DicomFileIsWhole(file.readPath(run.folder));
+            return DicomFileIsWhole(file->readPath(run.folder));
         };
         // What one wake-up finds is one arrival for the progress bar, read in
         // steps of kStep: a full step may have more behind it.
@@ -558,7 +629,7 @@ ImageFetcher::Outcome ImageFetcher::fetch(const Run &run, int generation, QStrin
                 if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) {
                     if (pending && now >= quietEnd) {
                         // Nothing came after the marker: it was the end.
-                        if (!file.truncate(markerAt))
+                        if (!file->truncate(markerAt))
                             return writeFailed();
                         ended = true;
                     }
@@ -583,7 +654,7 @@ ImageFetcher::Outcome ImageFetcher::fetch(const Run &run, int generation, QStrin
                 }
                 // File data after all: its first byte is written, the rest
                 // held, as any other bytes at the end of an arrival.
-                markerAt = file.size();
+                markerAt = file->size();
                 if (!writeBytes(data + total - kMarkerSize, 1))
                     return writeFailed();
                 std::memmove(data, data + total - kHeldBack, kHeldBack);
@@ -604,19 +675,12 @@ ImageFetcher::Outcome ImageFetcher::fetch(const Run &run, int generation, QStrin
                 arrival = 0;
             }
         }
-        if (file.isOpen()) {
-            switch (file.place()) {
-            case LocalFile::Placed::Done:
-                break;
-            case LocalFile::Placed::Taken: {
-                std::lock_guard<std::mutex> lock(mutex_);
-                skipped_ << QDir::toNativeSeparators(run.shown.value(index));
-                break;
-            }
-            case LocalFile::Placed::Failed:
-                return writeFailed();
-            }
+        if (file->isOpen() && file->size() > 0) {
+            std::swap(file, finished);
+            finishedIndex = index;
         }
     }
+    if (!placeFinished())
+        return end(Outcome::WriteFailed, run.shown(failedIndex));
     return end(Outcome::Done, {});
 }

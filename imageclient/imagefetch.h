@@ -51,7 +51,7 @@ public:
         QString folder;          // the patient folder, canonical (the files' home)
         QStringList requests;    // backslash-separated relative paths, sent in code page 936
         QStringList names;       // the local file names in `folder`, in the same order
-        QStringList shownPaths;  // the local files as messages name them
+        QString shownFolder;     // `folder` as messages name it
     };
 
     explicit ImageFetcher(QObject *parent = nullptr);
@@ -59,8 +59,10 @@ public:
 
     void setStallTimeout(int ms) { stallMs_ = ms; }
     void setQuietTime(int ms) { quietMs_ = ms; }
-    // Tests take the way of file systems without nameless files.
-    static void SetNamelessFiles(bool on);
+    // Tests take the ways of systems that cannot link a nameless file by its
+    // descriptor (through /proc then), or that have no nameless files at all
+    // (name plus ".part").
+    static void SetFileWays(bool nameless, bool linkByDescriptor);
 
     // Looks the host up, connects and fetches the job's files in order on
     // one connection; finished follows once.

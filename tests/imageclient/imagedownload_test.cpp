@@ -140,7 +140,7 @@ class DownloadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ImageFetcher::SetNamelessFiles(true);
+        ImageFetcher::SetFileWays(true, true);
         ASSERT_TRUE(db.connected());
         options = db.file(QStringLiteral("options.ini"));
         dcm = ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), options);
@@ -166,7 +166,7 @@ protected:
         SetMainCommandHandler(MainCommand::ImageServerSettings, {});
         SetDownloadStallTimeout(0);
         SetDownloadQuietTime(0);
-        ImageFetcher::SetNamelessFiles(true);
+        ImageFetcher::SetFileWays(true, true);
     }
 
     void exec(const QString &sql, const DbParams &params = {})
@@ -259,20 +259,29 @@ protected:
     QStringList serverLog;
 };
 
-// The tests that write files, both ways: nameless files linked at the end,
-// and the ".part" files of file systems without them.
-class DownloadWriteTest : public DownloadTest, public ::testing::WithParamInterface<bool> {
+// The tests that write files, in each way: nameless files linked by their
+// descriptor at the end, or through /proc (older kernels), and the ".part"
+// files of file systems without nameless files.
+enum class FileWay { ByDescriptor, ThroughProc, PartFile };
+
+class DownloadWriteTest : public DownloadTest, public ::testing::WithParamInterface<FileWay> {
 protected:
     void SetUp() override
     {
         DownloadTest::SetUp();
-        ImageFetcher::SetNamelessFiles(GetParam());
+        ImageFetcher::SetFileWays(GetParam() != FileWay::PartFile, GetParam() == FileWay::ByDescriptor);
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, DownloadWriteTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? std::string("NamelessFiles") : std::string("PartFiles");
+INSTANTIATE_TEST_SUITE_P(, DownloadWriteTest,
+                         ::testing::Values(FileWay::ByDescriptor, FileWay::ThroughProc, FileWay::PartFile),
+                         [](const ::testing::TestParamInfo<FileWay> &info) {
+                             switch (info.param) {
+                             case FileWay::ByDescriptor: return std::string("NamelessLinkedByDescriptor");
+                             case FileWay::ThroughProc: return std::string("NamelessLinkedThroughProc");
+                             case FileWay::PartFile: return std::string("PartFiles");
+                             }
+                             return std::string();
                          });
 
 TEST_P(DownloadWriteTest, ThreeMissingFilesTheSecondMissingOnTheServer)
@@ -603,7 +612,7 @@ TEST_P(DownloadWriteTest, AFailedWriteEndsTheDownloadAndKeepsFinishedFiles)
 
 TEST_F(DownloadTest, AStalePartFileIsReplacedWhereFilesHaveNames)
 {
-    ImageFetcher::SetNamelessFiles(false);
+    ImageFetcher::SetFileWays(false, false);
     for (int i : {0, 1, 2, 3, 4})
         putLocal(i);
     const QByteArray five = putServer(5, 1000);
