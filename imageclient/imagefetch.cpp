@@ -46,7 +46,7 @@ QString ErrnoText(int error)
     case ENETUNREACH:
     case EHOSTUNREACH: return ImageFetcher::DescribeSocketError(QAbstractSocket::NetworkError, {});
     case ETIMEDOUT: return ImageFetcher::DescribeSocketError(QAbstractSocket::SocketTimeoutError, {});
-    default: return QString::fromLocal8Bit(std::strerror(error));
+    default: return qt_error_string(error);
     }
 }
 

@@ -324,11 +324,19 @@ TEST_P(DownloadWriteTest, ThreeMissingFilesTheSecondMissingOnTheServer)
     EXPECT_EQ(ReadFileBytes(local(3)), three);
     EXPECT_EQ(opened, QStringList{QStringLiteral("FrmDcmview")});
     EXPECT_EQ(connections(), 2);
+    // The server named by its host name: looked up first.
+    QFile::remove(local(5));
+    ASSERT_TRUE(WriteIniString(QStringLiteral("input"), QStringLiteral("sevrip"), QStringLiteral("localhost"), options));
+    opened.clear();
+    download(QStringLiteral("FrmDcmview"));
+    EXPECT_EQ(ReadFileBytes(local(5)), five);
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(connections(), 3);
     // Everything is there now: no connection, the next window at once.
     opened.clear();
     download(QStringLiteral("FrmDcmview"));
     EXPECT_EQ(opened, QStringList{QStringLiteral("FrmDcmview")});
-    EXPECT_EQ(connections(), 2);
+    EXPECT_EQ(connections(), 3);
 }
 
 TEST_P(DownloadWriteTest, FaultsOfTheServerLeaveNoCutFile)
