@@ -13,9 +13,8 @@
 // "bare": one blocking socket, one connection, each request sent, each reply
 // read to its marker and written to its file as it comes.
 // Every round, of either, writes into a patient folder of its own that did
-// not exist before (the store serves each round's folder name through a link
-// to the study's files), so no round finds the traces of files deleted by
-// another. Rounds go in pairs, window and bare, which one first alternating;
+// not exist before (the study's folder in the store is renamed to match), so
+// no round finds the traces of files deleted by another. Rounds go in pairs, window and bare, which one first alternating;
 // the figure is the median of the pairs' ratios (the machine is shared, and
 // single rounds stray), beside the ratio of the best rounds and of the CPU
 // time taken. Target: the window within 1.15 times the bare client for both
@@ -279,10 +278,12 @@ int main(int argc, char **argv)
     qint64 filesInReceive = 0;
     int serial = 0;
     // A folder name never used before, served by the store as the study.
-    const auto freshFolder = [&](const Study &s, const char *who) {
-        const QString name = s.base + QLatin1String(who) + QString::number(++serial);
-        if (!QFile::link(s.base, store + QLatin1Char('/') + name))   // relative: stays inside the store
-            Die("cannot link in the store");
+    const auto freshFolder = [&](Study &s, const char *who) {
+        const QString name = s.base.section(QLatin1Char('_'), 0, 0) + QLatin1String(who) + QString::number(++serial);
+        // Seridan follows no link in its store: the study's folder is renamed.
+        if (!QDir(store).rename(s.base, name))
+            Die("cannot rename the study's folder in the store");
+        s.base = name;
         return name;
     };
     // Each round starts with what the rounds before wrote on the disk.
@@ -292,7 +293,7 @@ int main(int argc, char **argv)
         ::close(fd);
     };
     // One round each, seconds and CPU seconds taken.
-    const auto windowRound = [&](const Study &s, double *cpu) {
+    const auto windowRound = [&](Study &s, double *cpu) {
         const QString name = freshFolder(s, "_w");
         settle();
         ExecuteSql(QStringLiteral("update Study set PatientID = ? where PatientUID = ?"), {name, QVariant(s.patientUid)});
@@ -308,7 +309,7 @@ int main(int argc, char **argv)
         filesInReceive += s.files;
         return shownNext / 1e9;
     };
-    const auto bareRound = [&](const Study &s, double *cpu) {
+    const auto bareRound = [&](Study &s, double *cpu) {
         const QString name = freshFolder(s, "_b");
         const QString local = receive + QLatin1Char('/') + name;
         settle();
@@ -323,7 +324,7 @@ int main(int argc, char **argv)
         filesInReceive += s.files;
         return seconds;
     };
-    const auto measure = [&](const Study &s) {
+    const auto measure = [&](Study &s) {
         Figures f;
         for (int pair = 0; pair < s.pairs; ++pair) {
             double cpu = 0;
