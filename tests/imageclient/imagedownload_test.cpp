@@ -264,6 +264,18 @@ protected:
 // files of file systems without nameless files.
 enum class FileWay { ByDescriptor, ThroughProc, PartFile };
 
+std::string WayName(FileWay way)
+{
+    switch (way) {
+    case FileWay::ByDescriptor: return "NamelessLinkedByDescriptor";
+    case FileWay::ThroughProc: return "NamelessLinkedThroughProc";
+    case FileWay::PartFile: return "PartFiles";
+    }
+    return {};
+}
+
+void PrintTo(FileWay way, std::ostream *os) { *os << WayName(way); }
+
 class DownloadWriteTest : public DownloadTest, public ::testing::WithParamInterface<FileWay> {
 protected:
     void SetUp() override
@@ -275,14 +287,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(, DownloadWriteTest,
                          ::testing::Values(FileWay::ByDescriptor, FileWay::ThroughProc, FileWay::PartFile),
-                         [](const ::testing::TestParamInfo<FileWay> &info) {
-                             switch (info.param) {
-                             case FileWay::ByDescriptor: return std::string("NamelessLinkedByDescriptor");
-                             case FileWay::ThroughProc: return std::string("NamelessLinkedThroughProc");
-                             case FileWay::PartFile: return std::string("PartFiles");
-                             }
-                             return std::string();
-                         });
+                         [](const ::testing::TestParamInfo<FileWay> &info) { return WayName(info.param); });
 
 TEST_P(DownloadWriteTest, ThreeMissingFilesTheSecondMissingOnTheServer)
 {
