@@ -113,9 +113,9 @@ void BrowseImages()
     std::int64_t patientUid = 0;
     if (!ReceivedStudySelected(QStringLiteral("错误")) || !SelectedPatientUid(&patientUid))
         return;
-    LoadDicomTree(FrmDcmviewTree(), patientUid);
+    const bool downloadNeeded = LoadDicomTree(FrmDcmviewTree(), patientUid);
     // Without the download window the viewer opens at once and names what is missing.
-    if (FrmMainState::DownloadNeeded
+    if (downloadNeeded
         && OpenWindowByName(QStringLiteral("FrmDcmdownload"), main,
                             {{QStringLiteral("studyID"), QString::number(patientUid)},
                              {QStringLiteral("nextForm"), QStringLiteral("FrmDcmview")}}))

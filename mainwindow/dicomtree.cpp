@@ -1,7 +1,6 @@
 #include "dicomtree.h"
 
 #include "db.h"
-#include "frmmain.h"
 #include "icons.h"
 #include "ini.h"
 #include "msgbox.h"
@@ -34,17 +33,16 @@ bool Failed(const QueryResult &r, QWidget *owner)
 
 } // namespace
 
-void LoadDicomTree(TreeView *target, std::int64_t patientUid)
+bool LoadDicomTree(TreeView *target, std::int64_t patientUid)
 {
     if (!target)
-        return;
+        return false;
     QWidget *owner = target->window();
     TreeNodes &nodes = target->Nodes();
     nodes.Clear();
     const QString topKey = QStringLiteral("top") + QString::number(patientUid);
     if (Node *top = nodes.Add(topKey, QStringLiteral("图象信息"), 1))
         top->SetExpanded(true);
-    FrmMainState::DownloadNeeded = false;
     const QString imageDir =
         ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), ProgramFile(QStringLiteral("options.ini")));
 
@@ -54,7 +52,7 @@ void LoadDicomTree(TreeView *target, std::int64_t patientUid)
             QStringLiteral("select StudyInstanceUID,PatientID from Study where PatientUID = ?"),
             {QVariant(qlonglong(patientUid))});
         if (Failed(r, owner))
-            return;
+            return false;
         if (r.ok()) {
             studyUid = r.data->Fields(0).toString();
             patientId = TrimBlanks(r.data->Fields(1).toString());
@@ -66,7 +64,7 @@ void LoadDicomTree(TreeView *target, std::int64_t patientUid)
                            " order by SeriesInstanceUID"),
             {studyUid});
         if (Failed(r, owner))
-            return;
+            return false;
         if (r.ok())
             for (; !r.data->EOF_(); r.data->MoveNext()) {
                 Node *series = nodes.Add(topKey, tvwChild, QStringLiteral("root") + r.data->Fields(0).toString(),
@@ -80,10 +78,11 @@ void LoadDicomTree(TreeView *target, std::int64_t patientUid)
                        " order by SeriesInstanceUID,SOPInstanceUID"),
         {studyUid});
     if (Failed(r, owner) || !r.ok())
-        return;
+        return false;
     FolderInside folder;
     const bool folderFound = folder.open(imageDir, QStringList{patientId});
     std::int32_t n = 1;
+    bool missing = false;
     for (; !r.data->EOF_(); r.data->MoveNext()) {
         const QString sop = r.data->Fields(1).toString();
         const QString modality = r.data->Fields(2).toString();
@@ -91,10 +90,11 @@ void LoadDicomTree(TreeView *target, std::int64_t patientUid)
         if (nodes.Add(QStringLiteral("root") + r.data->Fields(0).toString(), tvwChild,
                       patientId + QLatin1Char('\\') + fileName, QStringLiteral("Image") + QString::number(n), 3))
             ++n;
-        if (!FrmMainState::DownloadNeeded
+        if (!missing
             && (!folderFound || folder.entry(fileName + QStringLiteral(".dcm")) != FolderEntry::File))
-            FrmMainState::DownloadNeeded = true;
+            missing = true;
     }
+    return missing;
 }
 
 QList<QIcon> DicomTreeImages()

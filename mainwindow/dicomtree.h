@@ -13,8 +13,9 @@
 class TreeView;
 
 // Clears `target` and fills it from the rows of Study, Series and dcmImage of
-// the patient (the first Study row only), and sets FrmMainState::DownloadNeeded
-// to whether an image file of the study is missing below [input] dir. A file
+// the patient (the first Study row only). Returns whether an image file of
+// the study is missing below [input] dir (the download window fetches it
+// before the tree's window is shown); false without a target. A file
 // whose path parts fail the path rules (a hostile PatientID, say) counts as
 // missing, and so does a name taken by something other than a file; so does
 // every file when [input] dir is empty or no folder. The patient folder is
@@ -23,7 +24,7 @@ class TreeView;
 // was added so far. An image row whose series has no node, or whose key is
 // already in the tree, gets no node of its own (its file is still tested);
 // the running number "Image" n counts the image nodes across all series.
-void LoadDicomTree(TreeView *target, std::int64_t patientUid);
+bool LoadDicomTree(TreeView *target, std::int64_t patientUid);
 
 // Blanks (spaces) off both ends, as the stored IDs are padded: a study's
 // PatientID names its folder only trimmed.

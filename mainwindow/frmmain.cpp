@@ -36,10 +36,6 @@
 #include <QScreen>
 #include <QUrl>
 
-namespace FrmMainState {
-bool DownloadNeeded = false;
-}
-
 namespace {
 QPointer<frmMain> g_mainForm;
 

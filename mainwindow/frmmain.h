@@ -20,12 +20,6 @@ class QLabel;
 class ImageList;
 class ucHvmenuBarV2;
 
-// Members of the window that outlive it (callers read them after it closed).
-namespace FrmMainState {
-// True when the last DICOM tree load found a file of the study missing locally.
-extern bool DownloadNeeded;
-}
-
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:

@@ -80,7 +80,7 @@ bool OwnsSelectedReport()
 }
 }  // namespace
 
-QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid)
+QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid, bool *downloadNeeded)
 {
     ReportRecord rec;
     const QueryResult read = LoadReportRecord(ctid, &rec);
@@ -112,14 +112,15 @@ QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid)
     bool ok = false;
     const qlonglong uid = rec.text(Obligate6).trimmed().toLongLong(&ok);
     const std::int64_t study = ok && uid > 0 ? uid : 0;
-    if (study > 0) {
-        LoadDicomTree(e->TreeView1, study);
-    } else {
-        FrmMainState::DownloadNeeded = false;
+    bool missing = false;
+    if (study > 0)
+        missing = LoadDicomTree(e->TreeView1, study);
+    else
         e->TreeView1->Nodes().Clear();
-    }
     if (patientUid)
         *patientUid = study;
+    if (downloadNeeded)
+        *downloadNeeded = missing;
 
     // Image references, then the pictures and their working files.
     for (int i = 0; i < kImageSlots; ++i) {
@@ -191,7 +192,8 @@ static void OpenSelectedReport(bool modify)
     }
     FreshEditor();
     std::int64_t study = 0;
-    const QueryResult r = FillReportEditor(Cell(Worklist::ReportColumn::ReportId), &study);
+    bool downloadNeeded = false;
+    const QueryResult r = FillReportEditor(Cell(Worklist::ReportColumn::ReportId), &study, &downloadNeeded);
     if (!r.ok()) {
         MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
         return;
@@ -207,7 +209,7 @@ static void OpenSelectedReport(bool modify)
             b->setEnabled(false);
     }
     SetMembers(QStringLiteral("0"), QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
-    ShowPreparedEditor(FrmMainState::DownloadNeeded, study);
+    ShowPreparedEditor(downloadNeeded, study);
 }
 
 void ViewReport() { OpenSelectedReport(false); }

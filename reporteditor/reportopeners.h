@@ -8,11 +8,13 @@
 
 // Reads report `ctid` and fills the editor (created and loaded on first
 // touch): the fields, the slots' references, pictures and working files, and
-// the study's tree when the report came from one (else DownloadNeeded is
-// False and the tree stays empty). The editor's baseline becomes the row.
-// On a failed read nothing is touched and the editor is not created; the
-// caller shows the result. `patientUid` receives the report's source study.
-QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid = nullptr);
+// the study's tree when the report came from one (else the tree stays empty).
+// The editor's baseline becomes the row. On a failed read nothing is touched
+// and the editor is not created; the caller shows the result. `patientUid`
+// receives the report's source study, `downloadNeeded` whether a file of its
+// tree is missing locally (false without a study).
+QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid = nullptr,
+                             bool *downloadNeeded = nullptr);
 
 // The editor's edit set-up: the 21 editable fields and Addpic enabled, New,
 // Modify, Delete and Print disabled.

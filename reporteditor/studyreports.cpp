@@ -106,13 +106,13 @@ void NewReportFromImage()
     e->SetFieldText(F::Text9, DateText(study.studyDate));
 
     // The tree ties the new report to the study: the save reads its top key.
-    LoadDicomTree(e->TreeView1, uid);
+    const bool downloadNeeded = LoadDicomTree(e->TreeView1, uid);
     EditorEditSetup();
     ClearImageCache();
     S::KeepStoredImage.fill(false);
     S::ForgetSource();
     SetMembers(QStringLiteral("insert"), QString());
-    ShowPreparedEditor(FrmMainState::DownloadNeeded, uid);
+    ShowPreparedEditor(downloadNeeded, uid);
 }
 
 void OpenReportFromImage()
@@ -120,7 +120,8 @@ void OpenReportFromImage()
     std::int64_t uid = 0;
     SelectedStudy(&uid);
     DropEditor();
-    const QueryResult r = FillReportEditor(Cell(Worklist::StudyColumn::ReportId));
+    bool downloadNeeded = false;
+    const QueryResult r = FillReportEditor(Cell(Worklist::StudyColumn::ReportId), nullptr, &downloadNeeded);
     if (!r.ok()) {
         SystemError(r);
         return;
@@ -129,7 +130,7 @@ void OpenReportFromImage()
     for (HvButton *b : {e->ButtnNew, e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
         b->setEnabled(false);
     SetMembers(QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
-    ShowPreparedEditor(FrmMainState::DownloadNeeded, uid);
+    ShowPreparedEditor(downloadNeeded, uid);
 }
 
 void ReportFromStudy()

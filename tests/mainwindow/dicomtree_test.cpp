@@ -1,7 +1,6 @@
 #include "db.h"
 #include "demofixture.h"
 #include "dicomtree.h"
-#include "frmmain.h"
 #include "ini.h"
 #include "msgbox.h"
 #include "treeview.h"
@@ -67,8 +66,7 @@ protected:
 TEST_F(DicomTreeTest, DemoStudyAndItsLocalFiles)
 {
     ScopedMsgBoxAnswers answers;
-    FrmMainState::DownloadNeeded = true;
-    LoadDicomTree(&tree, 1001);
+    bool downloadNeeded = LoadDicomTree(&tree, 1001);
     const QString s = kStudy1001;
     const QStringList expected{
         QStringLiteral(" > top1001 | 图象信息 | 1 | 1"),
@@ -82,21 +80,19 @@ TEST_F(DicomTreeTest, DemoStudyAndItsLocalFiles)
         QStringLiteral("root%1.2 > MR1001\\MR.%1.2.3 | Image6 | 3 | 0").arg(s),
     };
     EXPECT_EQ(shape(), expected);
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);   // no file is local yet
+    EXPECT_TRUE(downloadNeeded);   // no file is local yet
 
     putAllOf1001();
-    LoadDicomTree(&tree, 1001);
+    downloadNeeded = LoadDicomTree(&tree, 1001);
     EXPECT_EQ(shape(), expected);   // rebuilt, not added twice
-    EXPECT_FALSE(FrmMainState::DownloadNeeded);
+    EXPECT_FALSE(downloadNeeded);
 
     // One missing file anywhere; a folder in a file's place is no file.
     const QString last = dcm + QStringLiteral("/MR1001/MR.") + s + QStringLiteral(".2.3.dcm");
     ASSERT_TRUE(QFile::remove(last));
-    LoadDicomTree(&tree, 1001);
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    EXPECT_TRUE(LoadDicomTree(&tree, 1001));
     ASSERT_TRUE(QDir().mkpath(last));
-    LoadDicomTree(&tree, 1001);
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    EXPECT_TRUE(LoadDicomTree(&tree, 1001));
     EXPECT_TRUE(answers.requests().isEmpty());
 }
 
@@ -114,7 +110,7 @@ TEST_F(DicomTreeTest, LargePatientUidPaddedIdSeriesInTextOrderAndNumbersAcrossSe
     putFile(QStringLiteral("P 40000/MR.x.9.1.dcm"));
     putFile(QStringLiteral("P 40000/MR.x.10.1.dcm"));
     putFile(QStringLiteral("P 40000/MR.x.10.2.dcm"));
-    LoadDicomTree(&tree, 40000);
+    const bool downloadNeeded = LoadDicomTree(&tree, 40000);
     EXPECT_EQ(shape(), (QStringList{
                            QStringLiteral(" > top40000 | 图象信息 | 1 | 1"),
                            QStringLiteral("top40000 > rootx.10 | 序列 1 | 2 | 1"),
@@ -123,7 +119,7 @@ TEST_F(DicomTreeTest, LargePatientUidPaddedIdSeriesInTextOrderAndNumbersAcrossSe
                            QStringLiteral("rootx.10 > P 40000\\MR.x.10.2 | Image2 | 3 | 0"),
                            QStringLiteral("rootx.9 > P 40000\\MR.x.9.1 | Image3 | 3 | 0"),
                        }));
-    EXPECT_FALSE(FrmMainState::DownloadNeeded);
+    EXPECT_FALSE(downloadNeeded);
 }
 
 TEST_F(DicomTreeTest, HostilePatientIdCountsAsMissingAndReachesNoOtherFile)
@@ -136,10 +132,10 @@ TEST_F(DicomTreeTest, HostilePatientIdCountsAsMissingAndReachesNoOtherFile)
     QFile outside(QFileInfo(dcm).path() + QStringLiteral("/MR.h.1.1.dcm"));
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.close();
-    LoadDicomTree(&tree, 50000);
+    bool downloadNeeded = LoadDicomTree(&tree, 50000);
     ASSERT_EQ(tree.Nodes().Count(), 3);
     EXPECT_EQ(tree.Nodes().Item(3)->Key(), QStringLiteral("..\\MR.h.1.1"));
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    EXPECT_TRUE(downloadNeeded);
 
     // A Modality holding separators is refused the same way, although the
     // naive path dir/P5/MR/../MR.h.1.1.dcm names a file that exists.
@@ -147,35 +143,33 @@ TEST_F(DicomTreeTest, HostilePatientIdCountsAsMissingAndReachesNoOtherFile)
     exec(QStringLiteral("update dcmImage set Modality = 'MR/../MR' where StudyInstanceUID = 'h'"));
     putFile(QStringLiteral("P5/MR/x"));
     putFile(QStringLiteral("P5/MR.h.1.1.dcm"));
-    LoadDicomTree(&tree, 50000);
+    downloadNeeded = LoadDicomTree(&tree, 50000);
     EXPECT_EQ(tree.Nodes().Item(3)->Key(), QStringLiteral("P5\\MR/../MR.h.1.1"));
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    EXPECT_TRUE(downloadNeeded);
 }
 
 TEST_F(DicomTreeTest, NoStudyOrphanImagesAndEmptyFolderSetting)
 {
     // No Study row: the top node only, nothing to download.
-    LoadDicomTree(&tree, 99);
+    bool downloadNeeded = LoadDicomTree(&tree, 99);
     EXPECT_EQ(shape(), QStringList{QStringLiteral(" > top99 | 图象信息 | 1 | 1")});
-    EXPECT_FALSE(FrmMainState::DownloadNeeded);
+    EXPECT_FALSE(downloadNeeded);
 
     // An image whose series has no row gets no node but its file is still needed.
     exec(QStringLiteral("insert into dcmImage (SOPInstanceUID, SeriesInstanceUID, StudyInstanceUID, Modality)"
                         " values ('orphan', 'nosuch', ?, 'MR')"),
          {kStudy1001});
     putAllOf1001();
-    LoadDicomTree(&tree, 1001);
+    downloadNeeded = LoadDicomTree(&tree, 1001);
     EXPECT_EQ(tree.Nodes().Count(), 9);
     EXPECT_EQ(tree.Nodes().Item(9)->Text(), QStringLiteral("Image6"));
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    EXPECT_TRUE(downloadNeeded);
     putFile(QStringLiteral("MR1001/MR.orphan.dcm"));
-    LoadDicomTree(&tree, 1001);
-    EXPECT_FALSE(FrmMainState::DownloadNeeded);
+    EXPECT_FALSE(LoadDicomTree(&tree, 1001));
 
     // An empty [input] dir finds no local file.
     WriteIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), db.file(QStringLiteral("options.ini")));
-    LoadDicomTree(&tree, 1001);
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    EXPECT_TRUE(LoadDicomTree(&tree, 1001));
 }
 
 // The last image's local name in each state it can be found in: only a file,
@@ -209,8 +203,7 @@ TEST_F(DicomTreeTest, EveryLocalStateOfAnImageFile)
         putAllOf1001();
         ASSERT_TRUE(QFile::remove(last));
         row.put();
-        LoadDicomTree(&tree, 1001);
-        EXPECT_EQ(FrmMainState::DownloadNeeded, row.needed);
+        EXPECT_EQ(LoadDicomTree(&tree, 1001), row.needed);
     }
 
     // The patient folder itself: a link to a folder inside is followed, one
@@ -219,13 +212,11 @@ TEST_F(DicomTreeTest, EveryLocalStateOfAnImageFile)
     const QString moved = dcm + QStringLiteral("/moved");
     ASSERT_TRUE(QDir().rename(dcm + QStringLiteral("/MR1001"), moved));
     ASSERT_TRUE(QFile::link(moved, dcm + QStringLiteral("/MR1001")));
-    LoadDicomTree(&tree, 1001);
-    EXPECT_FALSE(FrmMainState::DownloadNeeded);
+    EXPECT_FALSE(LoadDicomTree(&tree, 1001));
     ASSERT_TRUE(QFile::remove(dcm + QStringLiteral("/MR1001")));
     ASSERT_TRUE(QDir().rename(moved, outside.filePath(QStringLiteral("MR1001"))));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("MR1001")), dcm + QStringLiteral("/MR1001")));
-    LoadDicomTree(&tree, 1001);
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    EXPECT_TRUE(LoadDicomTree(&tree, 1001));
 }
 
 TEST_F(DicomTreeTest, PatientUidsPast2To31)
@@ -234,16 +225,15 @@ TEST_F(DicomTreeTest, PatientUidsPast2To31)
     exec(QStringLiteral("insert into Series (SeriesInstanceUID, ReferencedStudyComponent, SeriesNumber) values ('big.1', 'big', 1)"));
     exec(QStringLiteral("insert into dcmImage (SOPInstanceUID, SeriesInstanceUID, StudyInstanceUID, Modality)"
                         " values ('big.1.1', 'big.1', 'big', 'MR')"));
-    LoadDicomTree(&tree, 3000000000LL);
+    const bool downloadNeeded = LoadDicomTree(&tree, 3000000000LL);
     EXPECT_EQ(shape(), (QStringList{
                            QStringLiteral(" > top3000000000 | 图象信息 | 1 | 1"),
                            QStringLiteral("top3000000000 > rootbig.1 | 序列 1 | 2 | 1"),
                            QStringLiteral("rootbig.1 > PB\\MR.big.1.1 | Image1 | 3 | 0"),
                        }));
-    EXPECT_TRUE(FrmMainState::DownloadNeeded);
+    EXPECT_TRUE(downloadNeeded);
     putFile(QStringLiteral("PB/MR.big.1.1.dcm"));
-    LoadDicomTree(&tree, 3000000000LL);
-    EXPECT_FALSE(FrmMainState::DownloadNeeded);
+    EXPECT_FALSE(LoadDicomTree(&tree, 3000000000LL));
 }
 
 TEST_F(DicomTreeTest, QueryFailureIsShownAndEndsTheLoad)
@@ -251,14 +241,13 @@ TEST_F(DicomTreeTest, QueryFailureIsShownAndEndsTheLoad)
     putAllOf1001();
     exec(QStringLiteral("drop table dcmImage"));
     ScopedMsgBoxAnswers answers;
-    FrmMainState::DownloadNeeded = true;
-    LoadDicomTree(&tree, 1001);
+    const bool downloadNeeded = LoadDicomTree(&tree, 1001);
     ASSERT_EQ(answers.requests().size(), 1);
     EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
     EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
     EXPECT_FALSE(answers.requests()[0].text.isEmpty());
     EXPECT_EQ(tree.Nodes().Count(), 3);   // the top node and the two series
-    EXPECT_FALSE(FrmMainState::DownloadNeeded);
+    EXPECT_FALSE(downloadNeeded);
 }
 
 } // namespace
