@@ -1,11 +1,11 @@
 #include "basedatadialogs.h"
 
-#include "frmmain.h"
 #include "maincommands.h"
 #include "picturebox.h"
 #include "twips.h"
 #include "useraccountstore.h"
 #include "vbcolor.h"
+#include "worklistselection.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -300,12 +300,14 @@ void FrmJCdoctor::AddValues(bool insert, QStringList *columns, DbParams *values)
 void InstallBaseDataCommands()
 {
     auto dictionary = [](Dictionary which) {
-        return [which] { ShowListEditDialog(new DictionaryDialog(which, MainForm())); };
+        return [which](WorklistSelection &list) { ShowListEditDialog(new DictionaryDialog(which, list.Window())); };
     };
     SetMainCommandHandler(MainCommand::Departments, dictionary(Dictionary::Departments));
     SetMainCommandHandler(MainCommand::ScanTechniques, dictionary(Dictionary::ScanTechniques));
     SetMainCommandHandler(MainCommand::ScanSequences, dictionary(Dictionary::ScanSequences));
     SetMainCommandHandler(MainCommand::ContrastAgents, dictionary(Dictionary::ContrastAgents));
-    SetMainCommandHandler(MainCommand::RequestingDoctors, [] { ShowListEditDialog(new FrmJCbgdc(MainForm())); });
-    SetMainCommandHandler(MainCommand::UserAccounts, [] { ShowListEditDialog(new FrmJCdoctor(MainForm())); });
+    SetMainCommandHandler(MainCommand::RequestingDoctors,
+                          [](WorklistSelection &list) { ShowListEditDialog(new FrmJCbgdc(list.Window())); });
+    SetMainCommandHandler(MainCommand::UserAccounts,
+                          [](WorklistSelection &list) { ShowListEditDialog(new FrmJCdoctor(list.Window())); });
 }

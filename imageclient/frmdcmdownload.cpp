@@ -2,7 +2,6 @@
 
 #include "db.h"
 #include "dicomtree.h"
-#include "frmmain.h"
 #include "frmjcpzdcm.h"
 #include "ini.h"
 #include "maincommands.h"
@@ -12,6 +11,7 @@
 #include "pathrules.h"
 #include "twips.h"
 #include "vbcolor.h"
+#include "worklistselection.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -367,5 +367,6 @@ void InstallImageDownloadCommands()
             FrmDcmdownloadState::nextForm = args.value(QStringLiteral("nextForm")).toString();
         ShowFrmDcmdownload(owner);
     });
-    SetMainCommandHandler(MainCommand::ImageServerSettings, [] { ShowFrmJCpzdcm(MainForm()); });
+    SetMainCommandHandler(MainCommand::ImageServerSettings,
+                          [](WorklistSelection &list) { ShowFrmJCpzdcm(list.Window()); });
 }

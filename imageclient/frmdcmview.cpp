@@ -1,8 +1,6 @@
 #include "frmdcmview.h"
 
 #include "dicomtree.h"
-#include "flexgrid.h"
-#include "frmmain.h"
 #include "ini.h"
 #include "maincommands.h"
 #include "msgbox.h"
@@ -11,7 +9,7 @@
 #include "twips.h"
 #include "vbcolor.h"
 #include "viewerpanel.h"
-#include "worklist.h"
+#include "worklistselection.h"
 
 #include <QPointer>
 
@@ -81,10 +79,10 @@ void FrmDcmview::DrawViewerFrame()
     SetWindowBackColor(this, ThemePanelBackColor);
 }
 
-FrmDcmview *FrmDcmviewForm()
+FrmDcmview *FrmDcmviewForm(QWidget *parent)
 {
     if (!Instance())
-        Instance() = new FrmDcmview(MainForm());
+        Instance() = new FrmDcmview(parent);
     return Instance();
 }
 
@@ -107,20 +105,20 @@ void ShowFrmDcmview(QWidget *owner)
     form->exec();
 }
 
-void BrowseImages()
+void BrowseImages(WorklistSelection &list)
 {
-    frmMain *main = MainForm();
+    QWidget *owner = list.Window();
     std::int64_t patientUid = 0;
-    if (!ReceivedStudySelected(QStringLiteral("错误")) || !SelectedPatientUid(&patientUid))
+    if (!ReceivedStudySelected(list, QStringLiteral("错误")) || !SelectedPatientUid(list, &patientUid))
         return;
-    const bool downloadNeeded = LoadDicomTree(FrmDcmviewTree(), patientUid);
+    const bool downloadNeeded = LoadDicomTree(FrmDcmviewForm(owner)->Panel->TreeView1(), patientUid);
     // Without the download window the viewer opens at once and names what is missing.
     if (downloadNeeded
-        && OpenWindowByName(QStringLiteral("FrmDcmdownload"), main,
+        && OpenWindowByName(QStringLiteral("FrmDcmdownload"), owner,
                             {{QStringLiteral("studyID"), QString::number(patientUid)},
                              {QStringLiteral("nextForm"), QStringLiteral("FrmDcmview")}}))
         return;
-    ShowFrmDcmview(main);
+    ShowFrmDcmview(owner);
 }
 
 void InstallImageClientCommands()

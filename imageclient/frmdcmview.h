@@ -8,6 +8,7 @@
 class DicomViewPanel;
 class PictureBox;
 class TreeView;
+class WorklistSelection;
 
 class FrmDcmview : public QDialog {
     Q_OBJECT
@@ -25,8 +26,8 @@ public:
     DicomViewPanel *Panel = nullptr;
 };
 
-// The loaded window, created and loaded on first use.
-FrmDcmview *FrmDcmviewForm();
+// The loaded window, created (over `parent`) and loaded on first use.
+FrmDcmview *FrmDcmviewForm(QWidget *parent = nullptr);
 bool FrmDcmviewLoaded();
 // Its series tree (reaching it loads the window).
 TreeView *FrmDcmviewTree();
@@ -37,4 +38,4 @@ void ShowFrmDcmview(QWidget *owner);
 // hand-off registry and the main window's browse action (buttnPicview_Click).
 void InstallImageClientCommands();
 // The browse action on the selected row of the received-study list.
-void BrowseImages();
+void BrowseImages(WorklistSelection &list);

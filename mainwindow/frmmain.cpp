@@ -26,6 +26,7 @@
 #include "ucHvmenuBarV2.h"
 #include "vbcolor.h"
 #include "windowparts.h"
+#include "worklistselection.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -53,29 +54,53 @@ enum Command {
 
 frmMain *MainForm() { return g_mainForm.data(); }
 
-bool ReceivedStudySelected(const QString &emptyListTitle)
-{
-    frmMain *main = MainForm();
-    MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
-    if (!grid || Worklist::IsEmptyList(*grid)) {
-        MsgBox(QStringLiteral("当前图像接收列表为空，操作取消"), Msg::OKOnly | Msg::Critical, emptyListTitle, main);
-        return false;
-    }
-    if (grid->Row() == 0) {
-        MsgBox(QStringLiteral("请选择相关图像记录再进行此操作"), Msg::OKOnly | Msg::Critical, QStringLiteral("提示"), main);
-        return false;
-    }
-    return true;
-}
+namespace {
+// The window's grid and date picker as the list its commands are handed.
+class MainWindowList final : public WorklistSelection {
+public:
+    explicit MainWindowList(frmMain *main) : WorklistSelection(main), main_(main) {}
 
-bool SelectedPatientUid(std::int64_t *uid)
-{
-    frmMain *main = MainForm();
-    MSHFlexGrid *grid = main ? main->MSHFlexGrid1 : nullptr;
-    bool ok = false;
-    *uid = grid ? grid->TextMatrix(grid->RowSel(), Worklist::StudyColumn::PatientUid).trimmed().toLongLong(&ok) : 0;
-    return ok;
-}
+    QWidget *Window() const override { return main_; }
+    bool IsEmpty() const override { return Worklist::IsEmptyList(*Grid()); }
+    int CurrentRow() const override { return Grid()->Row(); }
+    QString SelectedCell(int column) const override { return Grid()->TextMatrix(Grid()->RowSel(), column); }
+    QDate Day() const override { return main_->DTPicker1->Value(); }
+
+    void ShowDay(const QDate &day) override
+    {
+        main_->DTPicker1->SetValue(day);
+        main_->ReloadList();
+    }
+    void RemoveSelectedRow() override { Worklist::RemoveListRow(*Grid(), Grid()->RowSel()); }
+    void AppendReport(const QStringList &cells) override { Worklist::AppendListRow(*Grid(), cells); }
+    void RefreshSelectedRow(const QMap<int, QString> &cells) override
+    {
+        const int row = Grid()->RowSel();
+        for (auto cell = cells.cbegin(); cell != cells.cend(); ++cell)
+            Grid()->SetTextMatrix(row, cell.key(), cell.value());
+    }
+    void ShowSelectedStudyReport(const QString &ctid) override
+    {
+        const int row = Grid()->RowSel();
+        Grid()->SetTextMatrix(row, Worklist::StudyColumn::State,
+                              ctid.isEmpty() ? QStringLiteral("新") : QStringLiteral("完成"));
+        Grid()->SetTextMatrix(row, Worklist::StudyColumn::ReportId, ctid);
+    }
+    void ShowAppointmentsReported(const QStringList &appointmentIds, bool reported) override
+    {
+        MSHFlexGrid *grid = Grid();
+        for (int row = grid->FixedRows(); row < grid->Rows(); ++row)
+            if (appointmentIds.contains(grid->TextMatrix(row, Worklist::AppointmentColumn::AppointmentId)))
+                grid->SetTextMatrix(row, Worklist::AppointmentColumn::State,
+                                    reported ? QStringLiteral("完成") : QString());
+    }
+
+private:
+    MSHFlexGrid *Grid() const { return main_->MSHFlexGrid1; }
+
+    frmMain *main_;
+};
+}  // namespace
 
 void OpenMainWindow()
 {
@@ -105,6 +130,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     MSHFlexGrid1->SetSelectionMode(MSHFlexGrid::flexSelectionByRow);
     MSHFlexGrid1->move(Twips(2505), Twips(1000));
     connect(MSHFlexGrid1, &MSHFlexGrid::MouseUp, this, &frmMain::MSHFlexGrid1_MouseUp);
+    selection_ = new MainWindowList(this);
 
     BuildStatusBar(client);
     BuildMenus();
@@ -687,33 +713,33 @@ void frmMain::MSHFlexGrid1_MouseUp(int button, int /*shift*/, int x, int y)
 void frmMain::Run(int command)
 {
     switch (command) {
-    case CmdNewReport: RunMainCommand(MainCommand::NewReport); break;
-    case CmdViewReport: RunMainCommand(MainCommand::ViewReport); break;
-    case CmdModifyReport: RunMainCommand(MainCommand::ModifyReport); break;
-    case CmdDeleteReport: RunMainCommand(MainCommand::DeleteReport); break;
-    case CmdPrintReport: RunMainCommand(MainCommand::PrintReport); break;
-    case CmdBrowseImages: RunMainCommand(MainCommand::BrowseImages); break;
-    case CmdDeleteImage: RunMainCommand(MainCommand::DeleteImage); break;
-    case CmdReportFromStudy: RunMainCommand(MainCommand::ReportFromStudy); break;
-    case CmdNewFromAppointment: RunMainCommand(MainCommand::NewReportFromAppointment); break;
+    case CmdNewReport: RunMainCommand(MainCommand::NewReport, *selection_); break;
+    case CmdViewReport: RunMainCommand(MainCommand::ViewReport, *selection_); break;
+    case CmdModifyReport: RunMainCommand(MainCommand::ModifyReport, *selection_); break;
+    case CmdDeleteReport: RunMainCommand(MainCommand::DeleteReport, *selection_); break;
+    case CmdPrintReport: RunMainCommand(MainCommand::PrintReport, *selection_); break;
+    case CmdBrowseImages: RunMainCommand(MainCommand::BrowseImages, *selection_); break;
+    case CmdDeleteImage: RunMainCommand(MainCommand::DeleteImage, *selection_); break;
+    case CmdReportFromStudy: RunMainCommand(MainCommand::ReportFromStudy, *selection_); break;
+    case CmdNewFromAppointment: RunMainCommand(MainCommand::NewReportFromAppointment, *selection_); break;
     case CmdRefresh: ButtnRefresh_Click(); break;
-    case CmdFind: RunMainCommand(MainCommand::ReportQuery); break;
-    case CmdGraph: RunMainCommand(MainCommand::Statistics); break;
-    case CmdImageServer: RunMainCommand(MainCommand::ImageServerSettings); break;
-    case CmdUsers: RunMainCommand(MainCommand::UserAccounts); break;
-    case CmdDepartments: RunMainCommand(MainCommand::Departments); break;
-    case CmdDoctors: RunMainCommand(MainCommand::RequestingDoctors); break;
-    case CmdTechniques: RunMainCommand(MainCommand::ScanTechniques); break;
-    case CmdSequences: RunMainCommand(MainCommand::ScanSequences); break;
-    case CmdContrast: RunMainCommand(MainCommand::ContrastAgents); break;
-    case CmdItemCaptions: RunMainCommand(MainCommand::ReportItemCaptions); break;
+    case CmdFind: RunMainCommand(MainCommand::ReportQuery, *selection_); break;
+    case CmdGraph: RunMainCommand(MainCommand::Statistics, *selection_); break;
+    case CmdImageServer: RunMainCommand(MainCommand::ImageServerSettings, *selection_); break;
+    case CmdUsers: RunMainCommand(MainCommand::UserAccounts, *selection_); break;
+    case CmdDepartments: RunMainCommand(MainCommand::Departments, *selection_); break;
+    case CmdDoctors: RunMainCommand(MainCommand::RequestingDoctors, *selection_); break;
+    case CmdTechniques: RunMainCommand(MainCommand::ScanTechniques, *selection_); break;
+    case CmdSequences: RunMainCommand(MainCommand::ScanSequences, *selection_); break;
+    case CmdContrast: RunMainCommand(MainCommand::ContrastAgents, *selection_); break;
+    case CmdItemCaptions: RunMainCommand(MainCommand::ReportItemCaptions, *selection_); break;
     case CmdSystemSettings: ShowFrmJCpz(this); break;
     case CmdPrintSettings: OpenPrintSettings(); break;
     case CmdPassword: ShowFrmPassword(this); break;
-    case CmdParts: RunMainCommand(MainCommand::ExaminationParts); break;
-    case CmdPartClasses: RunMainCommand(MainCommand::PartClasses); break;
+    case CmdParts: RunMainCommand(MainCommand::ExaminationParts, *selection_); break;
+    case CmdPartClasses: RunMainCommand(MainCommand::PartClasses, *selection_); break;
     case CmdTemplates: OpenTemplateManager(); break;
-    case CmdPhrases: RunMainCommand(MainCommand::PhraseBank); break;
+    case CmdPhrases: RunMainCommand(MainCommand::PhraseBank, *selection_); break;
     case CmdAbout: ShowFrmAbout(this); break;
     case CmdHelp: ShowHelp(); break;
     case CmdSkin1: SwitchSkin(1); break;
@@ -732,13 +758,13 @@ void frmMain::OpenPrintSettings()
                Msg::OKOnly | Msg::Critical, QStringLiteral("错误"), this);
         return;
     }
-    RunMainCommand(MainCommand::PrintSettings);
+    RunMainCommand(MainCommand::PrintSettings, *selection_);
 }
 
 void frmMain::OpenTemplateManager()
 {
     // The manager's opener sets up its buttons for maintenance (see maincommands.h).
-    RunMainCommand(MainCommand::TemplateManager);
+    RunMainCommand(MainCommand::TemplateManager, *selection_);
 }
 
 void frmMain::Relogin()

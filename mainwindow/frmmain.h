@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QVector>
-#include <cstdint>
 
 #include "worklist.h"
 
@@ -19,6 +18,7 @@ class QLabel;
 #include <QMenu>
 class ImageList;
 class ucHvmenuBarV2;
+class WorklistSelection;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -59,6 +59,9 @@ public:
     QVector<QMenu *> TopMenus() const { return topMenus_; }
     // The pop-up menu last shown over the grid (tests).
     QMenu *LastPopup() const { return lastPopup_; }
+    // The list as the commands are handed it: the grid's selected row, the
+    // day of the date picker, and the changes the features make to the list.
+    WorklistSelection &Selection() const { return *selection_; }
 
     // --- procedures ------------------------------------------------------
     void ApplyTheme();
@@ -105,20 +108,12 @@ private:
     QHash<QString, QAction *> actions_;
     QHash<QString, HvButton *> buttons_;
     QPointer<QMenu> lastPopup_;
+    WorklistSelection *selection_ = nullptr;
     bool unloaded_ = false;
 };
 
 // The loaded main window, or null.
 frmMain *MainForm();
-
-// The checks every action on a received study makes: an empty list
-// ("当前图像接收列表为空，操作取消", error icon, `emptyListTitle`: browsing says
-// "错误", the other actions "提示") or no selected row ("请选择相关图像记录再进行此操作",
-// error icon, "提示") is reported and gives false.
-bool ReceivedStudySelected(const QString &emptyListTitle);
-// The selected received study's PatientUID (column 0 of the selected row);
-// false when it is no 32-bit whole number.
-bool SelectedPatientUid(std::int64_t *uid);
 
 // Creates, loads and shows the main window (after a successful log-in).
 void OpenMainWindow();

@@ -1,7 +1,10 @@
 #include "maincommands.h"
 
 #include <QHash>
+#include <QPointer>
 #include <array>
+
+#include "worklistselection.h"
 
 namespace {
 std::array<MainCommandHandler, static_cast<size_t>(MainCommand::Count)> &Handlers()
@@ -18,13 +21,13 @@ void SetMainCommandHandler(MainCommand command, MainCommandHandler handler)
 
 bool HasMainCommandHandler(MainCommand command) { return static_cast<bool>(Handlers()[static_cast<size_t>(command)]); }
 
-bool RunMainCommand(MainCommand command)
+bool RunMainCommand(MainCommand command, WorklistSelection &list)
 {
     // A copy: the opener may replace itself while it runs.
     MainCommandHandler handler = Handlers()[static_cast<size_t>(command)];
     if (!handler)
         return false;
-    handler();
+    handler(list);
     return true;
 }
 
@@ -54,4 +57,19 @@ bool OpenWindowByName(const QString &designName, QWidget *owner, const WindowArg
         return false;
     opener(owner, args);
     return true;
+}
+
+namespace {
+const QString kWorklistArg = QStringLiteral("Worklist");
+}  // namespace
+
+void SetWorklistArg(WindowArgs *args, WorklistSelection *list)
+{
+    // Held weakly: the window handed it on may outlive the list.
+    args->insert(kWorklistArg, QVariant::fromValue(QPointer<QObject>(list)));
+}
+
+WorklistSelection *WorklistArg(const WindowArgs &args)
+{
+    return qobject_cast<WorklistSelection *>(args.value(kWorklistArg).value<QPointer<QObject>>().data());
 }

@@ -2,12 +2,14 @@
 // Commands of the main window that open the windows of other subsystems. The
 // subsystem that owns a window installs its opener here (usually from the
 // program's start-up); a command without an opener does nothing. The main
-// window has already applied its own checks (rights, enabling) when it runs one.
+// window has already applied its own checks (rights, enabling) when it runs
+// one, and hands it its list: the selected row, and the window to show over.
 #include <QString>
 #include <QVariantHash>
 #include <functional>
 
 class QWidget;
+class WorklistSelection;
 
 enum class MainCommand {
     NewReport,                 // NewReport: empty new report in the editor
@@ -38,13 +40,13 @@ enum class MainCommand {
     Count
 };
 
-using MainCommandHandler = std::function<void()>;
+using MainCommandHandler = std::function<void(WorklistSelection &list)>;
 
 // Installs (or with an empty function removes) the opener of a command.
 void SetMainCommandHandler(MainCommand command, MainCommandHandler handler);
 bool HasMainCommandHandler(MainCommand command);
-// Runs the opener; false when none is installed.
-bool RunMainCommand(MainCommand command);
+// Runs the opener on `list`; false when none is installed.
+bool RunMainCommand(MainCommand command, WorklistSelection &list);
 
 // Windows handed on by their design name, exact case: "DataRecord" (the report
 // editor), "FrmDcmview" (the viewer), "FrmDcmdownload" (the download window).
@@ -63,3 +65,8 @@ bool HasWindowOpener(const QString &designName);
 // Runs the opener of the name; false, and nothing opens, when no opener is
 // installed under exactly that name.
 bool OpenWindowByName(const QString &designName, QWidget *owner = nullptr, const WindowArgs &args = {});
+
+// The list a window is opened from, handed on in its `args` ("Worklist").
+void SetWorklistArg(WindowArgs *args, WorklistSelection *list);
+// That list; null when none was handed on or it is gone.
+WorklistSelection *WorklistArg(const WindowArgs &args);

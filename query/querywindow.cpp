@@ -9,12 +9,12 @@
 #include "loginstate.h"
 #include "maincommands.h"
 #include "fonts.h"
-#include "frmmain.h"
 #include "icons.h"
 #include "twips.h"
 #include "msgbox.h"
 #include "reportopeners.h"
 #include "windowparts.h"
+#include "worklistselection.h"
 
 void QueryDialog::keyPressEvent(QKeyEvent *event)
 {
@@ -77,6 +77,6 @@ void ViewFoundReport(QWidget *owner, const QString &reportId)
 
 void InstallQueryCommands()
 {
-    SetMainCommandHandler(MainCommand::ReportQuery, [] { ShowFrmfind(MainForm()); });
-    SetMainCommandHandler(MainCommand::Statistics, [] { ShowFrmHv(MainForm()); });
+    SetMainCommandHandler(MainCommand::ReportQuery, [](WorklistSelection &list) { ShowFrmfind(list.Window()); });
+    SetMainCommandHandler(MainCommand::Statistics, [](WorklistSelection &list) { ShowFrmHv(list.Window()); });
 }

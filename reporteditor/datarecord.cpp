@@ -15,9 +15,7 @@
 #include "dicomtree.h"
 #include "dictionarystore.h"
 #include "dicomviewer.h"
-#include "flexgrid.h"
 #include "fonts.h"
-#include "frmmain.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
 #include "icons.h"
@@ -38,12 +36,13 @@
 #include "useraccountstore.h"
 #include "windowparts.h"
 #include "vbcolor.h"
-#include "worklist.h"
+#include "workliststore.h"
 
 namespace DataRecordState {
 QString Savebj;
 QString UpdateId;
 bool UpdateTable = false;
+QPointer<WorklistSelection> List;
 int CurrentPage = 0;
 QString DicomFolder;
 QString MachineName;
@@ -68,6 +67,7 @@ void Reset()
     Savebj.clear();
     UpdateId.clear();
     UpdateTable = false;
+    List = nullptr;
     CurrentPage = 0;
     DicomFolder.clear();
     MachineName.clear();
@@ -1110,23 +1110,17 @@ void DataRecord::ButtnDel_Click()
     if (!DeleteReportRows(S::UpdateId, &appointments))
         return;
 
-    frmMain *main = MainForm();
-    if (S::UpdateTable && main) {
-        MSHFlexGrid *grid = main->MSHFlexGrid1;
-        const int row = grid->RowSel();
+    if (S::UpdateTable && S::List) {
         switch (Mmain::ListMode) {
         case Worklist::Reports:
-            Worklist::RemoveListRow(*grid, row);
+            S::List->RemoveSelectedRow();
             break;
         case Worklist::ReceivedStudies:
-            grid->SetTextMatrix(row, Worklist::StudyColumn::State, QStringLiteral("新"));
-            grid->SetTextMatrix(row, Worklist::StudyColumn::ReportId, QString());
+            S::List->ShowSelectedStudyReport(QString());
             break;
         case Worklist::Appointments:
             // The appointment is open again.
-            for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
-                if (appointments.contains(grid->TextMatrix(r, Worklist::AppointmentColumn::AppointmentId)))
-                    grid->SetTextMatrix(r, Worklist::AppointmentColumn::State, QString());
+            S::List->ShowAppointmentsReported(appointments, false);
             break;
         default:
             break;
@@ -1266,10 +1260,9 @@ void DataRecord::ButtnSave_Click()
 
 void DataRecord::ApplyGridAfterSave(bool inserted, const SaveOutcome &out, const ReportFields &f)
 {
-    frmMain *main = MainForm();
-    if (!S::UpdateTable || !main)
+    WorklistSelection *list = S::List;
+    if (!S::UpdateTable || !list)
         return;
-    MSHFlexGrid *grid = main->MSHFlexGrid1;
     // The report list's cells that the editor's fields give; the report date
     // and the id are set once, when the row joins the list.
     namespace R = Worklist::ReportColumn;
@@ -1291,29 +1284,25 @@ void DataRecord::ApplyGridAfterSave(bool inserted, const SaveOutcome &out, const
                 cells[cell.column] = cell.text;
             cells[R::ReportDate] = TodayText();
             cells[R::ReportId] = QString::number(out.ctid);
-            Worklist::AppendListRow(*grid, cells);
+            list->AppendReport(cells);
             break;
         }
         case Worklist::ReceivedStudies:
-            if (out.studyLinked) {
-                grid->SetTextMatrix(grid->RowSel(), Worklist::StudyColumn::State, QStringLiteral("完成"));
-                grid->SetTextMatrix(grid->RowSel(), Worklist::StudyColumn::ReportId, QString::number(out.ctid));
-            }
+            if (out.studyLinked)
+                list->ShowSelectedStudyReport(QString::number(out.ctid));
             break;
         case Worklist::Appointments:
             if (out.appointmentLinked)
-                for (int row = grid->FixedRows(); row < grid->Rows(); ++row)
-                    if (grid->TextMatrix(row, Worklist::AppointmentColumn::AppointmentId)
-                        == S::SourceAppointmentId.trimmed())
-                        grid->SetTextMatrix(row, Worklist::AppointmentColumn::State, QStringLiteral("完成"));
+                list->ShowAppointmentsReported({S::SourceAppointmentId.trimmed()}, true);
             break;
         default:
             break;
         }
     } else if (Mmain::ListMode == Worklist::Reports) {
-        const int row = grid->RowSel();
+        QMap<int, QString> refreshed;
         for (const auto &cell : fieldCells)
-            grid->SetTextMatrix(row, cell.column, cell.text);
+            refreshed.insert(cell.column, cell.text);
+        list->RefreshSelectedRow(refreshed);
     }
 }
 

@@ -5,6 +5,7 @@
 // members, and show it modal with ShowDataRecord(). Its members live outside
 // the widget and keep their values after it closes.
 #include <QDialog>
+#include <QPointer>
 #include <QVector>
 #include <array>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "reportrecord.h"
 #include "reportstore.h"
 #include "templatehandoff.h"
+#include "worklistselection.h"
 
 class ComboBox;
 class DicomViewer;
@@ -29,6 +31,9 @@ namespace DataRecordState {
 extern QString Savebj;         // "insert" or "update"
 extern QString UpdateId;       // ctid of the report shown; "" for an unsaved one
 extern bool UpdateTable;       // opened from the main window's list
+// That list: its rows follow the editor's saves and deletes while UpdateTable
+// holds (null: gone, or never handed).
+extern QPointer<WorklistSelection> List;
 extern int CurrentPage;        // 0 report information, 1 images
 extern QString DicomFolder;    // options.ini [input] dir, read at load
 extern QString MachineName;    // options.ini [system] machine, read at load

@@ -1,23 +1,18 @@
 #include "previewopener.h"
 
+#include <QPointer>
+
 #include "datarecord.h"
-#include "flexgrid.h"
-#include "frmmain.h"
 #include "frmreport.h"
 #include "maincommands.h"
-#include "worklist.h"
+#include "worklistselection.h"
 
-QString PreviewReportId(const QString &openStatus)
+QString PreviewReportId(const QString &openStatus, const WorklistSelection *list)
 {
     if (openStatus == QLatin1String("datarecord"))
         return DataRecordState::UpdateIdout();
-    if (openStatus == QLatin1String("frmmain")) {
-        const frmMain *main = MainForm();
-        if (!main || !main->MSHFlexGrid1)
-            return QString();
-        const MSHFlexGrid *grid = main->MSHFlexGrid1;
-        return grid->TextMatrix(grid->RowSel(), Worklist::ReportColumn::ReportId);
-    }
+    if (openStatus == QLatin1String("frmmain"))
+        return list ? list->SelectedCell(Worklist::ReportColumn::ReportId) : QString();
     return QString();
 }
 
@@ -25,6 +20,7 @@ void InstallReportPreviewOpener()
 {
     SetWindowOpener(QStringLiteral("Frmreport"), [](QWidget *owner, const WindowArgs &args) {
         const QString status = args.value(QStringLiteral("OpenStatus")).toString();
-        ShowFrmreport(owner, status, [status] { return PreviewReportId(status); });
+        const QPointer<WorklistSelection> list = WorklistArg(args);
+        ShowFrmreport(owner, status, [status, list] { return PreviewReportId(status, list.data()); });
     });
 }

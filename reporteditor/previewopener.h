@@ -4,10 +4,14 @@
 // of the report to show comes from the opener's side.
 #include <QString>
 
-// "frmmain": the main window's selected report row, column 10 ("序号", the
-// report's ctid); "datarecord": the editor's UpdateIdout; else "".
-QString PreviewReportId(const QString &openStatus);
+class WorklistSelection;
+
+// "frmmain": the selected report row of `list`, column 10 ("序号", the
+// report's ctid; "" without a list); "datarecord": the editor's UpdateIdout;
+// else "".
+QString PreviewReportId(const QString &openStatus, const WorklistSelection *list);
 
 // Installs the "Frmreport" window opener: the preview shown modal over its
-// owner, reading its report id with PreviewReportId.
+// owner, reading its report id with PreviewReportId from the list handed on
+// in its arguments.
 void InstallReportPreviewOpener();

@@ -6,10 +6,7 @@
 #include "clock.h"
 #include "combobox.h"
 #include "datarecord.h"
-#include "datepicker.h"
 #include "dicomtree.h"
-#include "flexgrid.h"
-#include "frmmain.h"
 #include "hvbutton.h"
 #include "hvtextbox.h"
 #include "loginstate.h"
@@ -18,32 +15,19 @@
 #include "reportprinter.h"
 #include "studyreports.h"
 #include "treeview.h"
-#include "worklist.h"
+#include "worklistselection.h"
 
 namespace {
 namespace S = DataRecordState;
 using F = EditorField;
 
-MSHFlexGrid *Grid()
-{
-    frmMain *main = MainForm();
-    return main ? main->MSHFlexGrid1 : nullptr;
-}
-
 // True (after its message) when the list shows nothing to act on.
-bool ListIsEmpty(const QString &message)
+bool ListIsEmpty(const WorklistSelection &list, const QString &message)
 {
-    MSHFlexGrid *grid = Grid();
-    if (grid && !Worklist::IsEmptyList(*grid))
+    if (!list.IsEmpty())
         return false;
     MsgBox(message, Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
     return true;
-}
-
-QString Cell(int col)
-{
-    MSHFlexGrid *grid = Grid();
-    return grid ? grid->TextMatrix(grid->RowSel(), col) : QString();
 }
 
 // Every opener starts from the editor's design state.
@@ -53,30 +37,23 @@ void FreshEditor()
         delete DataRecordForm();
 }
 
-void SetMembers(const QString &page, const QString &savebj, const QString &updateId)
-{
-    S::SetViewSytle(page);
-    S::UpdateTable = true;
-    S::Savebj = savebj;
-    S::UpdateId = updateId;
-}
-
 // A new report in edit mode, its four slots free, tied to no row but the
 // appointment it was started from (if any); then shown.
-void StartNewReport(const QString &appointmentId)
+void StartNewReport(WorklistSelection &list, const QString &appointmentId)
 {
     EditorEditSetup();
     ImageSlotUsed.fill(false);
     S::KeepStoredImage.fill(false);
     S::ForgetSource();
     S::SourceAppointmentId = appointmentId;
-    SetMembers(QStringLiteral("0"), QStringLiteral("insert"), QString());
-    ShowPreparedEditor(false, 0);
+    SetEditorMembers(list, QStringLiteral("0"), QStringLiteral("insert"), QString());
+    ShowPreparedEditor(list.Window(), false, 0);
 }
 
-bool OwnsSelectedReport()
+bool OwnsSelectedReport(const WorklistSelection &list)
 {
-    return Mmain::UserRights[2] || Mmain::CurrentUserName == Cell(Worklist::ReportColumn::ReportDoctor);
+    return Mmain::UserRights[2]
+           || Mmain::CurrentUserName == list.SelectedCell(Worklist::ReportColumn::ReportDoctor);
 }
 }  // namespace
 
@@ -156,8 +133,6 @@ QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid, bool
     return read;
 }
 
-QString SelectedWorklistCell(int col) { return Cell(col); }
-
 void EditorEditSetup()
 {
     DataRecord *e = DataRecordForm();
@@ -167,9 +142,17 @@ void EditorEditSetup()
         b->setEnabled(false);
 }
 
-void ShowPreparedEditor(bool downloadNeeded, std::int64_t studyId)
+void SetEditorMembers(WorklistSelection &list, const QString &page, const QString &savebj, const QString &updateId)
 {
-    QWidget *owner = MainForm();
+    S::SetViewSytle(page);
+    S::UpdateTable = true;
+    S::List = &list;
+    S::Savebj = savebj;
+    S::UpdateId = updateId;
+}
+
+void ShowPreparedEditor(QWidget *owner, bool downloadNeeded, std::int64_t studyId)
+{
     if (downloadNeeded
         && OpenWindowByName(QStringLiteral("FrmDcmdownload"), owner,
                             {{QStringLiteral("studyID"), QString::number(studyId)},
@@ -180,12 +163,12 @@ void ShowPreparedEditor(bool downloadNeeded, std::int64_t studyId)
 }
 
 // Opens the selected report of list 1 for viewing or changing.
-static void OpenSelectedReport(bool modify)
+static void OpenSelectedReport(WorklistSelection &list, bool modify)
 {
-    if (ListIsEmpty(modify ? QStringLiteral("当前数据记录为空，不能进行修改操作")
-                           : QStringLiteral("当前数据记录为空，不能进行查看操作")))
+    if (ListIsEmpty(list, modify ? QStringLiteral("当前数据记录为空，不能进行修改操作")
+                                 : QStringLiteral("当前数据记录为空，不能进行查看操作")))
         return;
-    if (modify && !OwnsSelectedReport()) {
+    if (modify && !OwnsSelectedReport(list)) {
         MsgBox(QStringLiteral("你没有修改其他人所建报告的权限，操作取消"), Msg::OKOnly | Msg::Information,
                QStringLiteral("提示"));
         return;
@@ -193,7 +176,8 @@ static void OpenSelectedReport(bool modify)
     FreshEditor();
     std::int64_t study = 0;
     bool downloadNeeded = false;
-    const QueryResult r = FillReportEditor(Cell(Worklist::ReportColumn::ReportId), &study, &downloadNeeded);
+    const QueryResult r =
+        FillReportEditor(list.SelectedCell(Worklist::ReportColumn::ReportId), &study, &downloadNeeded);
     if (!r.ok()) {
         MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
         return;
@@ -208,82 +192,79 @@ static void OpenSelectedReport(bool modify)
         for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
             b->setEnabled(false);
     }
-    SetMembers(QStringLiteral("0"), QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
-    ShowPreparedEditor(downloadNeeded, study);
+    SetEditorMembers(list, QStringLiteral("0"), QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
+    ShowPreparedEditor(list.Window(), downloadNeeded, study);
 }
 
-void ViewReport() { OpenSelectedReport(false); }
+void ViewReport(WorklistSelection &list) { OpenSelectedReport(list, false); }
 
-void ModifyReport() { OpenSelectedReport(true); }
+void ModifyReport(WorklistSelection &list) { OpenSelectedReport(list, true); }
 
-void NewReport()
+void NewReport(WorklistSelection &list)
 {
-    frmMain *main = MainForm();
-    if (main && main->DTPicker1->Value() != CurrentDate()) {
-        main->DTPicker1->SetValue(CurrentDate());
-        main->ReloadList();
-    }
+    if (list.Day() != CurrentDate())
+        list.ShowDay(CurrentDate());
     FreshEditor();
     DataRecordForm();
-    StartNewReport(QString());
+    StartNewReport(list, QString());
 }
 
-void NewReportFromAppointment()
+void NewReportFromAppointment(WorklistSelection &list)
 {
     if (!Mmain::UserRights[1]) {
         MsgBox(QStringLiteral("你没有新建报告的权限，操作取消"), Msg::OKOnly | Msg::Information, QStringLiteral("提示"));
         return;
     }
-    if (ListIsEmpty(QStringLiteral("当前数据记录为空，不能进行新建报告操作")))
+    if (ListIsEmpty(list, QStringLiteral("当前数据记录为空，不能进行新建报告操作")))
         return;
     FreshEditor();
     DataRecord *e = DataRecordForm();
     namespace A = Worklist::AppointmentColumn;
-    const QString age = Cell(A::Age);
+    const auto cell = [&list](int column) { return list.SelectedCell(column); };
+    const QString age = cell(A::Age);
     const struct {
         F field;
         QString text;
     } fill[] = {
-        {F::Text1, Cell(A::ExamNumber)},
-        {F::Text2, Cell(A::PatientName)},
-        {F::Text3, Cell(A::Sex)},
+        {F::Text1, cell(A::ExamNumber)},
+        {F::Text2, cell(A::PatientName)},
+        {F::Text3, cell(A::Sex)},
         {F::Text4, age.left(std::max<int>(0, age.size() - 1))},
         {F::ComboAge, age.right(age.isEmpty() ? 0 : 1)},
-        {F::Text17, Cell(A::Bed)},
-        {F::Text6, Cell(A::Department)},
-        {F::Text8, Cell(A::InpatientNumber)},
-        {F::Text18, Cell(A::OutpatientNumber)},
-        {F::Text5, Cell(A::Contact)},
-        {F::Text13, Cell(A::Fee)},
-        {F::Text7, Cell(A::RequestingDoctor)},
+        {F::Text17, cell(A::Bed)},
+        {F::Text6, cell(A::Department)},
+        {F::Text8, cell(A::InpatientNumber)},
+        {F::Text18, cell(A::OutpatientNumber)},
+        {F::Text5, cell(A::Contact)},
+        {F::Text13, cell(A::Fee)},
+        {F::Text7, cell(A::RequestingDoctor)},
     };
     for (const auto &f : fill)
         e->SetFieldText(f.field, f.text);
-    StartNewReport(Cell(A::AppointmentId).trimmed());
+    StartNewReport(list, cell(A::AppointmentId).trimmed());
 }
 
-void DeleteReport()
+void DeleteReport(WorklistSelection &list)
 {
-    if (ListIsEmpty(QStringLiteral("当前数据记录为空，不能进行删除操作")))
+    if (ListIsEmpty(list, QStringLiteral("当前数据记录为空，不能进行删除操作")))
         return;
-    if (!OwnsSelectedReport()) {
+    if (!OwnsSelectedReport(list)) {
         MsgBox(QStringLiteral("你没有删除其他人所建报告的权限，操作取消"), Msg::OKOnly | Msg::Information,
                QStringLiteral("提示"));
         return;
     }
-    if (MsgBox(QStringLiteral("你将删除MR号为 ") + Cell(Worklist::ReportColumn::ExamNumber)
+    if (MsgBox(QStringLiteral("你将删除MR号为 ") + list.SelectedCell(Worklist::ReportColumn::ExamNumber)
                    + QStringLiteral(" 的报告,删除后将不能恢复,请确认是否删除?"),
                Msg::OKCancel, QStringLiteral("提示"))
         != Msg::OK)
         return;
-    if (!DeleteReportRows(Cell(Worklist::ReportColumn::ReportId)))
+    if (!DeleteReportRows(list.SelectedCell(Worklist::ReportColumn::ReportId)))
         return;
-    MSHFlexGrid *grid = Grid();
-    Worklist::RemoveListRow(*grid, grid->RowSel());
+    list.RemoveSelectedRow();
     ImageSlotUsed.fill(false);
 }
 
-void PrintReport()
+void PrintReport(WorklistSelection &list)
 {
     if (InstalledPrinters().isEmpty()) {
         // A printing service that does not answer lists no printer either.
@@ -291,12 +272,13 @@ void PrintReport()
                QStringLiteral("提示"));
         return;
     }
-    MSHFlexGrid *grid = Grid();
-    if (!grid || Worklist::IsEmptyList(*grid)) {
+    if (list.IsEmpty()) {
         MsgBox(QStringLiteral("当前记录集为空，没有需要打印的报告"), Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
         return;
     }
-    OpenWindowByName(QStringLiteral("Frmreport"), MainForm(), {{QStringLiteral("OpenStatus"), QStringLiteral("frmmain")}});
+    WindowArgs args{{QStringLiteral("OpenStatus"), QStringLiteral("frmmain")}};
+    SetWorklistArg(&args, &list);
+    OpenWindowByName(QStringLiteral("Frmreport"), list.Window(), args);
 }
 
 void InstallReportEditorCommands()

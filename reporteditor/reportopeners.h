@@ -6,6 +6,9 @@
 
 #include "db.h"
 
+class QWidget;
+class WorklistSelection;
+
 // Reads report `ctid` and fills the editor (created and loaded on first
 // touch): the fields, the slots' references, pictures and working files, and
 // the study's tree when the report came from one (else the tree stays empty).
@@ -20,20 +23,23 @@ QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid = nul
 // Modify, Delete and Print disabled.
 void EditorEditSetup();
 
-// Shows the prepared editor: through the download window when files of the
-// study are missing, else at once; both through the window hand-off.
-void ShowPreparedEditor(bool downloadNeeded, std::int64_t studyId);
+// The editor's members as an opener on `list` sets them: the page ("0"
+// report information, "1" images), Savebj, UpdateId, and the list whose rows
+// its saves and deletes bring up to date.
+void SetEditorMembers(WorklistSelection &list, const QString &page, const QString &savebj, const QString &updateId);
 
-// The text of column `col` in the selected row of the main window's list
-// ("" without a main window).
-QString SelectedWorklistCell(int col);
+// Shows the prepared editor over `owner`: through the download window when
+// files of the study are missing, else at once; both through the window
+// hand-off.
+void ShowPreparedEditor(QWidget *owner, bool downloadNeeded, std::int64_t studyId);
 
-void ViewReport();
-void ModifyReport();
-void NewReport();
-void NewReportFromAppointment();
-void DeleteReport();
-void PrintReport();
+// The report list's actions on its selected row.
+void ViewReport(WorklistSelection &list);
+void ModifyReport(WorklistSelection &list);
+void NewReport(WorklistSelection &list);
+void NewReportFromAppointment(WorklistSelection &list);
+void DeleteReport(WorklistSelection &list);
+void PrintReport(WorklistSelection &list);
 
 // Installs the six actions on the main window's commands and the editor's
 // opener "DataRecord" in the window hand-off.

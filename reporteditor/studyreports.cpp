@@ -6,26 +6,17 @@
 #include "combobox.h"
 #include "datarecord.h"
 #include "dicomtree.h"
-#include "flexgrid.h"
-#include "frmmain.h"
 #include "hvbutton.h"
 #include "maincommands.h"
 #include "msgbox.h"
 #include "reportopeners.h"
 #include "studystore.h"
-#include "worklist.h"
+#include "worklistselection.h"
+#include "workliststore.h"
 
 namespace {
 namespace S = DataRecordState;
 using F = EditorField;
-
-QString Cell(int col) { return SelectedWorklistCell(col); }
-
-MSHFlexGrid *Grid() { return MainForm() ? MainForm()->MSHFlexGrid1 : nullptr; }
-
-bool SelectedStudy(std::int64_t *uid) { return SelectedPatientUid(uid); }
-
-bool StudySelected() { return ReceivedStudySelected(QStringLiteral("提示")); }
 
 void SystemError(const QueryResult &r)
 {
@@ -38,14 +29,6 @@ void DropEditor()
 {
     if (DataRecordLoaded())
         delete DataRecordForm();
-}
-
-void SetMembers(const QString &savebj, const QString &updateId)
-{
-    S::SetViewSytle(QStringLiteral("1"));
-    S::UpdateTable = true;
-    S::Savebj = savebj;
-    S::UpdateId = updateId;
 }
 }  // namespace
 
@@ -82,10 +65,10 @@ void StudyAgeText(const QString &age, QString *number, QString *unit)
     *number = QString::number(static_cast<qlonglong>(std::trunc(value)));
 }
 
-void NewReportFromImage()
+void NewReportFromImage(WorklistSelection &list)
 {
     std::int64_t uid = 0;
-    if (!SelectedStudy(&uid))
+    if (!SelectedPatientUid(list, &uid))
         return;
     ReceivedStudy study;
     const QueryResult r = ReadReceivedStudy(uid, &study);
@@ -111,17 +94,18 @@ void NewReportFromImage()
     ClearImageCache();
     S::KeepStoredImage.fill(false);
     S::ForgetSource();
-    SetMembers(QStringLiteral("insert"), QString());
-    ShowPreparedEditor(downloadNeeded, uid);
+    SetEditorMembers(list, QStringLiteral("1"), QStringLiteral("insert"), QString());
+    ShowPreparedEditor(list.Window(), downloadNeeded, uid);
 }
 
-void OpenReportFromImage()
+void OpenReportFromImage(WorklistSelection &list)
 {
     std::int64_t uid = 0;
-    SelectedStudy(&uid);
+    SelectedPatientUid(list, &uid);
     DropEditor();
     bool downloadNeeded = false;
-    const QueryResult r = FillReportEditor(Cell(Worklist::StudyColumn::ReportId), nullptr, &downloadNeeded);
+    const QueryResult r =
+        FillReportEditor(list.SelectedCell(Worklist::StudyColumn::ReportId), nullptr, &downloadNeeded);
     if (!r.ok()) {
         SystemError(r);
         return;
@@ -129,40 +113,39 @@ void OpenReportFromImage()
     DataRecord *e = DataRecordForm();
     for (HvButton *b : {e->ButtnNew, e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
         b->setEnabled(false);
-    SetMembers(QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
-    ShowPreparedEditor(downloadNeeded, uid);
+    SetEditorMembers(list, QStringLiteral("1"), QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
+    ShowPreparedEditor(list.Window(), downloadNeeded, uid);
 }
 
-void ReportFromStudy()
+void ReportFromStudy(WorklistSelection &list)
 {
-    if (!StudySelected())
+    if (!ReceivedStudySelected(list, QStringLiteral("提示")))
         return;
-    const QString state = Cell(Worklist::StudyColumn::State);
+    const QString state = list.SelectedCell(Worklist::StudyColumn::State);
     if (state == QStringLiteral("新"))
-        NewReportFromImage();
+        NewReportFromImage(list);
     else if (state == QStringLiteral("完成"))
-        OpenReportFromImage();
+        OpenReportFromImage(list);
 }
 
-void DeleteImage()
+void DeleteImage(WorklistSelection &list)
 {
-    if (!StudySelected())
+    if (!ReceivedStudySelected(list, QStringLiteral("提示")))
         return;
-    if (MsgBox(QStringLiteral("你将删除编号为") + Cell(Worklist::StudyColumn::PatientUid)
+    if (MsgBox(QStringLiteral("你将删除编号为") + list.SelectedCell(Worklist::StudyColumn::PatientUid)
                    + QStringLiteral("的DICOM图像,请确认是否删除?"),
                Msg::YesNo | Msg::Information, QStringLiteral("提示"))
         != Msg::Yes)
         return;
     std::int64_t uid = 0;
-    if (!SelectedStudy(&uid))
+    if (!SelectedPatientUid(list, &uid))
         return;
     const QueryResult r = Worklist::DeleteReceivedStudy(uid);
     if (!r.ok()) {
         SystemError(r);
         return;
     }
-    MSHFlexGrid *grid = Grid();
-    Worklist::RemoveListRow(*grid, grid->RowSel());
+    list.RemoveSelectedRow();
 }
 
 void InstallStudyReportCommands()

@@ -4,7 +4,6 @@
 #include "flexgrid.h"
 #include "fonts.h"
 #include "formskin.h"
-#include "frmmain.h"
 #include "hvbutton.h"
 #include "linecontrol.h"
 #include "listeditdialog.h"
@@ -18,6 +17,7 @@
 #include "theme.h"
 #include "treeview.h"
 #include "twips.h"
+#include "worklistselection.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -675,7 +675,8 @@ void OpenTemplateFromReport(QWidget *owner, const QString &checkname, const QStr
 
 void InstallTemplateManagerOpeners()
 {
-    SetMainCommandHandler(MainCommand::TemplateManager, [] { OpenTemplateManager(MainForm()); });
+    SetMainCommandHandler(MainCommand::TemplateManager,
+                          [](WorklistSelection &list) { OpenTemplateManager(list.Window()); });
     SetWindowOpener(QStringLiteral("FrmMBmanager"), [](QWidget *owner, const WindowArgs &args) {
         const auto arg = [&args](const char *name) { return args.value(QString::fromLatin1(name)).toString(); };
         if (arg("Savebj") == QLatin1String("insert"))

@@ -1,9 +1,9 @@
 #include "templatedialogs.h"
 
-#include "frmmain.h"
 #include "frmmbmanager.h"
 #include "maincommands.h"
 #include "templatestore.h"
+#include "worklistselection.h"
 
 namespace {
 ListEditDescription PartDescription()
@@ -117,9 +117,13 @@ Frmbgxm::Frmbgxm(QWidget *parent) : ListEditDialog(CaptionDescription(), parent)
 
 void InstallTemplateCommands()
 {
-    SetMainCommandHandler(MainCommand::ExaminationParts, [] { ShowListEditDialog(new FrmMBpart(MainForm())); });
-    SetMainCommandHandler(MainCommand::PartClasses, [] { ShowListEditDialog(new FrmMBassort(MainForm())); });
-    SetMainCommandHandler(MainCommand::PhraseBank, [] { ShowListEditDialog(new Frmck(MainForm())); });
-    SetMainCommandHandler(MainCommand::ReportItemCaptions, [] { ShowListEditDialog(new Frmbgxm(MainForm())); });
+    SetMainCommandHandler(MainCommand::ExaminationParts,
+                          [](WorklistSelection &list) { ShowListEditDialog(new FrmMBpart(list.Window())); });
+    SetMainCommandHandler(MainCommand::PartClasses,
+                          [](WorklistSelection &list) { ShowListEditDialog(new FrmMBassort(list.Window())); });
+    SetMainCommandHandler(MainCommand::PhraseBank,
+                          [](WorklistSelection &list) { ShowListEditDialog(new Frmck(list.Window())); });
+    SetMainCommandHandler(MainCommand::ReportItemCaptions,
+                          [](WorklistSelection &list) { ShowListEditDialog(new Frmbgxm(list.Window())); });
     InstallTemplateManagerOpeners();
 }

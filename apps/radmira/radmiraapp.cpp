@@ -14,6 +14,7 @@
 #include "startup.h"
 #include "templatedialogs.h"
 #include "windowparts.h"
+#include "worklistselection.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -34,7 +35,7 @@ void AssembleRadmira()
     InstallImageClientCommands();
     InstallImageDownloadCommands();
     // The main window has counted the printers; its command ignores Bset.
-    SetMainCommandHandler(MainCommand::PrintSettings, [] { ShowFrmprintset(MainForm()); });
+    SetMainCommandHandler(MainCommand::PrintSettings, [](WorklistSelection &list) { ShowFrmprintset(list.Window()); });
     InstallQueryCommands();
     SetMainWindowOpener([] { OpenMainWindow(); });
 }

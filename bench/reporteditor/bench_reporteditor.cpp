@@ -196,7 +196,7 @@ int main(int argc, char **argv)
     const double residentAtStart = ResidentMb();
     bool bareOk = true;
     for (int r = 0; r < rounds; ++r) {
-        RunMainCommand(MainCommand::NewReport);
+        RunMainCommand(MainCommand::NewReport, MainForm()->Selection());
         DataRecord *e = DataRecordForm();
         e->SetFieldText(EditorField::Text1, QStringLiteral("MR7001"));
         e->SetFieldText(EditorField::Text2, QStringLiteral("新病人"));
@@ -211,7 +211,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         e->ButtnSave_Click();
-        RunMainCommand(MainCommand::ViewReport);   // the new row is selected
+        RunMainCommand(MainCommand::ViewReport, MainForm()->Selection());   // the new row is selected
         QCoreApplication::processEvents();
         perRound << t.nsecsElapsed() / 1e6;
 

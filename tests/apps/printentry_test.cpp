@@ -133,7 +133,7 @@ TEST_F(PrintEntryTest, EveryEntrySaysTheServiceCannotBeReached)
         std::function<void()> action;
         QStringList expected;
     } entries[] = {
-        {"Radmira 打印报告", [] { RunMainCommand(MainCommand::PrintReport); }, {unreachable}},
+        {"Radmira 打印报告", [] { RunMainCommand(MainCommand::PrintReport, MainForm()->Selection()); }, {unreachable}},
         {"Radmira 设置 → 打印选项设置",
          [] { MainForm()->Action(QStringLiteral("打印纸张设置"))->trigger(); },
          {unreachable}},

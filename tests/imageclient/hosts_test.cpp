@@ -11,6 +11,7 @@
 #include "hvbutton.h"
 #include "loginstate.h"
 #include "maincommands.h"
+#include "memoryworklist.h"
 #include "msgbox.h"
 #include "picturebox.h"
 #include "reportopeners.h"
@@ -99,7 +100,8 @@ protected:
 TEST_F(HostsTest, BrowseGoesThroughTheDownloadWindowOnlyWhenFilesAreMissing)
 {
     // Nothing listed: browsing says so under "错误" (the other study actions say "提示").
-    RunMainCommand(MainCommand::BrowseImages);
+    MemoryWorklist nothing;
+    RunMainCommand(MainCommand::BrowseImages, nothing);
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("当前图像接收列表为空，操作取消"));
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("错误"));
@@ -108,7 +110,7 @@ TEST_F(HostsTest, BrowseGoesThroughTheDownloadWindowOnlyWhenFilesAreMissing)
 
     Open(2);
     ASSERT_TRUE(Select(0, QStringLiteral("1001")));
-    RunMainCommand(MainCommand::BrowseImages);
+    RunMainCommand(MainCommand::BrowseImages, MainForm()->Selection());
     ASSERT_EQ(downloads_.size(), 1);
     EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), QStringLiteral("1001"));
     EXPECT_EQ(downloads_[0].value(QStringLiteral("nextForm")).toString(), QStringLiteral("FrmDcmview"));
@@ -126,7 +128,7 @@ TEST_F(HostsTest, BrowseGoesThroughTheDownloadWindowOnlyWhenFilesAreMissing)
         shown = form->Panel->ezDICOMX1()->DicomFileName();
         form->close();
     });
-    RunMainCommand(MainCommand::BrowseImages);
+    RunMainCommand(MainCommand::BrowseImages, MainForm()->Selection());
     EXPECT_EQ(downloads_.size(), 1);   // nothing to fetch: the viewer at once
     EXPECT_EQ(nodes, 9);
     EXPECT_EQ(shown, ImageFile(2, 1));
@@ -135,7 +137,7 @@ TEST_F(HostsTest, BrowseGoesThroughTheDownloadWindowOnlyWhenFilesAreMissing)
 
     // No row selected.
     MainForm()->MSHFlexGrid1->SetRow(0);
-    RunMainCommand(MainCommand::BrowseImages);
+    RunMainCommand(MainCommand::BrowseImages, MainForm()->Selection());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("请选择相关图像记录再进行此操作"));
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("提示"));
@@ -149,7 +151,7 @@ TEST_F(HostsTest, BrowseReachesAStudyPast2To31)
                    {big.toLongLong()});
     Open(2);
     ASSERT_TRUE(Select(0, big));
-    RunMainCommand(MainCommand::BrowseImages);
+    RunMainCommand(MainCommand::BrowseImages, MainForm()->Selection());
     ASSERT_EQ(downloads_.size(), 1);
     EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), big);
     EXPECT_EQ(FrmDcmviewTree()->Nodes().Item(1)->Key(), QStringLiteral("top") + big);

@@ -20,6 +20,7 @@
 #include "theme.h"
 #include "twips.h"
 #include "ucHvmenuBarV2.h"
+#include "worklistselection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -532,7 +533,7 @@ TEST_F(MainWindowTest, PrintSettingsNeedAPrinter)
 {
     frmMain *w = Open(kAll, 2);
     int opened = 0;
-    SetMainCommandHandler(MainCommand::PrintSettings, [&] { ++opened; });
+    SetMainCommandHandler(MainCommand::PrintSettings, [&](WorklistSelection &) { ++opened; });
     SetTestPrinters(QStringList());
     w->Action(QStringLiteral("打印纸张设置"))->trigger();
     ASSERT_EQ(answers_.requests().size(), 1);
@@ -571,7 +572,12 @@ TEST_F(MainWindowTest, EntriesRunTheirOperations)
     frmMain *w = Open(kAll, 1);
     for (const Entry &e : entries) {
         int runs = 0;
-        SetMainCommandHandler(e.command, [&] { ++runs; });
+        // Each command is handed the window's own list.
+        SetMainCommandHandler(e.command, [&](WorklistSelection &list) {
+            ++runs;
+            EXPECT_EQ(&list, &w->Selection()) << e.name;
+            EXPECT_EQ(list.Window(), w) << e.name;
+        });
         w->BtnList_Click(e.list);
         QString name = QString::fromUtf8(e.name);
         if (HvButton *b = w->Button(name))

@@ -12,6 +12,7 @@
 #include "frmhv.h"
 #include "gridfaces.h"
 #include "hvbutton.h"
+#include "memoryworklist.h"
 #include "pdfprobe.h"
 #include "picturebox.h"
 #include "queryfixture.h"
@@ -449,7 +450,8 @@ TEST_F(FrmHvTest, MainCommandsOpenBothWindowsModalAndMaximised)
             }
         });
         poll.start(20);
-        EXPECT_TRUE(RunMainCommand(c.command));
+        MemoryWorklist noList;
+        EXPECT_TRUE(RunMainCommand(c.command, noList));
         EXPECT_EQ(opened, QString::fromLatin1(c.name));
         EXPECT_TRUE(maximised);
         EXPECT_TRUE(modal);

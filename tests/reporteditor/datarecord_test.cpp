@@ -84,6 +84,8 @@ protected:
         return MainForm();
     }
     MSHFlexGrid *Grid() { return MainForm()->MSHFlexGrid1; }
+    // The list the main window hands its commands.
+    WorklistSelection &List() { return MainForm()->Selection(); }
     // Selects the list row whose column `col` reads `text`; false if none.
     bool Select(int col, const QString &text)
     {
@@ -189,7 +191,7 @@ TEST_F(EditorTest, ViewAndModifyFillTheEditor)
     ExecuteSql(QStringLiteral("update MR_reports set times=12.5, age=1.5 where ctid=2"));
     Open(1, QStringLiteral("王建国"), kAll);
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     ASSERT_EQ(shown_, 1);
     EXPECT_TRUE(downloads_.isEmpty());
     DataRecord *e = DataRecordForm();
@@ -212,7 +214,7 @@ TEST_F(EditorTest, ViewAndModifyFillTheEditor)
     EXPECT_EQ(S::CurrentPage, 0);
     EXPECT_EQ(e->TreeView1->Nodes().Count(), 0);
 
-    RunMainCommand(MainCommand::ModifyReport);
+    RunMainCommand(MainCommand::ModifyReport, List());
     e = DataRecordForm();
     EXPECT_TRUE(e->EditMode());
     EXPECT_FALSE(e->Text12->isEnabled());
@@ -234,7 +236,7 @@ TEST_F(EditorTest, OwnerTestEmptyListsAndAReportDeletedMeanwhile)
         answers_.clear();
         shown_ = 0;
         ASSERT_TRUE(Select(10, QString::fromLatin1(c.ctid)));
-        RunMainCommand(MainCommand::ModifyReport);
+        RunMainCommand(MainCommand::ModifyReport, List());
         EXPECT_EQ(shown_, c.allowed ? 1 : 0) << c.ctid;
         if (!c.allowed) {
             ASSERT_EQ(answers_.requests().size(), 1);
@@ -244,7 +246,7 @@ TEST_F(EditorTest, OwnerTestEmptyListsAndAReportDeletedMeanwhile)
         // Delete from the list refuses the same reports.
         answers_.clear();
         answers_.push(Msg::Cancel);
-        RunMainCommand(MainCommand::DeleteReport);
+        RunMainCommand(MainCommand::DeleteReport, List());
         ASSERT_EQ(answers_.requests().size(), 1);
         EXPECT_EQ(answers_.requests()[0].text == QStringLiteral("你没有删除其他人所建报告的权限，操作取消"), !c.allowed);
     }
@@ -256,7 +258,7 @@ TEST_F(EditorTest, OwnerTestEmptyListsAndAReportDeletedMeanwhile)
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
     answers_.clear();
     shown_ = 0;
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("没有符合条件的数据返回"));
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("系统错误"));
@@ -277,7 +279,7 @@ TEST_F(EditorTest, OwnerTestEmptyListsAndAReportDeletedMeanwhile)
                            Empty{MainCommand::DeleteReport, "当前数据记录为空，不能进行删除操作"},
                            Empty{MainCommand::PrintReport, "当前记录集为空，没有需要打印的报告"}}) {
         answers_.clear();
-        RunMainCommand(c.command);
+        RunMainCommand(c.command, List());
         ASSERT_EQ(answers_.requests().size(), 1) << c.text;
         EXPECT_EQ(answers_.requests()[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("错误"));
@@ -288,7 +290,7 @@ TEST_F(EditorTest, OwnerTestEmptyListsAndAReportDeletedMeanwhile)
     MainForm()->DTPicker1->SetValue(QDate(2001, 1, 1));
     MainForm()->ReloadList();
     answers_.clear();
-    RunMainCommand(MainCommand::NewReportFromAppointment);
+    RunMainCommand(MainCommand::NewReportFromAppointment, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("当前数据记录为空，不能进行新建报告操作"));
     EXPECT_FALSE(DataRecordLoaded());
@@ -304,7 +306,7 @@ TEST_F(EditorTest, AStudyReportGoesThroughTheDownloadWindowWithItsPatientUid)
     ExecuteSql(QStringLiteral("update MR_reports set obligate6=40000 where ctid=2"));
     Open(1);
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     EXPECT_EQ(shown_, 0);
     ASSERT_EQ(downloads_.size(), 1);
     EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), QStringLiteral("40000"));
@@ -315,7 +317,7 @@ TEST_F(EditorTest, AStudyReportGoesThroughTheDownloadWindowWithItsPatientUid)
 
     // Without a download window the editor is shown at once.
     SetWindowOpener(QStringLiteral("FrmDcmdownload"), nullptr);
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     EXPECT_EQ(shown_, 1);
 }
 
@@ -327,7 +329,7 @@ TEST_F(EditorTest, ImagesAndReferencesOfAStoredReport)
     Open(1);
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
     ImageSlotUsed = {true, true, true, true};
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("图像数据调入出错，一副图象未能打开"));
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("提示"));
@@ -350,7 +352,7 @@ TEST_F(EditorTest, AnImageThatCannotBeWrittenIsKeptBySaves)
     QDir().mkpath(ImageWorkingFile(1));
     Open(1, QStringLiteral("王建国"));
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
-    RunMainCommand(MainCommand::ModifyReport);
+    RunMainCommand(MainCommand::ModifyReport, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_TRUE(answers_.requests()[0].text.contains(QStringLiteral("报告图像1")));
     EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, true, false, false}));
@@ -375,7 +377,7 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     // List 1, new report: stored, added as the selected last row.
     Open(1);
     const int rowsBefore = Grid()->Rows();
-    RunMainCommand(MainCommand::NewReport);
+    RunMainCommand(MainCommand::NewReport, List());
     DataRecord *e = DataRecordForm();
     EXPECT_TRUE(e->EditMode());
     EXPECT_EQ(S::Savebj, QStringLiteral("insert"));
@@ -415,7 +417,7 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     MainForm()->BtnList_Click(3);
     ASSERT_TRUE(Select(2, QStringLiteral("MR0003")));
     const QString yyid = Grid()->TextMatrix(Grid()->RowSel(), 1);
-    RunMainCommand(MainCommand::NewReportFromAppointment);
+    RunMainCommand(MainCommand::NewReportFromAppointment, List());
     e = DataRecordForm();
     EXPECT_EQ(e->Text1->Text(), QStringLiteral("MR0003"));
     EXPECT_EQ(e->Text4->Text(), QStringLiteral("35"));
@@ -448,6 +450,7 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     EditorEditSetup();
     S::Savebj = QStringLiteral("insert");
     S::UpdateTable = true;
+    S::List = &List();
     FillValid(e);
     e->ButtnSave_Click();
     EXPECT_EQ(Text(QStringLiteral("select Status from Study where PatientUID=1001")), S::UpdateId);
@@ -463,7 +466,7 @@ TEST_F(EditorTest, NewReportBringsTheListBackToToday)
     MainForm()->DTPicker1->SetValue(QDate(2001, 1, 1));
     MainForm()->ReloadList();
     ASSERT_TRUE(Worklist::IsEmptyList(*Grid()));
-    RunMainCommand(MainCommand::NewReport);
+    RunMainCommand(MainCommand::NewReport, List());
     EXPECT_EQ(MainForm()->DTPicker1->Value(), CurrentDate());
     EXPECT_EQ(Grid()->Rows(), 4);   // today's three demo reports
     EXPECT_EQ(shown_, 1);
@@ -478,7 +481,7 @@ TEST_F(EditorTest, NewReportBringsTheListBackToToday)
 TEST_F(EditorTest, ValidationFocusesTheField)
 {
     Open(1);
-    RunMainCommand(MainCommand::NewReport);
+    RunMainCommand(MainCommand::NewReport, List());
     DataRecord *e = DataRecordForm();
     e->show();
     QApplication::setActiveWindow(e);
@@ -510,7 +513,7 @@ TEST_F(EditorTest, InjectedFailuresKeepTheEditorInEditMode)
 {
     Open(3);
     ASSERT_TRUE(Select(2, QStringLiteral("MR0004")));
-    RunMainCommand(MainCommand::NewReportFromAppointment);
+    RunMainCommand(MainCommand::NewReportFromAppointment, List());
     DataRecord *e = DataRecordForm();
     FillValid(e);
     const QString reports = Text(QStringLiteral("select count(*) from MR_reports"));
@@ -562,7 +565,7 @@ TEST_F(EditorTest, AnotherDeskChangesOrDeletesTheOpenReport)
 {
     Open(1, QStringLiteral("王建国"));
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
-    RunMainCommand(MainCommand::ModifyReport);
+    RunMainCommand(MainCommand::ModifyReport, List());
     DataRecord *e = DataRecordForm();
     e->SetFieldText(F::Text16, QStringLiteral("本台诊断"));
     BareConnection other(kDemoDsn);
@@ -600,7 +603,7 @@ TEST_F(EditorTest, CommandStates)
     bool noTemplates[8] = {true, true, true, true, true, false, true, true};
     Open(1, QStringLiteral("系统管理员"), noTemplates);
     ASSERT_TRUE(Select(10, QStringLiteral("1")));
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     DataRecord *e = DataRecordForm();
     ImageSlotUsed = {true, false, false, false};
     // on / off per button after New, Modify, Delete: New Enable Del Print Save mbzr Swmb Clear Addpic.
@@ -657,7 +660,7 @@ TEST_F(EditorTest, DeletingTheLastListRowLeavesTheEmptyLook)
     Open(1);
     ASSERT_EQ(Grid()->Rows(), 2);
     answers_.push(Msg::OK);
-    RunMainCommand(MainCommand::DeleteReport);
+    RunMainCommand(MainCommand::DeleteReport, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("你将删除MR号为 MR0001 的报告,删除后将不能恢复,请确认是否删除?"));
     EXPECT_EQ(answers_.requests()[0].buttons(), Msg::OKCancel);
@@ -665,7 +668,7 @@ TEST_F(EditorTest, DeletingTheLastListRowLeavesTheEmptyLook)
     EXPECT_EQ(Grid()->GridColor(), 0xFFFFFFu);
     EXPECT_EQ(Scalar(QStringLiteral("select zt from yyxx where brid='MR0001'")), 0);
     // A new report then takes the blank row.
-    RunMainCommand(MainCommand::NewReport);
+    RunMainCommand(MainCommand::NewReport, List());
     DataRecord *e = DataRecordForm();
     FillValid(e);
     e->ButtnSave_Click();
@@ -678,7 +681,7 @@ TEST_F(EditorTest, RightsAndPrintHandOffs)
 {
     bool viewOnly[8] = {true, false, false, false, false, false, false, false};
     Open(3, QStringLiteral("李淑芬"), viewOnly);
-    RunMainCommand(MainCommand::NewReportFromAppointment);
+    RunMainCommand(MainCommand::NewReportFromAppointment, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("你没有新建报告的权限，操作取消"));
     EXPECT_EQ(answers_.requests()[0].icon(), Msg::Information);
@@ -687,16 +690,16 @@ TEST_F(EditorTest, RightsAndPrintHandOffs)
     MainForm()->BtnList_Click(1);
     SetTestPrinters(QStringList());
     answers_.clear();
-    RunMainCommand(MainCommand::PrintReport);
+    RunMainCommand(MainCommand::PrintReport, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("没有安装打印机，请安装后再进行此操作"));
     SetTestPrinters({QStringLiteral("PDF")});
-    RunMainCommand(MainCommand::PrintReport);
+    RunMainCommand(MainCommand::PrintReport, List());
     ASSERT_EQ(previews_.size(), 1);
     EXPECT_EQ(previews_[0].value(QStringLiteral("OpenStatus")).toString(), QStringLiteral("frmmain"));
 
     // The editor's print: the printer first, then a saved report in view mode.
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     DataRecord *e = DataRecordForm();
     EXPECT_FALSE(e->ButtnNew->isEnabled());   // no right to edit own reports
     e->ButtnPrint_Click();
@@ -722,13 +725,13 @@ TEST_F(EditorTest, PrintWithoutThePrintingServiceSaysSo)
     ASSERT_TRUE(cups.AddRawQueue(QStringLiteral("Raw")));
     ClearTestPrinters();
     Open(1);
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     DataRecord *e = DataRecordForm();
     ASSERT_NE(e, nullptr);
     cups.Stop();
     // Not "no printer installed": the scheduler does not answer.
     answers_.clear();
-    RunMainCommand(MainCommand::PrintReport);
+    RunMainCommand(MainCommand::PrintReport, List());
     e->ButtnPrint_Click();
     ASSERT_EQ(answers_.requests().size(), 2);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("无法连接打印服务"));
@@ -753,7 +756,7 @@ TEST_F(EditorTest, TemplateHandOffs)
     });
     Open(1);
     ASSERT_TRUE(Select(10, QStringLiteral("1")));
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     DataRecord *e = DataRecordForm();
     e->ButtnEnable->setEnabled(true);
     // F8's own check first: not in edit mode.
@@ -784,7 +787,7 @@ TEST_F(EditorTest, TemplateHandOffs)
 TEST_F(EditorTest, ClosingInEditModeAsks)
 {
     Open(1);
-    RunMainCommand(MainCommand::NewReport);
+    RunMainCommand(MainCommand::NewReport, List());
     DataRecord *e = DataRecordForm();
     e->show();
     FillValid(e);
@@ -811,7 +814,7 @@ TEST_F(EditorTest, FunctionKeysRunOnlyWhileTheirButtonIsEnabled)
 {
     Open(1);
     ASSERT_TRUE(Select(10, QStringLiteral("1")));
-    RunMainCommand(MainCommand::ViewReport);
+    RunMainCommand(MainCommand::ViewReport, List());
     DataRecord *e = DataRecordForm();
     e->show();
     QTest::keyClick(e->Text1, Qt::Key_F5);   // view mode: nothing

@@ -11,6 +11,7 @@
 #include "loginstate.h"
 #include "previewopener.h"
 #include "theme.h"
+#include "worklistselection.h"
 
 TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
 {
@@ -22,16 +23,17 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     Mmain::SkinId = 1;
     SetSkinColors(1);
 
-    EXPECT_EQ(PreviewReportId(QStringLiteral("frmmain")), QString());   // no main window
+    EXPECT_EQ(PreviewReportId(QStringLiteral("frmmain"), nullptr), QString());   // no main window
     OpenMainWindow();
     ASSERT_NE(MainForm(), nullptr);
     MSHFlexGrid *grid = MainForm()->MSHFlexGrid1;
+    const WorklistSelection *list = &MainForm()->Selection();
     ASSERT_GT(grid->Rows(), 2);
     QStringList ids;
     for (int row = 1; row < grid->Rows(); ++row) {
         grid->SetRow(row);
         grid->SetRowSel(row);
-        const QString id = PreviewReportId(QStringLiteral("frmmain"));
+        const QString id = PreviewReportId(QStringLiteral("frmmain"), list);
         EXPECT_EQ(id, grid->TextMatrix(row, 10));
         ids << id.trimmed();
     }
@@ -39,9 +41,9 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     EXPECT_TRUE(ids.contains(QStringLiteral("2")));
 
     DataRecordState::UpdateId = QStringLiteral(" 7");
-    EXPECT_EQ(PreviewReportId(QStringLiteral("datarecord")), QStringLiteral(" 7"));
-    EXPECT_EQ(PreviewReportId(QStringLiteral("DataRecord")), QString());
-    EXPECT_EQ(PreviewReportId(QString()), QString());
+    EXPECT_EQ(PreviewReportId(QStringLiteral("datarecord"), list), QStringLiteral(" 7"));
+    EXPECT_EQ(PreviewReportId(QStringLiteral("DataRecord"), list), QString());
+    EXPECT_EQ(PreviewReportId(QString(), list), QString());
 
     DataRecordState::Reset();
     MainForm()->close();

@@ -65,6 +65,8 @@ protected:
         S::Reset();
     }
     MSHFlexGrid *Grid() { return MainForm()->MSHFlexGrid1; }
+    // The list the main window hands its commands.
+    WorklistSelection &List() { return MainForm()->Selection(); }
     int Select(const QString &uid)
     {
         for (int r = 1; r < Grid()->Rows(); ++r)
@@ -123,7 +125,7 @@ TEST_F(StudyTest, ANewReportFromAStudyIsPrefilledAndMarksTheStudyOnceSaved)
     QFile stale(ImageWorkingFile(1));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
-    RunMainCommand(MainCommand::ReportFromStudy);
+    RunMainCommand(MainCommand::ReportFromStudy, List());
     EXPECT_TRUE(answers_.requests().isEmpty());
     // The study's files are not on this desk: the download window first.
     EXPECT_EQ(shown_, 0);
@@ -164,7 +166,7 @@ TEST_F(StudyTest, ANewReportFromAStudyIsPrefilledAndMarksTheStudyOnceSaved)
     // "图文报告" on the same row now opens that report.
     delete DataRecordForm();
     downloads_.clear();
-    RunMainCommand(MainCommand::ReportFromStudy);
+    RunMainCommand(MainCommand::ReportFromStudy, List());
     ASSERT_EQ(downloads_.size(), 1);
     EXPECT_EQ(DataRecordForm()->Text15->Text(), QStringLiteral("所见"));
     EXPECT_EQ(S::UpdateId, id);
@@ -180,7 +182,7 @@ TEST_F(StudyTest, APatientUidPast2To31OpensItsStudy)
                    {big.toLongLong()});
     MainForm()->ReloadList();
     ASSERT_GT(Select(big), 0);
-    RunMainCommand(MainCommand::ReportFromStudy);
+    RunMainCommand(MainCommand::ReportFromStudy, List());
     EXPECT_TRUE(answers_.requests().isEmpty());
     ASSERT_EQ(downloads_.size(), 1);
     EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), big);
@@ -202,7 +204,7 @@ TEST_F(StudyTest, APatientUidPast2To31OpensItsStudy)
     // Opened again from the list, the report finds its study.
     delete DataRecordForm();
     downloads_.clear();
-    RunMainCommand(MainCommand::ReportFromStudy);
+    RunMainCommand(MainCommand::ReportFromStudy, List());
     ASSERT_EQ(downloads_.size(), 1);
     EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), big);
     EXPECT_EQ(DataRecordForm()->TreeView1->Nodes().Item(1)->Key(), QStringLiteral("top") + big);
@@ -214,7 +216,7 @@ TEST_F(StudyTest, OpenReportFromImageIsReadOnlyOnTheImagePage)
     ASSERT_GT(row, 0);
     ASSERT_EQ(Grid()->TextMatrix(row, 8), QStringLiteral("完成"));
     const QString id = Grid()->TextMatrix(row, 9);
-    RunMainCommand(MainCommand::ReportFromStudy);
+    RunMainCommand(MainCommand::ReportFromStudy, List());
     EXPECT_TRUE(answers_.requests().isEmpty());
     EXPECT_EQ(shown_ + downloads_.size(), 1);
     DataRecord *e = DataRecordForm();
@@ -233,7 +235,7 @@ TEST_F(StudyTest, OpenReportFromImageIsReadOnlyOnTheImagePage)
     // A report deleted meanwhile: its message, and nothing opens.
     delete DataRecordForm();
     ExecuteSql(QStringLiteral("delete from MR_reports where ctid=?"), {id.toLongLong()});
-    RunMainCommand(MainCommand::ReportFromStudy);
+    RunMainCommand(MainCommand::ReportFromStudy, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("系统错误"));
     EXPECT_EQ(shown_ + downloads_.size(), 1);
@@ -245,7 +247,7 @@ TEST_F(StudyTest, OtherStatesNoSelectionAndAnEmptyList)
     const int row = Select(QStringLiteral("1001"));
     ASSERT_GT(row, 0);
     Grid()->SetTextMatrix(row, 8, QStringLiteral("其他"));
-    RunMainCommand(MainCommand::ReportFromStudy);
+    RunMainCommand(MainCommand::ReportFromStudy, List());
     EXPECT_TRUE(answers_.requests().isEmpty());
     EXPECT_FALSE(DataRecordLoaded());
     EXPECT_EQ(shown_ + downloads_.size(), 0);
@@ -253,7 +255,7 @@ TEST_F(StudyTest, OtherStatesNoSelectionAndAnEmptyList)
     // A study deleted elsewhere meanwhile: its message, and no editor.
     Grid()->SetTextMatrix(row, 8, QStringLiteral("新"));
     ExecuteSql(QStringLiteral("delete from Patient where PatientUID=1001"));
-    RunMainCommand(MainCommand::ReportFromStudy);
+    RunMainCommand(MainCommand::ReportFromStudy, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("没有符合条件的数据返回"));
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("系统错误"));
@@ -262,7 +264,7 @@ TEST_F(StudyTest, OtherStatesNoSelectionAndAnEmptyList)
 
     Grid()->SetRow(0);
     for (MainCommand c : {MainCommand::ReportFromStudy, MainCommand::DeleteImage})
-        RunMainCommand(c);
+        RunMainCommand(c, List());
     ASSERT_EQ(answers_.requests().size(), 2);
     for (const MsgBoxRequest &m : answers_.requests()) {
         EXPECT_EQ(m.text, QStringLiteral("请选择相关图像记录再进行此操作"));
@@ -273,7 +275,7 @@ TEST_F(StudyTest, OtherStatesNoSelectionAndAnEmptyList)
     while (!Worklist::IsEmptyList(*Grid()))
         Worklist::RemoveListRow(*Grid(), 1);
     for (MainCommand c : {MainCommand::ReportFromStudy, MainCommand::DeleteImage})
-        RunMainCommand(c);
+        RunMainCommand(c, List());
     ASSERT_EQ(answers_.requests().size(), 2);
     for (const MsgBoxRequest &m : answers_.requests()) {
         EXPECT_EQ(m.text, QStringLiteral("当前图像接收列表为空，操作取消"));
@@ -287,7 +289,7 @@ TEST_F(StudyTest, DeleteImageAsksAndRunsBothStatementsOrNeither)
     const int rows = Grid()->Rows();
     ASSERT_GT(Select(QStringLiteral("1002")), 0);
     answers_.push(Msg::No);
-    RunMainCommand(MainCommand::DeleteImage);
+    RunMainCommand(MainCommand::DeleteImage, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     const MsgBoxRequest &q = answers_.requests()[0];
     EXPECT_EQ(q.text, QStringLiteral("你将删除编号为1002的DICOM图像,请确认是否删除?"));
@@ -299,7 +301,7 @@ TEST_F(StudyTest, DeleteImageAsksAndRunsBothStatementsOrNeither)
     // The second statement fails: nothing changes.
     FailStatement(QStringLiteral("delete from Patient"));
     answers_.push(Msg::Yes);
-    RunMainCommand(MainCommand::DeleteImage);
+    RunMainCommand(MainCommand::DeleteImage, List());
     SetFailureInjector(nullptr);
     ASSERT_EQ(answers_.requests().size(), 3);
     EXPECT_EQ(answers_.requests()[2].title, QStringLiteral("系统错误"));
@@ -309,7 +311,7 @@ TEST_F(StudyTest, DeleteImageAsksAndRunsBothStatementsOrNeither)
     EXPECT_EQ(Grid()->Rows(), rows);
 
     answers_.push(Msg::Yes);
-    RunMainCommand(MainCommand::DeleteImage);
+    RunMainCommand(MainCommand::DeleteImage, List());
     EXPECT_EQ(answers_.requests().size(), 4);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from Study where PatientUID=1002")), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from Patient where PatientUID=1002")), 0);

@@ -7,6 +7,7 @@
 #include "frmmain.h"
 #include "frmmbmanager.h"
 #include "maincommands.h"
+#include "memoryworklist.h"
 #include "multilinetextbox.h"
 #include "treeview.h"
 #include "windowfit.h"
@@ -583,7 +584,8 @@ TEST_F(ManagerTest, OpenersConfigureTheModalWindow)
         SetRight6(right6);
         Seen menu;
         inspect(&menu, [](FrmMBmanager *m) { m->ButtnQuit_Click(); });
-        EXPECT_TRUE(RunMainCommand(MainCommand::TemplateManager));
+        MemoryWorklist noList;
+        EXPECT_TRUE(RunMainCommand(MainCommand::TemplateManager, noList));
         EXPECT_EQ(menu.name, QStringLiteral("FrmMBmanager"));
         EXPECT_TRUE(menu.modal);
         EXPECT_EQ(menu.buttons, right6 ? "10000" : "00000");
