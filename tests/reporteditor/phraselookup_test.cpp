@@ -12,7 +12,6 @@
 #include "datarecord.h"
 #include "db.h"
 #include "demofixture.h"
-#include "frmmain.h"
 #include "hvbutton.h"
 #include "loginstate.h"
 #include "msgbox.h"

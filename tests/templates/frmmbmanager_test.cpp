@@ -4,7 +4,6 @@
 
 #include "failstatements.h"
 #include "formskin.h"
-#include "frmmain.h"
 #include "frmmbmanager.h"
 #include "maincommands.h"
 #include "memoryworklist.h"

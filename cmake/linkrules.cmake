@@ -1,0 +1,65 @@
+# Which library may link which, checked when configuring.
+
+# mri_link_closure(<target> <out-var>): <target> and every target it links,
+# directly or through others (its own links and those each passes on), in
+# the order they are reached.
+function(mri_link_closure root out)
+  set(seen)
+  set(queue ${root})
+  while(queue)
+    list(POP_FRONT queue item)
+    # $<LINK_ONLY:x> and the like: the library named inside.
+    string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" item "${item}")
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND queue ${aliased})
+      continue()
+    endif()
+    get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+    get_target_property(imported ${item} IMPORTED)
+    if(NOT imported)
+      get_target_property(own ${item} LINK_LIBRARIES)
+      list(APPEND links ${own})
+    endif()
+    foreach(link IN LISTS links)
+      if(link)
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# mri_forbid_links(<target> <reason> <library>...): configuring fails when
+# <target> comes to link one of the libraries, directly or through others.
+function(mri_forbid_links root reason)
+  mri_link_closure(${root} linked)
+  foreach(item IN LISTS linked)
+    if(item IN_LIST ARGN)
+      message(FATAL_ERROR "${root} links ${item}: ${reason}")
+    endif()
+  endforeach()
+endfunction()
+
+# mri_libraries(<dir> <out-var>): the libraries defined so far in <dir> and
+# the folders below it.
+function(mri_libraries dir out)
+  set(found)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    mri_libraries(${subdir} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
