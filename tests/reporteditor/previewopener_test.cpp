@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "datarecord.h"
 #include "demofixture.h"
 #include "flexgrid.h"
 #include "frmmain.h"
+#include "frmreport.h"
 #include "loginstate.h"
+#include "maincommands.h"
+#include "memoryworklist.h"
+#include "msgbox.h"
 #include "previewopener.h"
 #include "theme.h"
 #include "worklistselection.h"
@@ -50,4 +55,33 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ResetLoginStateForTests();
     ClearSkinColors();
+}
+
+TEST(PreviewOpener, ShowsTheReportSelectedInTheListHandedOn)
+{
+    DemoDatabase db;
+    ASSERT_TRUE(db.connected());
+    ScopedMsgBoxAnswers answers;
+    MemoryWorklist list;
+    QStringList row(Worklist::ReportColumn::Count);
+    row[Worklist::ReportColumn::ReportId] = QStringLiteral("2");
+    list.rows = {row};
+    list.row = 1;
+    InstallReportPreviewOpener();
+    QString shown;
+    bool loaded = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *preview = dynamic_cast<Frmreport *>(QApplication::activeModalWidget())) {
+            shown = preview->ReportId();
+            loaded = preview->Loaded();
+            preview->close();
+        }
+    });
+    WindowArgs args{{QStringLiteral("OpenStatus"), QStringLiteral("frmmain")}};
+    SetWorklistArg(&args, &list);
+    EXPECT_TRUE(OpenWindowByName(QStringLiteral("Frmreport"), nullptr, args));
+    EXPECT_EQ(shown, QStringLiteral("2"));
+    EXPECT_TRUE(loaded);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetWindowOpener(QStringLiteral("Frmreport"), nullptr);
 }
