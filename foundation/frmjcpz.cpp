@@ -14,7 +14,7 @@ namespace {
 QString optionsFile() { return ProgramFile(QStringLiteral("options.ini")); }
 }
 
-FrmJCpz::FrmJCpz(QWidget *parent) : SmallDialog(parent, "FrmJCpz", QStringLiteral("系统设置"), 3870, 3000)
+FrmJCpz::FrmJCpz(Mmain::Session &session, QWidget *parent) : SmallDialog(parent, "FrmJCpz", QStringLiteral("系统设置"), 3870, 3000), session_(session)
 {
     Picdata = MakePanel(240, 240, 3375, 1815);
     Label1 = MakeLabel(Picdata, "Label1", QStringLiteral("医院名称："), 120, 300);
@@ -37,7 +37,7 @@ FrmJCpz::FrmJCpz(QWidget *parent) : SmallDialog(parent, "FrmJCpz", QStringLitera
 
 void FrmJCpz::LoadSystemSettings()
 {
-    Text1->SetText(Mmain::HospitalName);
+    Text1->SetText(session_.HospitalName);
     Text2->SetText(ReadIniString(QStringLiteral("system"), QStringLiteral("machine"), QString(), optionsFile()));
 }
 
@@ -56,12 +56,12 @@ void FrmJCpz::SaveSettings()
                                                         {system, QStringLiteral("machine"), Text2->Text()}}),
                        this))
         return;
-    Mmain::HospitalName = Text1->Text();
+    session_.HospitalName = Text1->Text();
     close();
 }
 
-void ShowFrmJCpz(QWidget *owner)
+void ShowFrmJCpz(QWidget *owner, Mmain::Session &session)
 {
-    auto *dialog = new FrmJCpz(owner);
+    auto *dialog = new FrmJCpz(session, owner);
     dialog->exec();
 }

@@ -10,8 +10,8 @@
 
 #include <QLabel>
 
-FrmPassword::FrmPassword(QWidget *parent)
-    : SmallDialog(parent, "FrmPassword", QStringLiteral("密码设置"), 3870, 3000)
+FrmPassword::FrmPassword(Mmain::Session &session, QWidget *parent)
+    : SmallDialog(parent, "FrmPassword", QStringLiteral("密码设置"), 3870, 3000), session_(session)
 {
     Picdata = MakePanel(240, 240, 3375, 1815);
     Label1 = MakeLabel(Picdata, "Label1", QStringLiteral("原密码："), 300, 300);
@@ -66,12 +66,12 @@ bool SaveOwnPassword(QWidget *dialog, const QString &table, const QString &userI
 
 void FrmPassword::SavePassword()
 {
-    if (SaveOwnPassword(this, QStringLiteral("MR_users"), Mmain::CurrentUserId, Text1, Text2, Text3))
+    if (SaveOwnPassword(this, QStringLiteral("MR_users"), session_.CurrentUserId, Text1, Text2, Text3))
         close();
 }
 
-void ShowFrmPassword(QWidget *owner)
+void ShowFrmPassword(QWidget *owner, Mmain::Session &session)
 {
-    auto *dialog = new FrmPassword(owner);
+    auto *dialog = new FrmPassword(session, owner);
     dialog->exec();
 }

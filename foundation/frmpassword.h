@@ -1,11 +1,15 @@
 #pragma once
 #include "smalldialog.h"
 
+namespace Mmain {
+struct Session;
+}
+
 // The own-password dialog "密码设置" of the logged-in user.
 class FrmPassword : public SmallDialog {
     Q_OBJECT
 public:
-    explicit FrmPassword(QWidget *parent = nullptr);
+    explicit FrmPassword(Mmain::Session &session, QWidget *parent = nullptr);
 
     PictureBox *Picdata;
     QLabel *Label1, *Label2, *Label3;
@@ -14,6 +18,9 @@ public:
 
     // The save click: checks, then stores a password record (or Null).
     void SavePassword();
+
+private:
+    Mmain::Session &session_;
 };
 
 // The save of an own-password dialog against the user table `table` (a table
@@ -27,4 +34,4 @@ bool SaveOwnPassword(QWidget *dialog, const QString &table, const QString &userI
                      HvTextBox *newBox, HvTextBox *confirmBox);
 
 // Opens the dialog modal.
-void ShowFrmPassword(QWidget *owner);
+void ShowFrmPassword(QWidget *owner, Mmain::Session &session);

@@ -31,7 +31,7 @@ void setTextColor(QWidget *w, std::int32_t color)
 }
 } // namespace
 
-login::login(QWidget *parent) : QWidget(parent, Qt::Window)
+login::login(Mmain::Session &session, QWidget *parent) : QWidget(parent, Qt::Window), session_(session)
 {
     setObjectName(QStringLiteral("login"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -117,7 +117,7 @@ void login::PaintTitle()
 
 void login::DoLogin()
 {
-    RunLogin(this, RadmiraLoginRules(), Text1, Text2);
+    RunLogin(this, RadmiraLoginRules(session_), Text1, Text2);
 }
 
 void RunLogin(QWidget *dialog, const LoginRules &rules, HvTextBox *codeBox, HvTextBox *passwordBox)
@@ -166,9 +166,9 @@ void ShowLoginWindow(QWidget *dialog)
     dialog->activateWindow();
 }
 
-login *ShowLoginDialog()
+login *ShowLoginDialog(Mmain::Session &session)
 {
-    auto *dialog = new login;
+    auto *dialog = new login(session);
     ShowLoginWindow(dialog);
     return dialog;
 }

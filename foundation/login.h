@@ -29,7 +29,8 @@ void ShowLoginWindow(QWidget *dialog);
 class login : public QWidget {
     Q_OBJECT
 public:
-    explicit login(QWidget *parent = nullptr);
+    // A log-in fills in `session`, which must outlive the dialog.
+    explicit login(Mmain::Session &session, QWidget *parent = nullptr);
 
     PictureBox *Pictitle;
     QLabel *Label3;
@@ -48,7 +49,9 @@ public:
 
 private:
     void ApplyTheme();
+
+    Mmain::Session &session_;
 };
 
 // Creates the dialog and shows it modeless (start-up, re-login).
-login *ShowLoginDialog();
+login *ShowLoginDialog(Mmain::Session &session);

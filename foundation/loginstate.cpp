@@ -8,13 +8,19 @@
 #include <limits>
 
 namespace Mmain {
-QString CurrentUserId;
-QString CurrentUserName;
-bool UserRights[8] = {};
-QString HospitalName;
-std::int32_t ListMode = 0;
-std::int32_t SkinId = 0;
-::FormSkin *FormSkin = nullptr;
+Session &ProgramSession()
+{
+    static Session session;
+    return session;
+}
+
+QString &CurrentUserId = ProgramSession().CurrentUserId;
+QString &CurrentUserName = ProgramSession().CurrentUserName;
+bool (&UserRights)[8] = ProgramSession().UserRights;
+QString &HospitalName = ProgramSession().HospitalName;
+std::int32_t &ListMode = ProgramSession().ListMode;
+std::int32_t &SkinId = ProgramSession().SkinId;
+::FormSkin *&FormSkin = ProgramSession().FormSkin;
 } // namespace Mmain
 
 namespace {
@@ -37,41 +43,34 @@ std::int32_t SettingNumber(const QString &text)
     return static_cast<std::int32_t>(down);
 }
 
-void LoadSkin()
+void LoadSkin(Mmain::Session &session)
 {
-    Mmain::SkinId = SettingNumber(readSystemKey("skinid"));
+    session.SkinId = SettingNumber(readSystemKey("skinid"));
     // There is no skin outside 1..3: its colours would all be black.
-    if (Mmain::SkinId < 1 || Mmain::SkinId > 3)
-        Mmain::SkinId = 1;
-    SetSkinColors(Mmain::SkinId);
+    if (session.SkinId < 1 || session.SkinId > 3)
+        session.SkinId = 1;
+    SetSkinColors(session.SkinId);
 }
 
-void LoadHospitalName()
+void LoadHospitalName(Mmain::Session &session)
 {
-    Mmain::HospitalName = readSystemKey("hname");
+    session.HospitalName = readSystemKey("hname");
 }
 
-void LoadListMode()
+void LoadListMode(Mmain::Session &session)
 {
-    Mmain::ListMode = SettingNumber(readSystemKey("listindex"));
+    session.ListMode = SettingNumber(readSystemKey("listindex"));
 }
 
-void SetLoggedInUser(const QString &userId, const QString &userName, const bool rights[8])
+void SetLoggedInUser(Mmain::Session &session, const QString &userId, const QString &userName, const bool rights[8])
 {
-    Mmain::CurrentUserId = userId;
-    Mmain::CurrentUserName = userName;
+    session.CurrentUserId = userId;
+    session.CurrentUserName = userName;
     for (int i = 0; i < 8; ++i)
-        Mmain::UserRights[i] = rights[i];
+        session.UserRights[i] = rights[i];
 }
 
 void ResetLoginStateForTests()
 {
-    Mmain::CurrentUserId.clear();
-    Mmain::CurrentUserName.clear();
-    for (bool &r : Mmain::UserRights)
-        r = false;
-    Mmain::HospitalName.clear();
-    Mmain::ListMode = 0;
-    Mmain::SkinId = 0;
-    Mmain::FormSkin = nullptr;
+    Mmain::ProgramSession() = Mmain::Session();
 }

@@ -1,39 +1,57 @@
 #pragma once
-// The log-in state of the report workstation: who is logged in, what that user
-// may do, the hospital name, the worklist to show, the colour scheme and the
-// shared form-skin object. One instance per run; every window reads it.
+// The log-in state of the report workstation, kept in one session object:
+// who is logged in, what that user may do, the hospital name, the worklist
+// to show, the colour scheme and the shared form-skin object. The program
+// makes one session; the start-up reads the settings into it and the log-in
+// fills in the user.
 #include <QString>
 #include <cstdint>
 
 class FormSkin;
 
 namespace Mmain {
-extern QString CurrentUserId;     // userid of the logged-in user
-extern QString CurrentUserName;   // username: the author name of reports
-extern bool UserRights[8];        // qx1..qx8
-extern QString HospitalName;      // options.ini [system] hname
-extern std::int32_t ListMode;     // 1 reports, 2 received studies, 3 appointments
-extern std::int32_t SkinId;       // 1, 2 or 3
-// The one form-skin object; created and owned by the main window while it is
-// loaded, null otherwise.
-extern ::FormSkin *FormSkin;
+
+struct Session {
+    QString CurrentUserId;     // userid of the logged-in user
+    QString CurrentUserName;   // username: the author name of reports
+    bool UserRights[8] = {};   // qx1..qx8
+    QString HospitalName;      // options.ini [system] hname
+    std::int32_t ListMode = 0; // 1 reports, 2 received studies, 3 appointments
+    std::int32_t SkinId = 0;   // 1, 2 or 3
+    // The one form-skin object; created and owned by the main window while it
+    // is loaded, null otherwise. Opaque here: the widgets side defines it.
+    ::FormSkin *FormSkin = nullptr;
+};
+
+// The program's one session.
+Session &ProgramSession();
+
+// The windows not yet handed the session read it through these names, which
+// refer to the fields of ProgramSession().
+extern QString &CurrentUserId;
+extern QString &CurrentUserName;
+extern bool (&UserRights)[8];
+extern QString &HospitalName;
+extern std::int32_t &ListMode;
+extern std::int32_t &SkinId;
+extern ::FormSkin *&FormSkin;
 } // namespace Mmain
 
 // options.ini [system] skinid → SkinId (a number outside 1..3 reads as 1, as a
 // missing one does), then SetSkinColors(SkinId).
-void LoadSkin();
+void LoadSkin(Mmain::Session &session);
 // options.ini [system] hname → HospitalName, unchanged (empty when missing).
-void LoadHospitalName();
+void LoadHospitalName(Mmain::Session &session);
 // options.ini [system] listindex → ListMode.
-void LoadListMode();
+void LoadListMode(Mmain::Session &session);
 
 // The number conversion of skinid and listindex: the text read as a decimal
 // number (blanks around it allowed) and rounded down; missing, empty or not a
 // number gives 1. Values outside 1..3 are kept as they are.
 std::int32_t SettingNumber(const QString &text);
 
-// Fills the user part of the state from a log-in (all at once).
-void SetLoggedInUser(const QString &userId, const QString &userName, const bool rights[8]);
+// Fills the user part of the session from a log-in (all at once).
+void SetLoggedInUser(Mmain::Session &session, const QString &userId, const QString &userName, const bool rights[8]);
 
-// Everything back to the empty start values (tests).
+// The program's session back to the empty start values (tests).
 void ResetLoginStateForTests();

@@ -35,7 +35,7 @@ void ShowMainWindow()
         opener()();
 }
 
-bool RunStartup(const QString &programName)
+bool RunStartup(Mmain::Session &session, const QString &programName)
 {
     auto lock = std::make_unique<SingleInstance>(programName);
     if (!lock->TryAcquire()) {
@@ -46,14 +46,14 @@ bool RunStartup(const QString &programName)
 
     if (!ConnectDatabase())
         return false;
-    LoadSkin();
-    LoadHospitalName();
-    LoadListMode();
-    ShowLoginDialog();
+    LoadSkin(session);
+    LoadHospitalName(session);
+    LoadListMode(session);
+    ShowLoginDialog(session);
     return true;
 }
 
-void Relogin(QWidget *mainWindow)
+void Relogin(QWidget *mainWindow, Mmain::Session &session)
 {
     // The main window may be the last window for a moment: keep the program
     // alive until the log-in dialog shows.
@@ -63,7 +63,7 @@ void Relogin(QWidget *mainWindow)
         mainWindow->close();
     const bool connected = ConnectDatabase();
     if (connected)
-        ShowLoginDialog();
+        ShowLoginDialog(session);
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
     if (!connected && quitOnLast) {
         bool anyVisible = false;

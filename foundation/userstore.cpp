@@ -57,27 +57,27 @@ LoginAttempt AttemptLogin(const LoginRules &rules, const QString &userCode, cons
     return attempt;
 }
 
-LoginRules RadmiraLoginRules()
+LoginRules RadmiraLoginRules(Mmain::Session &session)
 {
     LoginRules rules;
     rules.table = QStringLiteral("MR_users");
     rules.emptyCodeText = TextEmptyUserCode();
     rules.refusedText = TextLoginRefused();
     rules.emptyCodeClearsPassword = true;
-    rules.logIn = [](const QVector<QVariant> &row) {
+    rules.logIn = [&session](const QVector<QVariant> &row) {
         bool rights[8];
         for (int i = 0; i < 8; ++i) {
             const QVariant v = row.value(3 + i);
             rights[i] = !v.isNull() && v.toDouble() != 0;
         }
-        SetLoggedInUser(row.value(0).toString(), row.value(1).toString(), rights);
+        SetLoggedInUser(session, row.value(0).toString(), row.value(1).toString(), rights);
     };
     return rules;
 }
 
-LoginAttempt AttemptLogin(const QString &userCode, const QString &password)
+LoginAttempt AttemptLogin(Mmain::Session &session, const QString &userCode, const QString &password)
 {
-    return AttemptLogin(RadmiraLoginRules(), userCode, password);
+    return AttemptLogin(RadmiraLoginRules(session), userCode, password);
 }
 
 PasswordChange ChangeOwnPassword(const QString &table, const QString &userId, const QString &oldPassword,

@@ -10,6 +10,10 @@
 #include <QVector>
 #include <functional>
 
+namespace Mmain {
+struct Session;
+}
+
 // The outcome of a log-in attempt.
 struct LoginAttempt {
     enum Outcome { EmptyCode, LoggedIn, Refused, DatabaseError };
@@ -33,11 +37,12 @@ struct LoginRules {
 // (bound as a parameter, not trimmed) and whose stored password (position 2)
 // matches `password` by VerifyPassword logs in through the rules' logIn.
 LoginAttempt AttemptLogin(const LoginRules &rules, const QString &userCode, const QString &password);
-// Radmira's rules: MR_users; a log-in sets CurrentUserId, CurrentUserName and
-// UserRights (qx1..qx8 at positions 3 to 10, a right where not Null and not 0).
-LoginRules RadmiraLoginRules();
-// The log-in against MR_users by RadmiraLoginRules.
-LoginAttempt AttemptLogin(const QString &userCode, const QString &password);
+// Radmira's rules: MR_users; a log-in sets the session's CurrentUserId,
+// CurrentUserName and UserRights (qx1..qx8 at positions 3 to 10, a right where
+// not Null and not 0).
+LoginRules RadmiraLoginRules(Mmain::Session &session);
+// The log-in against MR_users by RadmiraLoginRules, into `session`.
+LoginAttempt AttemptLogin(Mmain::Session &session, const QString &userCode, const QString &password);
 
 QString TextEmptyUserCode();     // "用户代号不能为空！" + line break + hint
 QString TextLoginRefused();      // "用户登录的用户代号或密码错误！" + line break + hint

@@ -102,16 +102,16 @@ private:
 };
 }  // namespace
 
-void OpenMainWindow()
+void OpenMainWindow(Mmain::Session &session)
 {
-    auto *form = new frmMain();
+    auto *form = new frmMain(session);
     form->setAttribute(Qt::WA_DeleteOnClose);
     g_mainForm = form;
     form->Form_Load();
     ShowMaximizedCentred(form);
 }
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+frmMain::frmMain(Mmain::Session &session, QWidget *parent) : QMainWindow(parent), session_(session)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Radmira"));
@@ -418,20 +418,20 @@ void frmMain::Form_Load()
     ApplyTheme();
     ApplyUserRights();
     InstallMenus();
-    SetSkinChecks(Mmain::SkinId, true);
-    LabUser->setText(QStringLiteral("用户: ") + Mmain::CurrentUserName);
+    SetSkinChecks(session_.SkinId, true);
+    LabUser->setText(QStringLiteral("用户: ") + session_.CurrentUserName);
     LabUser->adjustSize();
     DTPicker1->SetValue(CurrentDate());
     ReloadList();
     ImageSlotUsed.fill(false);
 
-    delete Mmain::FormSkin;
-    Mmain::FormSkin = new FormSkin();
-    Mmain::FormSkin->SetLineColor(ThemeLineColor);
-    Mmain::FormSkin->SetBandColorA(ThemeBandColorA);
-    Mmain::FormSkin->SetBandColorB(ThemeBandColorB);
-    Mmain::FormSkin->SetFlag(0);
-    Mmain::FormSkin->AttachForm(this);
+    delete session_.FormSkin;
+    session_.FormSkin = new FormSkin();
+    session_.FormSkin->SetLineColor(ThemeLineColor);
+    session_.FormSkin->SetBandColorA(ThemeBandColorA);
+    session_.FormSkin->SetBandColorB(ThemeBandColorB);
+    session_.FormSkin->SetFlag(0);
+    session_.FormSkin->AttachForm(this);
 }
 
 void frmMain::Form_Resize()
@@ -461,10 +461,10 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::Form_Unload()
 {
     unloaded_ = true;
-    if (Mmain::FormSkin) {
-        Mmain::FormSkin->DetachForm(this);
-        delete Mmain::FormSkin;
-        Mmain::FormSkin = nullptr;
+    if (session_.FormSkin) {
+        session_.FormSkin->DetachForm(this);
+        delete session_.FormSkin;
+        session_.FormSkin = nullptr;
     }
     ucHvmenuBarV21->UnloadMenu();
     CloseDatabase();
@@ -504,9 +504,9 @@ void frmMain::ApplyTheme()
 
     // Only disables: what the list and the rights do not allow.
     for (int g = 0; g < CommandRights::kGroupCount; ++g)
-        if (!CommandRights::GroupEnabled(CommandRights::Group(g), Mmain::ListMode, Mmain::UserRights))
+        if (!CommandRights::GroupEnabled(CommandRights::Group(g), session_.ListMode, session_.UserRights))
             SetGroupEnabled(g, false);
-    if (CommandRights::PrintSettingsDisabledByTheme(Mmain::ListMode, Mmain::UserRights))
+    if (CommandRights::PrintSettingsDisabledByTheme(session_.ListMode, session_.UserRights))
         Action(QStringLiteral("打印纸张设置"))->setEnabled(false);
 
     ApplyListButtonLooks(true);
@@ -535,10 +535,10 @@ void frmMain::DrawStatusBar()
 void frmMain::ApplyListButtonLooks(bool withBorderColor)
 {
     HvButton *lists[] = {BtnList1, BtnList2, BtnList3};
-    bool known = Mmain::ListMode >= 1 && Mmain::ListMode <= 3;
+    bool known = session_.ListMode >= 1 && session_.ListMode <= 3;
     for (int i = 0; i < 3; ++i) {
         HvButton *b = lists[i];
-        bool active = known && Mmain::ListMode == i + 1;
+        bool active = known && session_.ListMode == i + 1;
         if (withBorderColor)
             b->setBordercolor(ThemeLineColor);
         int style = active ? 1 : 0;
@@ -573,13 +573,13 @@ void frmMain::SwitchSkin(int skin)
 {
     WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString::number(skin),
                    ProgramFile(QStringLiteral("options.ini")));
-    Mmain::SkinId = skin;
+    session_.SkinId = skin;
     SetSkinColors(skin);
     ApplyTheme();
-    if (Mmain::FormSkin) {
-        Mmain::FormSkin->SetLineColor(ThemeLineColor);
-        Mmain::FormSkin->SetBandColorA(ThemeBandColorA);
-        Mmain::FormSkin->SetBandColorB(ThemeBandColorB);
+    if (session_.FormSkin) {
+        session_.FormSkin->SetLineColor(ThemeLineColor);
+        session_.FormSkin->SetBandColorA(ThemeBandColorA);
+        session_.FormSkin->SetBandColorB(ThemeBandColorB);
     }
     MSHFlexGrid1->viewport()->update();
     ucHvmenuBarV21->UnloadMenu();
@@ -607,7 +607,7 @@ void frmMain::SetGroupEnabled(int group, bool enabled)
 void frmMain::ApplyUserRights()
 {
     for (int right : {4, 5, 6}) {
-        if (Mmain::UserRights[right])
+        if (session_.UserRights[right])
             continue;
         for (const QString &name : CommandRights::EntriesWithoutRight(right))
             Action(name)->setEnabled(false);
@@ -619,7 +619,7 @@ void frmMain::ApplyUserRights()
 void frmMain::ApplyListSwitchEnabling(int list)
 {
     using namespace CommandRights;
-    const bool *qx = Mmain::UserRights;
+    const bool *qx = session_.UserRights;
     switch (list) {
     case 1:
         if (qx[1])
@@ -653,9 +653,9 @@ void frmMain::ApplyListSwitchEnabling(int list)
 
 void frmMain::BtnList_Click(int list)
 {
-    if (Mmain::ListMode == list)
+    if (session_.ListMode == list)
         return;
-    Mmain::ListMode = list;
+    session_.ListMode = list;
     WriteIniString(QStringLiteral("system"), QStringLiteral("listindex"), QString::number(list),
                    ProgramFile(QStringLiteral("options.ini")));
     ApplyListButtonLooks(false);
@@ -668,7 +668,7 @@ void frmMain::ButtnRefresh_Click() { ReloadList(); }
 void frmMain::ReloadList()
 {
     const QDate day = DTPicker1->Value();
-    switch (Mmain::ListMode) {
+    switch (session_.ListMode) {
     case Worklist::Reports: LoadReportList(Worklist::ListStatement(Worklist::Reports, day)); break;
     case Worklist::ReceivedStudies: LoadImageList(Worklist::ListStatement(Worklist::ReceivedStudies, day)); break;
     case Worklist::Appointments: LoadAppointmentList(Worklist::ListStatement(Worklist::Appointments, day)); break;
@@ -698,7 +698,7 @@ void frmMain::MSHFlexGrid1_MouseUp(int button, int /*shift*/, int x, int y)
     if (button != 2 || g->HighLight() == 0 || g->Row() == 0)
         return;
     QMenu *menu = nullptr;
-    switch (Mmain::ListMode) {
+    switch (session_.ListMode) {
     case 1: menu = popupmenut; break;
     case 2: menu = PopmenuPic; break;
     case 3: menu = Popmenuyy; break;
@@ -733,9 +733,9 @@ void frmMain::Run(int command)
     case CmdSequences: RunMainCommand(MainCommand::ScanSequences, *selection_); break;
     case CmdContrast: RunMainCommand(MainCommand::ContrastAgents, *selection_); break;
     case CmdItemCaptions: RunMainCommand(MainCommand::ReportItemCaptions, *selection_); break;
-    case CmdSystemSettings: ShowFrmJCpz(this); break;
+    case CmdSystemSettings: ShowFrmJCpz(this, session_); break;
     case CmdPrintSettings: OpenPrintSettings(); break;
-    case CmdPassword: ShowFrmPassword(this); break;
+    case CmdPassword: ShowFrmPassword(this, session_); break;
     case CmdParts: RunMainCommand(MainCommand::ExaminationParts, *selection_); break;
     case CmdPartClasses: RunMainCommand(MainCommand::PartClasses, *selection_); break;
     case CmdTemplates: OpenTemplateManager(); break;
@@ -770,7 +770,7 @@ void frmMain::OpenTemplateManager()
 void frmMain::Relogin()
 {
     // Unloads this window (closing the database), reconnects, shows the log-in.
-    ::Relogin(this);
+    ::Relogin(this, session_);
 }
 
 void frmMain::ShowHelp()

@@ -20,10 +20,15 @@ class ImageList;
 class ucHvmenuBarV2;
 class WorklistSelection;
 
+namespace Mmain {
+struct Session;
+}
+
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget *parent = nullptr);
+    // The window works on `session`, which must outlive it.
+    explicit frmMain(Mmain::Session &session, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // The loading steps (maximise, theme, rights, menus, today's list, skin object).
@@ -103,6 +108,7 @@ private:
     QAction *AddEntry(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut = {});
     void Run(int command);
 
+    Mmain::Session &session_;
     QWidget *client_ = nullptr;
     QVector<QMenu *> topMenus_;
     QHash<QString, QAction *> actions_;
@@ -116,4 +122,4 @@ private:
 frmMain *MainForm();
 
 // Creates, loads and shows the main window (after a successful log-in).
-void OpenMainWindow();
+void OpenMainWindow(Mmain::Session &session);

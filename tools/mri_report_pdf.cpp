@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     UsePrivateOdbcConfig(ProgramFolder());
     if (!ConnectDatabase())
         return 1;
-    LoadHospitalName();
+    LoadHospitalName(Mmain::ProgramSession());
 
     QPrinter printer(QPrinter::HighResolution);
     SetUpA4Pdf(printer, outputPath);

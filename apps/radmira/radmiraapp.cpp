@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QIcon>
 
-void AssembleRadmira()
+void AssembleRadmira(Mmain::Session &session)
 {
     // What the libraries below the windows ask the user shows in message boxes.
     InstallMsgBoxPrompt();
@@ -37,5 +37,5 @@ void AssembleRadmira()
     // The main window has counted the printers; its command ignores Bset.
     SetMainCommandHandler(MainCommand::PrintSettings, [](WorklistSelection &list) { ShowFrmprintset(list.Window()); });
     InstallQueryCommands();
-    SetMainWindowOpener([] { OpenMainWindow(); });
+    SetMainWindowOpener([&session] { OpenMainWindow(session); });
 }

@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     CommitTransaction();
 
     const bool all[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
+    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
     SetSkinColors(1);
     DataRecord *e = DataRecordForm();
     EditorEditSetup();

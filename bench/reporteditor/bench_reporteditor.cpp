@@ -176,10 +176,10 @@ int main(int argc, char **argv)
                 qlonglong(images[2].size()), qlonglong(images[3].size()));
 
     const bool all[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
+    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
     Mmain::ListMode = 1;
     SetSkinColors(1);
-    OpenMainWindow();
+    OpenMainWindow(Mmain::ProgramSession());
     InstallReportEditorCommands();
     // The modal show is the user's time, not the editor's: recorded instead.
     SetWindowOpener(QStringLiteral("DataRecord"), [](QWidget *, const WindowArgs &) {});

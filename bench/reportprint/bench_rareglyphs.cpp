@@ -105,7 +105,7 @@ int firstPrint(const QString &folder)
     UsePrivateOdbcConfig(folder);
     if (!ConnectDatabase())
         return 1;
-    LoadHospitalName();
+    LoadHospitalName(Mmain::ProgramSession());
     QTemporaryDir out;
     TestPrinter pdf;
     pdf.name = QStringLiteral("PDF");

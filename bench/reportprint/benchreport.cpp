@@ -19,7 +19,7 @@ bool OpenBenchDatabase(const QString &folder)
 {
     if (!OpenBenchDatabase(folder, true))
         return false;
-    LoadHospitalName();
+    LoadHospitalName(Mmain::ProgramSession());
     return true;
 }
 

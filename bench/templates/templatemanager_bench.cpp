@@ -158,7 +158,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     SetSkinColors(1);
     const bool rights[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(QStringLiteral("u"), QStringLiteral("用户"), rights);
+    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("用户"), rights);
     ScopedMsgBoxAnswers answers;
     QTemporaryDir dir;
     if (!FillDatabase(dir.path())) {

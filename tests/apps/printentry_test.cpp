@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(WriteIniStrings(ini, {{QStringLiteral("printer"), QStringLiteral("mPrinter"), QStringLiteral("Ward")},
                                           {QStringLiteral("gridprint"), QStringLiteral("mPrinter"), QStringLiteral("Ward")},
                                           {QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3")}}));
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
         tavoloSession->CurrentUserId = QStringLiteral("admin");
         tavoloSession->CurrentUserName = QStringLiteral("管理员");
         tavoloSession->CurrentUserRight = 1;
@@ -112,7 +112,7 @@ QStringList said(const std::function<void()> &action)
 TEST_F(PrintEntryTest, EveryEntrySaysTheServiceCannotBeReached)
 {
     // Opened while the scheduler answers.
-    OpenMainWindow();
+    OpenMainWindow(Mmain::ProgramSession());
     ASSERT_NE(MainForm(), nullptr);
     auto *preview = keep(new Frmreport);
     preview->OpenStatus = QStringLiteral("frmmain");

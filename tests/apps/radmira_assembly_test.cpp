@@ -75,8 +75,8 @@ protected:
             }
         });
 
-        AssembleRadmira();
-        ASSERT_TRUE(RunStartup(QStringLiteral("radmira-test-") + QUuid::createUuid().toString(QUuid::Id128)));
+        AssembleRadmira(Mmain::ProgramSession());
+        ASSERT_TRUE(RunStartup(Mmain::ProgramSession(), QStringLiteral("radmira-test-") + QUuid::createUuid().toString(QUuid::Id128)));
         LogIn();
     }
     void TearDown() override

@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
         tavolo = std::make_shared<Tavolo::TavoloSession>();
         tavolo->CurrentUserId = QStringLiteral("admin");
         tavolo->CurrentUserName = QStringLiteral("管理员");

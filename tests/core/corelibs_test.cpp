@@ -203,7 +203,7 @@ TEST(CoreReportPage, StoredReportLaidOutIntoAPdfFile)
     FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
     DemoDatabase db;
     ASSERT_TRUE(db.connected());
-    LoadHospitalName();
+    LoadHospitalName(Mmain::ProgramSession());
     RecordingPrompt prompt;
     prompt.install();
 

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(db_.connected());
         S::Reset();
         const bool all[8] = {true, true, true, true, true, true, true, true};
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
         Mmain::SkinId = 1;
         SetSkinColors(1);
         InstallReportEditorCommands();

@@ -129,7 +129,7 @@ TEST_F(LoginDialogTest, LoginMatrix)
     };
     for (const Case &c : cases) {
         ResetLoginStateForTests();
-        const LoginAttempt a = AttemptLogin(c.code, c.password);
+        const LoginAttempt a = AttemptLogin(Mmain::ProgramSession(), c.code, c.password);
         if (c.ok) {
             EXPECT_EQ(a.outcome, LoginAttempt::LoggedIn) << qPrintable(c.code);
             EXPECT_EQ(Mmain::CurrentUserId, c.code);
@@ -141,21 +141,21 @@ TEST_F(LoginDialogTest, LoginMatrix)
         }
     }
     // Rights come from qx1..qx8.
-    ASSERT_EQ(AttemptLogin(QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::LoggedIn);
+    ASSERT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::LoggedIn);
     const bool expected[8] = {true, false, true, false, false, false, true, false};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Mmain::UserRights[i], expected[i]) << i;
-    ASSERT_EQ(AttemptLogin(QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
+    ASSERT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
     for (bool r : Mmain::UserRights)
         EXPECT_TRUE(r);
     // A failed attempt keeps the earlier user.
-    EXPECT_EQ(AttemptLogin(QStringLiteral("admin"), QStringLiteral("bad")).outcome, LoginAttempt::Refused);
+    EXPECT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("bad")).outcome, LoginAttempt::Refused);
     EXPECT_EQ(Mmain::CurrentUserId, QStringLiteral("admin"));
 }
 
 TEST_F(LoginDialogTest, LayoutAndTabOrder)
 {
-    login dlg;
+    login dlg(Mmain::ProgramSession());
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("用户登录"));
     EXPECT_EQ(dlg.size(), QSize(285, 167));
     EXPECT_EQ(dlg.Pictitle->geometry(), QRect(0, 0, 285, 46));
@@ -182,7 +182,7 @@ TEST_F(LoginDialogTest, LayoutAndTabOrder)
 TEST_F(LoginDialogTest, EmptyCodeAndWrongPasswordMessages)
 {
     ScopedMsgBoxAnswers answers;
-    login dlg;
+    login dlg(Mmain::ProgramSession());
     dlg.show();
     dlg.Text2->SetText(QStringLiteral("pw"));
     dlg.Text2->SetFocus();
@@ -211,7 +211,7 @@ TEST_F(LoginDialogTest, EmptyCodeAndWrongPasswordMessages)
 TEST_F(LoginDialogTest, EnterMovesOnThenLogsIn)
 {
     ScopedMsgBoxAnswers answers;
-    QPointer<login> dlg = ShowLoginDialog();
+    QPointer<login> dlg = ShowLoginDialog(Mmain::ProgramSession());
     QTest::keyClicks(dlg->Text1, QStringLiteral("admin"));
     QTest::keyClick(dlg->Text1, Qt::Key_Return);
     EXPECT_EQ(dlg->Text1->Text(), QStringLiteral("admin"));
@@ -229,7 +229,7 @@ TEST_F(LoginDialogTest, DatabaseErrorShownAsSystemError)
     FailStatements([](const QString &) { return true; }, QStringLiteral("42S02"), 208,
                    QStringLiteral("Invalid object name 'MR_users'."));
     ScopedMsgBoxAnswers answers;
-    login dlg;
+    login dlg(Mmain::ProgramSession());
     dlg.Text1->SetText(QStringLiteral("adm'in"));
     dlg.Text2->SetText(QStringLiteral("secret"));
     dlg.DoLogin();
@@ -249,7 +249,7 @@ TEST_F(LoginDialogTest, TitleBandPixelsInEachSkin)
 {
     for (int skin : {1, 2, 3}) {
         SetSkinColors(skin);
-        login dlg;
+        login dlg(Mmain::ProgramSession());
         const QImage img = dlg.grab().toImage();
         ASSERT_EQ(img.height(), 167);
         const int h = 46, n = h - 2;
@@ -268,10 +268,10 @@ TEST_F(LoginDialogTest, TitleBandPixelsInEachSkin)
 
 TEST_F(PasswordDialogTest, ChangeThenLogInWithNewPassword)
 {
-    ASSERT_EQ(AttemptLogin(QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
+    ASSERT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
     ScopedMsgBoxAnswers answers;
     {
-        FrmPassword dlg;
+        FrmPassword dlg(Mmain::ProgramSession());
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("密码设置"));
         EXPECT_EQ(dlg.size(), QSize(258, 200));
         EXPECT_EQ(dlg.Picdata->geometry(), QRect(16, 16, 225, 121));
@@ -306,26 +306,26 @@ TEST_F(PasswordDialogTest, ChangeThenLogInWithNewPassword)
     const QVariant stored = storedPassword(QStringLiteral("admin"));
     EXPECT_TRUE(IsPasswordRecord(stored.toString()));
     EXPECT_FALSE(stored.toString().contains(QStringLiteral("New'1")));
-    EXPECT_EQ(AttemptLogin(QStringLiteral("admin"), QString()).outcome, LoginAttempt::Refused);
-    EXPECT_EQ(AttemptLogin(QStringLiteral("admin"), QStringLiteral("New'1")).outcome, LoginAttempt::LoggedIn);
+    EXPECT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QString()).outcome, LoginAttempt::Refused);
+    EXPECT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("New'1")).outcome, LoginAttempt::LoggedIn);
 
     // Both new fields empty store Null again.
     {
-        FrmPassword dlg;
+        FrmPassword dlg(Mmain::ProgramSession());
         dlg.Text1->SetText(QStringLiteral("New'1"));
         dlg.SavePassword();
         EXPECT_EQ(answers.requests().size(), 2);
     }
     EXPECT_TRUE(storedPassword(QStringLiteral("admin")).isNull());
-    EXPECT_EQ(AttemptLogin(QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
+    EXPECT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
 }
 
 TEST_F(PasswordDialogTest, VanishedUserIsASystemError)
 {
-    ASSERT_EQ(AttemptLogin(QStringLiteral("li"), QString()).outcome, LoginAttempt::LoggedIn);
+    ASSERT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("li"), QString()).outcome, LoginAttempt::LoggedIn);
     ASSERT_EQ(ExecuteSql(QStringLiteral("delete from MR_users where userid=?"), {QStringLiteral("li")}).errorNumber, 0);
     ScopedMsgBoxAnswers answers;
-    FrmPassword dlg;
+    FrmPassword dlg(Mmain::ProgramSession());
     dlg.show();
     dlg.Text2->SetText(QStringLiteral("a"));
     dlg.Text3->SetText(QStringLiteral("a"));
@@ -342,7 +342,7 @@ TEST_F(SettingsDialogTest, EmptyFieldsAndSave)
     WriteIniString(QStringLiteral("system"), QStringLiteral("machine"), QStringLiteral("MRI-1"), ini);
     Mmain::HospitalName = QStringLiteral("旧医院");
     ScopedMsgBoxAnswers answers;
-    FrmJCpz dlg;
+    FrmJCpz dlg(Mmain::ProgramSession());
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("系统设置"));
     EXPECT_EQ(dlg.Text1->Text(), QStringLiteral("旧医院"));
@@ -379,7 +379,7 @@ TEST_F(SettingsDialogTest, SaveThatCannotBeWrittenIsReportedAndTheDialogStays)
     WriteFileBytes(notAFolder, "x");
     SetProgramFolder(notAFolder);
     ScopedMsgBoxAnswers answers;
-    FrmJCpz dlg;
+    FrmJCpz dlg(Mmain::ProgramSession());
     dlg.show();
     dlg.Text1->SetText(QStringLiteral("新医院"));
     dlg.Text2->SetText(QStringLiteral("MRI-2"));
@@ -405,7 +405,7 @@ TEST_F(SettingsDialogTest, NamesOutsideTheCodePageAreRefusedAndNothingIsWritten)
             SCOPED_TRACE(std::string(c.value) + (field == 0 ? " as the hospital" : " as the machine"));
             Mmain::HospitalName = QStringLiteral("旧医院");
             ScopedMsgBoxAnswers answers;
-            FrmJCpz dlg;
+            FrmJCpz dlg(Mmain::ProgramSession());
             dlg.show();
             (field == 0 ? dlg.Text1 : dlg.Text2)->SetText(QString::fromUtf8(c.value));
             dlg.ButtnSave->Click();
@@ -426,8 +426,8 @@ TEST_F(SettingsDialogTest, DialogsCentredOnTheScreenNotOverTheOwner)
     owner.setGeometry(0, 0, 120, 90);
     owner.show();
     const QPoint centre = owner.screen()->availableGeometry().center();
-    FrmPassword password(&owner);
-    FrmJCpz settings(&owner);
+    FrmPassword password(Mmain::ProgramSession(), &owner);
+    FrmJCpz settings(Mmain::ProgramSession(), &owner);
     FrmAbout about(&owner);
     for (QDialog *dlg : {static_cast<QDialog *>(&password), static_cast<QDialog *>(&settings),
                          static_cast<QDialog *>(&about)}) {
@@ -463,7 +463,7 @@ TEST_F(LoginDialogTest, StartupShowsLoginAndRelogin)
     WriteIniString(QStringLiteral("system"), QStringLiteral("listindex"), QStringLiteral("3"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("hname"), QStringLiteral("演示医院"), ini);
     ClearSkinColors();
-    ASSERT_TRUE(RunStartup(uniqueProgramName()));
+    ASSERT_TRUE(RunStartup(Mmain::ProgramSession(), uniqueProgramName()));
     EXPECT_TRUE(IsConnected());
     EXPECT_EQ(Mmain::SkinId, 2);
     EXPECT_EQ(ThemeLineColor, 0x9C3801);
@@ -484,7 +484,7 @@ TEST_F(LoginDialogTest, StartupShowsLoginAndRelogin)
     EXPECT_TRUE(visibleWindows(QStringLiteral("login")).isEmpty());
     ASSERT_FALSE(mainWindow.isNull());
 
-    Relogin(mainWindow);
+    Relogin(mainWindow, Mmain::ProgramSession());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(mainWindow.isNull());
     EXPECT_TRUE(IsConnected());
@@ -500,7 +500,7 @@ TEST(Startup, SecondCopyIsRefused)
     ASSERT_TRUE(first->TryAcquire());
     ResetDatabaseModuleForTests();
     ScopedMsgBoxAnswers answers;
-    EXPECT_FALSE(RunStartup(name));
+    EXPECT_FALSE(RunStartup(Mmain::ProgramSession(), name));
     ASSERT_EQ(answers.requests().size(), 1);
     EXPECT_EQ(answers.requests()[0].text, QStringLiteral("此程式已经在执行中！"));
     EXPECT_EQ(answers.requests()[0].title, QStringLiteral("对不起"));
@@ -524,7 +524,7 @@ TEST(Startup, ConnectionFailureEndsWithoutLoginDialog)
     QStringList failures;
     SetConnectFailureHandler([&](const QString &text) { failures.append(text); });
     ScopedMsgBoxAnswers answers;
-    EXPECT_FALSE(RunStartup(uniqueProgramName()));
+    EXPECT_FALSE(RunStartup(Mmain::ProgramSession(), uniqueProgramName()));
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0], TextConnectFailed());
     EXPECT_TRUE(failures[0].startsWith(QStringLiteral("因网络故障或ODBC配置错误，与服务器连接失败，")));

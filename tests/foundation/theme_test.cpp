@@ -325,9 +325,9 @@ TEST(LoginState, LoadsFromOptions)
     ClearSkinColors();
 
     // Missing keys: skin 1 and list 1, empty name.
-    LoadSkin();
-    LoadHospitalName();
-    LoadListMode();
+    LoadSkin(Mmain::ProgramSession());
+    LoadHospitalName(Mmain::ProgramSession());
+    LoadListMode(Mmain::ProgramSession());
     EXPECT_EQ(Mmain::SkinId, 1);
     EXPECT_EQ(ThemeLineColor, 0x404040);
     EXPECT_EQ(Mmain::ListMode, 1);
@@ -337,9 +337,9 @@ TEST(LoginState, LoadsFromOptions)
     WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QStringLiteral("3.7"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("listindex"), QStringLiteral("2"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("hname"), QStringLiteral("第一医院"), ini);
-    LoadSkin();
-    LoadHospitalName();
-    LoadListMode();
+    LoadSkin(Mmain::ProgramSession());
+    LoadHospitalName(Mmain::ProgramSession());
+    LoadListMode(Mmain::ProgramSession());
     EXPECT_EQ(Mmain::SkinId, 3);
     EXPECT_EQ(ThemeLineColor, 0x4000);
     EXPECT_EQ(Mmain::ListMode, 2);
@@ -350,7 +350,7 @@ TEST(LoginState, LoadsFromOptions)
     for (const char *bad : {"0", "4", "-1", "99"}) {
         ClearSkinColors();
         WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString::fromLatin1(bad), ini);
-        LoadSkin();
+        LoadSkin(Mmain::ProgramSession());
         EXPECT_EQ(Mmain::SkinId, 1) << bad;
         EXPECT_EQ(ThemeLineColor, 0x404040) << bad;
         EXPECT_EQ(ThemeBarHeight, 21) << bad;

@@ -57,11 +57,11 @@ protected:
     }
     frmMain *Open(int list)
     {
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = list;
         Mmain::SkinId = 1;
         SetSkinColors(1);
-        OpenMainWindow();
+        OpenMainWindow(Mmain::ProgramSession());
         return MainForm();
     }
     bool Select(int col, const QString &text)

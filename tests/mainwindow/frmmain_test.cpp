@@ -58,11 +58,11 @@ protected:
     {
         if (!IsConnected())
             db_.connect();
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("测试医生"), rights);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("测试医生"), rights);
         Mmain::ListMode = list;
         Mmain::SkinId = skin;
         SetSkinColors(skin);
-        OpenMainWindow();
+        OpenMainWindow(Mmain::ProgramSession());
         return MainForm();
     }
 
@@ -294,10 +294,10 @@ TEST_F(MainWindowTest, PrintSettingsEntryIsDisabledOnlyByTheThemeStepInListOne)
 TEST_F(MainWindowTest, UnknownSkinKeepsTheDesignMarksAndUnknownListLoadsNothing)
 {
     ClearSkinColors();
-    SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("测试医生"), kAll);
+    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("测试医生"), kAll);
     Mmain::ListMode = 7;
     Mmain::SkinId = 5;
-    OpenMainWindow();
+    OpenMainWindow(Mmain::ProgramSession());
     frmMain *w = MainForm();
     ASSERT_NE(w, nullptr);
     for (const char *e : {"金属", "海洋", "秋实"})
@@ -612,7 +612,7 @@ TEST_F(MainWindowTest, ExitUnloadsAndClosesTheDatabase)
 
 TEST_F(MainWindowTest, ReloginReconnectsAndSwapsWindows)
 {
-    SetMainWindowOpener([] { OpenMainWindow(); });
+    SetMainWindowOpener([] { OpenMainWindow(Mmain::ProgramSession()); });
     frmMain *first = Open(kAll, 1);
     QPointer<frmMain> guard(first);
     first->Action(QStringLiteral("重新登录"))->trigger();

@@ -147,7 +147,7 @@ TEST_F(FoundReportTest, CommandsByRights)
     const bool viewOnly[8] = {true, false, true, true, true, true, true, true};
     for (bool canEdit : {false, true}) {
         SCOPED_TRACE(canEdit);
-        SetLoggedInUser(QStringLiteral("u"), QStringLiteral("u"), canEdit ? kAllRights : viewOnly);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("u"), canEdit ? kAllRights : viewOnly);
         View(QStringLiteral("R"));
         DataRecord *e = DataRecordForm();
         for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})

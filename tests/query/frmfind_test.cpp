@@ -412,7 +412,7 @@ TEST_F(FrmfindTest, ColumnWidthsAtQueryAndOnABoxClick)
 TEST_F(FrmfindTest, RowAfterADragAndTheViewRight)
 {
     bool noView[8] = {false, true, true, true, true, true, true, true};
-    SetLoggedInUser(QStringLiteral("u"), QStringLiteral("u"), noView);
+    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("u"), noView);
     Query();
     EXPECT_TRUE(form_->CmdPrint->isEnabled());
     EXPECT_FALSE(form_->buttnview->isEnabled());
@@ -428,7 +428,7 @@ TEST_F(FrmfindTest, RowAfterADragAndTheViewRight)
     form_->MGrid_MouseUp();   // same row: nothing changes
     EXPECT_EQ(g->Row(), 3);
 
-    SetLoggedInUser(QStringLiteral("u"), QStringLiteral("u"), kAllRights);
+    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("u"), kAllRights);
     Query();
     EXPECT_TRUE(form_->buttnview->isEnabled());
 }

@@ -47,7 +47,7 @@ protected:
             {section, QStringLiteral("bRight"), QStringLiteral("10")},
         };
         ASSERT_TRUE(WriteIniStrings(db_.file(QStringLiteral("options.ini")), keys));
-        SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("系统管理员"), kAllRights);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), kAllRights);
         SetSkinColors(1);
         // The report editor is not shown modal here: each hand-off is recorded.
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *owner, const WindowArgs &) {

@@ -76,11 +76,11 @@ protected:
 
     frmMain *Open(int list, const QString &user = QStringLiteral("系统管理员"), const bool rights[8] = kAll)
     {
-        SetLoggedInUser(QStringLiteral("u1"), user, rights);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), user, rights);
         Mmain::ListMode = list;
         Mmain::SkinId = 1;
         SetSkinColors(1);
-        OpenMainWindow();
+        OpenMainWindow(Mmain::ProgramSession());
         return MainForm();
     }
     MSHFlexGrid *Grid() { return MainForm()->MSHFlexGrid1; }

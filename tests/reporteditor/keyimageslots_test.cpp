@@ -42,7 +42,7 @@ protected:
         S::Reset();
         ImageSlotUsed.fill(false);
         InstallDicomViewerPanel();
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 1;
         SetSkinColors(1);
         dcm_ = db_.file(QStringLiteral("dcm"));

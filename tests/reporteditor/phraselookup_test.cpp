@@ -44,7 +44,7 @@ protected:
     {
         ASSERT_TRUE(db_.connected());
         S::Reset();
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 1;
         Mmain::SkinId = 1;
         SetSkinColors(1);

@@ -23,13 +23,13 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     DemoDatabase db;
     ASSERT_TRUE(db.connected());
     const bool rights[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), rights);
+    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), rights);
     Mmain::ListMode = 1;
     Mmain::SkinId = 1;
     SetSkinColors(1);
 
     EXPECT_EQ(PreviewReportId(QStringLiteral("frmmain"), nullptr), QString());   // no main window
-    OpenMainWindow();
+    OpenMainWindow(Mmain::ProgramSession());
     ASSERT_NE(MainForm(), nullptr);
     MSHFlexGrid *grid = MainForm()->MSHFlexGrid1;
     const WorklistSelection *list = &MainForm()->Selection();

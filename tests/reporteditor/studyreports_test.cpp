@@ -43,11 +43,11 @@ protected:
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *, const WindowArgs &) { ++shown_; });
         SetWindowOpener(QStringLiteral("FrmDcmdownload"),
                         [this](QWidget *, const WindowArgs &args) { downloads_ << args; });
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 2;
         Mmain::SkinId = 1;
         SetSkinColors(1);
-        OpenMainWindow();
+        OpenMainWindow(Mmain::ProgramSession());
         ASSERT_NE(MainForm(), nullptr);
     }
     void TearDown() override

@@ -20,7 +20,7 @@ protected:
     {
         ListEditFixture::SetUp();
         const bool all[8] = {true, true, true, true, true, true, true, true};
-        SetLoggedInUser(QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
         DataRecordState::Reset();
         FrmMBmanagerState::Reset();
         InstallTemplateCommands();

@@ -51,7 +51,7 @@ protected:
     static void SetRight6(bool on)
     {
         bool rights[8] = {true, true, true, true, true, on, true, true};
-        SetLoggedInUser(QStringLiteral("u"), QStringLiteral("用户"), rights);
+        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("用户"), rights);
     }
     // Loaded and configured as the menu (or, with "load", the picker) does.
     FrmMBmanager *Open(const QString &openStatus = QString(), TemplateLoadTarget *target = nullptr)

@@ -16,10 +16,10 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
     InstallTemplateCommands();
     InstallBaseDataCommands();
     const bool all[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
+    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
     Mmain::ListMode = 1;
     Mmain::SkinId = 1;
-    OpenMainWindow();
+    OpenMainWindow(Mmain::ProgramSession());
     frmMain *w = MainForm();
     ASSERT_TRUE(w);
     // Off the screen's centre, so that centring on it shows.
