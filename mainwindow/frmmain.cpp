@@ -61,6 +61,7 @@ public:
     explicit MainWindowList(frmMain *main) : WorklistSelection(main), main_(main) {}
 
     QWidget *Window() const override { return main_; }
+    Mmain::Session &Session() const override { return main_->Session(); }
     bool IsEmpty() const override { return Worklist::IsEmptyList(*Grid()); }
     int CurrentRow() const override { return Grid()->Row(); }
     QString SelectedCell(int column) const override { return Grid()->TextMatrix(Grid()->RowSel(), column); }

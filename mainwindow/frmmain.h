@@ -29,6 +29,7 @@ class frmMain : public QMainWindow {
 public:
     // The window works on `session`, which must outlive it.
     explicit frmMain(Mmain::Session &session, QWidget *parent = nullptr);
+    Mmain::Session &Session() const { return session_; }
     ~frmMain() override;
 
     // The loading steps (maximise, theme, rights, menus, today's list, skin object).

@@ -1,5 +1,5 @@
 #pragma once
-// The main window's list as the commands see it: the selected row and its
+// The main window's list as the commands see it, with its session: the selected row and its
 // texts, the day shown, and what a feature changes on the list after its own
 // work is stored (a row removed, a report's row added or refreshed, a study
 // or an appointment shown as reported, another day shown). The main window
@@ -17,6 +17,10 @@
 
 class QWidget;
 
+namespace Mmain {
+struct Session;
+}
+
 class WorklistSelection : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +28,9 @@ public:
 
     // The window showing the list: what a command opens is shown over it.
     virtual QWidget *Window() const = 0;
+    // The session of that window: the user a command acts for, with the
+    // rights, hospital name, list mode and skin.
+    virtual Mmain::Session &Session() const = 0;
     // True when the list shows its empty mark (it has no rows).
     virtual bool IsEmpty() const = 0;
     // The current row; 0, the caption row, when no row is chosen.

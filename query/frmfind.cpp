@@ -35,7 +35,7 @@ constexpr std::uint32_t kButtonShadow = 0x80000010;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 }  // namespace
 
-Frmfind::Frmfind(QWidget *parent) : QueryDialog(parent)
+Frmfind::Frmfind(Mmain::Session &session, QWidget *parent) : QueryDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("Frmfind"));
     setWindowTitle(QStringLiteral("请输入查询条件"));
@@ -178,8 +178,8 @@ void Frmfind::Form_Load()
     ApplyTheme();
     ShowTab(1);
     MGrid->SetRowHeight(0, ThemeBarHeight * 15);
-    if (Mmain::FormSkin)
-        Mmain::FormSkin->AttachForm(this);
+    if (session_.FormSkin)
+        session_.FormSkin->AttachForm(this);
     DT1->SetValue(CurrentDate());
     DT2->SetValue(CurrentDate());
     Text11->AddItem(QStringLiteral("男"));
@@ -324,7 +324,7 @@ void Frmfind::FillResultGrid(Recordset &rows)
     MGrid->SetRowHeight(0, ThemeBarHeight * 15);
     MGrid->SetHighLight(MSHFlexGrid::flexHighlightWithFocus);
     MGrid->SetGridColor(kButtonShadow);
-    if (Mmain::UserRights[0])
+    if (session_.UserRights[0])
         buttnview->SetEnabled(true);
     CmdPrint->SetEnabled(true);
     int r = 1;
@@ -372,7 +372,7 @@ void Frmfind::buttnview_Click()
         MsgBox(QStringLiteral("当前没有查询数据"), Msg::Information, QStringLiteral("提示"), this);
         return;
     }
-    ViewFoundReport(this, id);
+    ViewFoundReport(this, session_, id);
 }
 
 void Frmfind::resizeEvent(QResizeEvent *event)
@@ -393,14 +393,14 @@ void Frmfind::resizeEvent(QResizeEvent *event)
 
 void Frmfind::closeEvent(QCloseEvent *event)
 {
-    if (Mmain::FormSkin)
-        Mmain::FormSkin->DetachForm(this);
+    if (session_.FormSkin)
+        session_.FormSkin->DetachForm(this);
     QueryDialog::closeEvent(event);
 }
 
-void ShowFrmfind(QWidget *owner)
+void ShowFrmfind(QWidget *owner, Mmain::Session &session)
 {
-    auto *form = new Frmfind(owner);
+    auto *form = new Frmfind(session, owner);
     form->Form_Load();
     ShowQueryWindow(form);
 }

@@ -21,7 +21,7 @@ class QLabel;
 class Frmfind : public QueryDialog {
     Q_OBJECT
 public:
-    explicit Frmfind(QWidget *parent = nullptr);
+    explicit Frmfind(Mmain::Session &session, QWidget *parent = nullptr);
     ~Frmfind() override;
 
     // The condition part of the last query; "" before it and after a query
@@ -63,6 +63,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    Mmain::Session &session_;
     void BuildToolbar();
     void BuildConditions();
     void BuildReportItems();
@@ -74,4 +75,4 @@ private:
 
 // Creates the window, loads it, shows it modal and maximised over `owner` and
 // unloads it when it closes.
-void ShowFrmfind(QWidget *owner);
+void ShowFrmfind(QWidget *owner, Mmain::Session &session);

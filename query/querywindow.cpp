@@ -51,7 +51,7 @@ void ShowQueryWindow(QDialog *form)
     delete form;
 }
 
-void ViewFoundReport(QWidget *owner, const QString &reportId)
+void ViewFoundReport(QWidget *owner, const Mmain::Session &session, const QString &reportId)
 {
     // Every view starts from a fresh editor.
     if (DataRecordLoaded())
@@ -62,7 +62,7 @@ void ViewFoundReport(QWidget *owner, const QString &reportId)
         return;
     }
     DataRecord *e = DataRecordForm();
-    if (!Mmain::UserRights[1])
+    if (!session.UserRights[1])
         for (HvButton *b : {e->ButtnNew, e->ButtnEnable, e->ButtnDel})
             b->setEnabled(false);
     for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
@@ -77,6 +77,6 @@ void ViewFoundReport(QWidget *owner, const QString &reportId)
 
 void InstallQueryCommands()
 {
-    SetMainCommandHandler(MainCommand::ReportQuery, [](WorklistSelection &list) { ShowFrmfind(list.Window()); });
+    SetMainCommandHandler(MainCommand::ReportQuery, [](WorklistSelection &list) { ShowFrmfind(list.Window(), list.Session()); });
     SetMainCommandHandler(MainCommand::Statistics, [](WorklistSelection &list) { ShowFrmHv(list.Window()); });
 }

@@ -8,6 +8,10 @@
 class HvButton;
 class QWidget;
 
+namespace Mmain {
+struct Session;
+}
+
 // The two windows' common ground: no default or cancel button is designed,
 // so Enter and Escape do nothing.
 class QueryDialog : public QDialog {
@@ -38,7 +42,7 @@ void ShowQueryWindow(QDialog *form);
 // rights 1 and 2, UpdateTable false, then shown over `owner` without the
 // download window. A report that cannot be read shows the layer's text
 // ("系统错误") and nothing opens.
-void ViewFoundReport(QWidget *owner, const QString &reportId);
+void ViewFoundReport(QWidget *owner, const Mmain::Session &session, const QString &reportId);
 
 // Installs 查询报告 and 统计报告 on the main window's commands.
 void InstallQueryCommands();

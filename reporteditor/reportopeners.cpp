@@ -52,8 +52,8 @@ void StartNewReport(WorklistSelection &list, const QString &appointmentId)
 
 bool OwnsSelectedReport(const WorklistSelection &list)
 {
-    return Mmain::UserRights[2]
-           || Mmain::CurrentUserName == list.SelectedCell(Worklist::ReportColumn::ReportDoctor);
+    return list.Session().UserRights[2]
+           || list.Session().CurrentUserName == list.SelectedCell(Worklist::ReportColumn::ReportDoctor);
 }
 }  // namespace
 
@@ -186,7 +186,7 @@ static void OpenSelectedReport(WorklistSelection &list, bool modify)
     if (modify) {
         EditorEditSetup();
     } else {
-        if (!Mmain::UserRights[1])
+        if (!list.Session().UserRights[1])
             for (HvButton *b : {e->ButtnNew, e->ButtnEnable, e->ButtnDel})
                 b->setEnabled(false);
         for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
@@ -211,7 +211,7 @@ void NewReport(WorklistSelection &list)
 
 void NewReportFromAppointment(WorklistSelection &list)
 {
-    if (!Mmain::UserRights[1]) {
+    if (!list.Session().UserRights[1]) {
         MsgBox(QStringLiteral("你没有新建报告的权限，操作取消"), Msg::OKOnly | Msg::Information, QStringLiteral("提示"));
         return;
     }

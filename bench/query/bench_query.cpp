@@ -16,6 +16,7 @@
 #include "flexgrid.h"
 #include "frmfind.h"
 #include "frmhv.h"
+#include "loginstate.h"
 #include "msgbox.h"
 #include "theme.h"
 
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
     {
         QVector<double> window, baseline;
         for (int run = 0; run < kRuns; ++run) {
-            Frmfind form;
+            Frmfind form(Mmain::ProgramSession());
             form.resize(1280, 900);
             form.Form_Load();
             form.DT1->SetValue(kQueryFirst);

@@ -119,7 +119,7 @@ TEST_F(PrintEntryTest, EveryEntrySaysTheServiceCannotBeReached)
     preview->ReportId = [] { return QStringLiteral("2"); };
     preview->Form_Load();
     ASSERT_TRUE(preview->Loaded());
-    auto *query = keep(new Frmfind);
+    auto *query = keep(new Frmfind(Mmain::ProgramSession()));
     query->Form_Load();
     auto *stats = keep(new FrmHv);
     stats->Form_Load();

@@ -197,7 +197,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"report query",
          [](TypedChoiceTest &t) {
-             auto *f = t.Keep(new Frmfind);
+             auto *f = t.Keep(new Frmfind(Mmain::ProgramSession()));
              f->Form_Load();
              return Opened(f, f->Text6);
          },

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "loginstate.h"
 #include "worklistselection.h"
 
 class MemoryWorklist final : public WorklistSelection {
@@ -15,9 +16,11 @@ public:
     int row = 0;                 // the current and selected row; 0 none
     QDate day;
     QWidget *window = nullptr;
+    Mmain::Session *session = &Mmain::ProgramSession();
     int daysShown = 0;           // ShowDay calls
 
     QWidget *Window() const override { return window; }
+    Mmain::Session &Session() const override { return *session; }
     bool IsEmpty() const override { return rows.isEmpty(); }
     int CurrentRow() const override { return row; }
     QString SelectedCell(int column) const override

@@ -40,7 +40,7 @@ protected:
     {
         QueryWindowTest::SetUp();
         DataRecordState::Reset();
-        form_ = new Frmfind;
+        form_ = new Frmfind(Mmain::ProgramSession());
         form_->resize(1024, 700);
         form_->Form_Load();
         form_->DT1->SetValue(kDay);

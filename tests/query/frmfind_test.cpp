@@ -43,7 +43,7 @@ protected:
         AddReport({{"obligate5", "MR004"}, {"brname", "赵六"}, {"sex", "女"}, {"age", 45},
                    {"sectionoffice", "内科"}, {"pgdate", kLast.addDays(1)}});
         AddReport({{"obligate5", "MR005"}, {"pgdate", kFirst.addDays(1)}});
-        form_ = new Frmfind;
+        form_ = new Frmfind(Mmain::ProgramSession());
         form_->resize(1024, 700);
         form_->Form_Load();
         ASSERT_TRUE(answers_.requests().isEmpty()) << answers_.requests()[0].text.toStdString();
@@ -97,7 +97,7 @@ TEST_F(FrmfindTest, LoadFillsTheThreeListsAndTheSexItems)
 
 TEST_F(FrmfindTest, AListThatFailsEndsLoadingWithItsMessage)
 {
-    Frmfind other;
+    Frmfind other(Mmain::ProgramSession());
     ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from section")).ok());
     FailStatements([](const QString &statement) { return statement == QStringLiteral("select * from MR_bodypart"); },
                    QStringLiteral("42000"), 7, QStringLiteral("injected"));
@@ -150,7 +150,7 @@ TEST_F(FrmfindTest, EachConditionAloneAndTogether)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Frmfind f;
+        Frmfind f(Mmain::ProgramSession());
         f.resize(1024, 700);
         f.Form_Load();
         f.DT1->SetValue(kFirst);
@@ -321,7 +321,7 @@ TEST(ReportQueryStatement, NamesTheColumnsWithoutImagesAndBindsEveryValue)
 
 TEST(ReportQueryStatement, NoConditionAtAllShowsItsMessageAndEmptiesSql)
 {
-    Frmfind f;
+    Frmfind f(Mmain::ProgramSession());
     ScopedMsgBoxAnswers answers;
     f.Sql = QStringLiteral("old");
     f.DT1->setMinimumDate(QDate(1980, 1, 1));
@@ -390,7 +390,7 @@ TEST_F(FrmfindTest, ColumnWidthsAtQueryAndOnABoxClick)
     EXPECT_EQ(form_->MGrid->ColWidth(12), 1000);
 
     // The boxes ticked at the query decide; unticked ones give width 0.
-    Frmfind f;
+    Frmfind f(Mmain::ProgramSession());
     f.resize(1024, 700);
     f.Form_Load();
     f.DT1->SetValue(kFirst);
