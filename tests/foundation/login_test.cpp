@@ -127,30 +127,35 @@ TEST_F(LoginDialogTest, LoginMatrix)
         {QStringLiteral("x' or '1'='1"), QString(), false, {}},
         {QStringLiteral("nobody"), QString(), false, {}},
     };
+    // Each attempt logs into the session it is handed, and only into that one.
+    ResetLoginStateForTests();
     for (const Case &c : cases) {
-        ResetLoginStateForTests();
-        const LoginAttempt a = AttemptLogin(Mmain::ProgramSession(), c.code, c.password);
+        Mmain::Session session;
+        const LoginAttempt a = AttemptLogin(session, c.code, c.password);
         if (c.ok) {
             EXPECT_EQ(a.outcome, LoginAttempt::LoggedIn) << qPrintable(c.code);
-            EXPECT_EQ(Mmain::CurrentUserId, c.code);
-            EXPECT_EQ(Mmain::CurrentUserName, c.name);
+            EXPECT_EQ(session.CurrentUserId, c.code);
+            EXPECT_EQ(session.CurrentUserName, c.name);
         } else {
             EXPECT_EQ(a.outcome, LoginAttempt::Refused) << qPrintable(c.code);
             EXPECT_EQ(a.message, QStringLiteral("用户登录的用户代号或密码错误！\n") + kHint);
-            EXPECT_TRUE(Mmain::CurrentUserId.isEmpty());
+            EXPECT_TRUE(session.CurrentUserId.isEmpty());
         }
     }
+    EXPECT_TRUE(Mmain::ProgramSession().CurrentUserId.isEmpty());
+    EXPECT_TRUE(Mmain::ProgramSession().CurrentUserName.isEmpty());
     // Rights come from qx1..qx8.
-    ASSERT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::LoggedIn);
+    Mmain::Session session;
+    ASSERT_EQ(AttemptLogin(session, QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::LoggedIn);
     const bool expected[8] = {true, false, true, false, false, false, true, false};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(Mmain::UserRights[i], expected[i]) << i;
-    ASSERT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
-    for (bool r : Mmain::UserRights)
+        EXPECT_EQ(session.UserRights[i], expected[i]) << i;
+    ASSERT_EQ(AttemptLogin(session, QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
+    for (bool r : session.UserRights)
         EXPECT_TRUE(r);
     // A failed attempt keeps the earlier user.
-    EXPECT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("bad")).outcome, LoginAttempt::Refused);
-    EXPECT_EQ(Mmain::CurrentUserId, QStringLiteral("admin"));
+    EXPECT_EQ(AttemptLogin(session, QStringLiteral("admin"), QStringLiteral("bad")).outcome, LoginAttempt::Refused);
+    EXPECT_EQ(session.CurrentUserId, QStringLiteral("admin"));
 }
 
 TEST_F(LoginDialogTest, LayoutAndTabOrder)
