@@ -56,6 +56,7 @@ void ViewFoundReport(QWidget *owner, const Mmain::Session &session, const QStrin
     // Every view starts from a fresh editor.
     if (DataRecordLoaded())
         delete DataRecordForm();
+    DataRecordState::Session = &session;
     const QueryResult r = FillReportEditor(reportId);
     if (!r.ok()) {
         MsgBox(r.errorText, Msg::Critical, QStringLiteral("系统错误"), owner);

@@ -43,6 +43,7 @@ QString Savebj;
 QString UpdateId;
 bool UpdateTable = false;
 QPointer<WorklistSelection> List;
+const Mmain::Session *Session = nullptr;
 int CurrentPage = 0;
 QString DicomFolder;
 QString MachineName;
@@ -51,6 +52,8 @@ ReportRecord Baseline;
 bool HaveBaseline = false;
 QString SourceAppointmentId;
 std::array<bool, ReportPos::kImageSlots> KeepStoredImage{};
+
+const Mmain::Session &EditorSession() { return Session ? *Session : Mmain::ProgramSession(); }
 
 void SetViewSytle(const QString &page) { CurrentPage = page.trimmed().toInt(); }
 QString UpdateIdout() { return UpdateId; }
@@ -68,6 +71,7 @@ void Reset()
     UpdateId.clear();
     UpdateTable = false;
     List = nullptr;
+    Session = nullptr;
     CurrentPage = 0;
     DicomFolder.clear();
     MachineName.clear();
@@ -137,6 +141,8 @@ void ShowDataRecord(QWidget *owner)
     ShowMaximizedCentred(form);
     form->exec();
     delete form;
+    // The session is the opener's: not kept past the editor it was handed to.
+    DataRecordState::Session = nullptr;
 }
 
 DataRecord::DataRecord(QWidget *parent) : QDialog(parent)
@@ -591,7 +597,7 @@ void DataRecord::Form_Load()
     Text3->SetText(QStringLiteral("男"));
     for (QLabel *l : Labelzych)
         l->clear();
-    if (!Mmain::UserRights[5])
+    if (!S::EditorSession().UserRights[5])
         ButtnSwmb->setEnabled(false);
     const QString options = ProgramFile(QStringLiteral("options.ini"));
     S::DicomFolder = ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), options);
@@ -601,7 +607,7 @@ void DataRecord::Form_Load()
     LoadLists();
     // The defaults apply whatever the lists did: without them no report
     // could be saved (Text12 cannot be typed in).
-    Text12->SetText(Mmain::CurrentUserName);
+    Text12->SetText(S::EditorSession().CurrentUserName);
     Text9->SetText(TodayText());
     Text10->SetText(QStringLiteral("1"));
     S::MachineName = ReadIniString(QStringLiteral("system"), QStringLiteral("machine"), QString(), options);
@@ -1042,7 +1048,7 @@ void DataRecord::SetDefaults()
     ComboAge->SetText(QStringLiteral("岁"));
     Text9->SetText(TodayText());
     Text10->SetText(QStringLiteral("1"));
-    Text12->SetText(Mmain::CurrentUserName);
+    Text12->SetText(S::EditorSession().CurrentUserName);
     Combopart->SetTag(QString());
 }
 
@@ -1055,7 +1061,7 @@ void DataRecord::SetEditingButtons()
     ButtnPrint->setEnabled(false);
     ButtnSave->setEnabled(true);
     Buttnmbzr->setEnabled(true);
-    ButtnSwmb->setEnabled(Mmain::UserRights[5]);
+    ButtnSwmb->setEnabled(S::EditorSession().UserRights[5]);
     ButtnClear->setEnabled(true);
     Addpic->setEnabled(true);
 }
@@ -1074,7 +1080,7 @@ void DataRecord::ButtnNew_Click()
 
 void DataRecord::ButtnEnable_Click()
 {
-    if (!Mmain::UserRights[2] && Text12->Text() != Mmain::CurrentUserName) {
+    if (!S::EditorSession().UserRights[2] && Text12->Text() != S::EditorSession().CurrentUserName) {
         MsgBox(QStringLiteral("你没有修改其他人所建报告的权限，操作取消"), Msg::OKOnly | Msg::Information,
                QStringLiteral("提示"));
         return;
@@ -1098,7 +1104,7 @@ void DataRecord::ButtnDel_Click()
         MsgBox(QStringLiteral("新建状态下不能删除报告记录"), Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
         return;
     }
-    if (!Mmain::UserRights[2] && Text12->Text() != Mmain::CurrentUserName) {
+    if (!S::EditorSession().UserRights[2] && Text12->Text() != S::EditorSession().CurrentUserName) {
         MsgBox(QStringLiteral("你没有删除其他人所建报告的权限，操作取消"), Msg::OKOnly | Msg::Information,
                QStringLiteral("提示"));
         return;
@@ -1111,7 +1117,7 @@ void DataRecord::ButtnDel_Click()
         return;
 
     if (S::UpdateTable && S::List) {
-        switch (Mmain::ListMode) {
+        switch (S::EditorSession().ListMode) {
         case Worklist::Reports:
             S::List->RemoveSelectedRow();
             break;
@@ -1133,7 +1139,7 @@ void DataRecord::ButtnDel_Click()
     EmptyImagePart();
     S::UpdateId.clear();
     S::ForgetSource();
-    ButtnNew->setEnabled(Mmain::ListMode != Worklist::ReceivedStudies);
+    ButtnNew->setEnabled(S::EditorSession().ListMode != Worklist::ReceivedStudies);
     ButtnEnable->setEnabled(false);
     ButtnDel->setEnabled(false);
     ButtnPrint->setEnabled(false);
@@ -1238,7 +1244,7 @@ void DataRecord::ButtnSave_Click()
     }
     r.appointmentId = S::SourceAppointmentId;
     r.updateTable = S::UpdateTable;
-    r.listMode = Mmain::ListMode;
+    r.listMode = S::EditorSession().ListMode;
     for (int i = 0; i < ReportPos::kImageSlots; ++i) {
         r.slotUsed[i] = ImageSlotUsed[i];
         r.keepStored[i] = S::KeepStoredImage[i];
@@ -1277,7 +1283,7 @@ void DataRecord::ApplyGridAfterSave(bool inserted, const SaveOutcome &out, const
         {R::InpatientNumber, f[F::Text8]},
     };
     if (inserted) {
-        switch (Mmain::ListMode) {
+        switch (S::EditorSession().ListMode) {
         case Worklist::Reports: {
             QStringList cells(R::Count);
             for (const auto &cell : fieldCells)
@@ -1298,7 +1304,7 @@ void DataRecord::ApplyGridAfterSave(bool inserted, const SaveOutcome &out, const
         default:
             break;
         }
-    } else if (Mmain::ListMode == Worklist::Reports) {
+    } else if (S::EditorSession().ListMode == Worklist::Reports) {
         QMap<int, QString> refreshed;
         for (const auto &cell : fieldCells)
             refreshed.insert(cell.column, cell.text);
@@ -1310,10 +1316,10 @@ void DataRecord::LockAfterSave()
 {
     SetFieldsEnabled(false);
     Addpic->setEnabled(false);
-    ButtnNew->setEnabled(Mmain::ListMode != Worklist::ReceivedStudies);
+    ButtnNew->setEnabled(S::EditorSession().ListMode != Worklist::ReceivedStudies);
     ButtnEnable->setEnabled(true);
     ButtnDel->setEnabled(true);
-    if (Mmain::UserRights[0])
+    if (S::EditorSession().UserRights[0])
         ButtnPrint->setEnabled(true);
     ButtnSave->setEnabled(false);
     Buttnmbzr->setEnabled(false);

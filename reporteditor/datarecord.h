@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "loginstate.h"
 #include "reportrecord.h"
 #include "reportstore.h"
 #include "templatehandoff.h"
@@ -34,6 +35,12 @@ extern bool UpdateTable;       // opened from the main window's list
 // That list: its rows follow the editor's saves and deletes while UpdateTable
 // holds (null: gone, or never handed).
 extern QPointer<WorklistSelection> List;
+// The session the editor was opened in (user, rights, list mode): handed by
+// the openers before the editor is made. Null: none handed, and the editor
+// reads the program's session.
+extern const Mmain::Session *Session;
+// The session the editor reads: the handed one, else the program's.
+const Mmain::Session &EditorSession();
 extern int CurrentPage;        // 0 report information, 1 images
 extern QString DicomFolder;    // options.ini [input] dir, read at load
 extern QString MachineName;    // options.ini [system] machine, read at load

@@ -30,11 +30,13 @@ bool ListIsEmpty(const WorklistSelection &list, const QString &message)
     return true;
 }
 
-// Every opener starts from the editor's design state.
-void FreshEditor()
+// Every opener starts from the editor's design state, made in the list's
+// session.
+void FreshEditor(const WorklistSelection &list)
 {
     if (DataRecordLoaded())
         delete DataRecordForm();
+    S::Session = &list.Session();
 }
 
 // A new report in edit mode, its four slots free, tied to no row but the
@@ -147,6 +149,7 @@ void SetEditorMembers(WorklistSelection &list, const QString &page, const QStrin
     S::SetViewSytle(page);
     S::UpdateTable = true;
     S::List = &list;
+    S::Session = &list.Session();
     S::Savebj = savebj;
     S::UpdateId = updateId;
 }
@@ -173,7 +176,7 @@ static void OpenSelectedReport(WorklistSelection &list, bool modify)
                QStringLiteral("提示"));
         return;
     }
-    FreshEditor();
+    FreshEditor(list);
     std::int64_t study = 0;
     bool downloadNeeded = false;
     const QueryResult r =
@@ -204,7 +207,7 @@ void NewReport(WorklistSelection &list)
 {
     if (list.Day() != CurrentDate())
         list.ShowDay(CurrentDate());
-    FreshEditor();
+    FreshEditor(list);
     DataRecordForm();
     StartNewReport(list, QString());
 }
@@ -217,7 +220,7 @@ void NewReportFromAppointment(WorklistSelection &list)
     }
     if (ListIsEmpty(list, QStringLiteral("当前数据记录为空，不能进行新建报告操作")))
         return;
-    FreshEditor();
+    FreshEditor(list);
     DataRecord *e = DataRecordForm();
     namespace A = Worklist::AppointmentColumn;
     const auto cell = [&list](int column) { return list.SelectedCell(column); };
