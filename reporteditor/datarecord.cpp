@@ -1158,7 +1158,9 @@ void DataRecord::ButtnPrint_Click()
                QStringLiteral("错误"));
         return;
     }
-    OpenWindowByName(QStringLiteral("Frmreport"), this, {{QStringLiteral("OpenStatus"), QStringLiteral("datarecord")}});
+    OpenWindowByName(QStringLiteral("Frmreport"), this,
+                     {{QStringLiteral("OpenStatus"), QStringLiteral("datarecord")},
+                      {QStringLiteral("HospitalName"), S::EditorSession().HospitalName}});
 }
 
 void DataRecord::Buttnmbzr_Click()

@@ -21,6 +21,7 @@ void InstallReportPreviewOpener()
     SetWindowOpener(QStringLiteral("Frmreport"), [](QWidget *owner, const WindowArgs &args) {
         const QString status = args.value(QStringLiteral("OpenStatus")).toString();
         const QPointer<WorklistSelection> list = WorklistArg(args);
-        ShowFrmreport(owner, status, [status, list] { return PreviewReportId(status, list.data()); });
+        ShowFrmreport(owner, status, [status, list] { return PreviewReportId(status, list.data()); },
+                      args.value(QStringLiteral("HospitalName")).toString());
     });
 }

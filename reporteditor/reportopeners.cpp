@@ -279,7 +279,8 @@ void PrintReport(WorklistSelection &list)
         MsgBox(QStringLiteral("当前记录集为空，没有需要打印的报告"), Msg::OKOnly | Msg::Critical, QStringLiteral("错误"));
         return;
     }
-    WindowArgs args{{QStringLiteral("OpenStatus"), QStringLiteral("frmmain")}};
+    WindowArgs args{{QStringLiteral("OpenStatus"), QStringLiteral("frmmain")},
+                    {QStringLiteral("HospitalName"), list.Session().HospitalName}};
     SetWorklistArg(&args, &list);
     OpenWindowByName(QStringLiteral("Frmreport"), list.Window(), args);
 }

@@ -536,12 +536,14 @@ void Frmreport::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void ShowFrmreport(QWidget *owner, const QString &openStatus, ReportIdSource reportId)
+void ShowFrmreport(QWidget *owner, const QString &openStatus, ReportIdSource reportId,
+                   const QString &hospitalName)
 {
     auto *form = new Frmreport(owner);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->OpenStatus = openStatus;
     form->ReportId = std::move(reportId);
+    form->Renderer().HospitalName = hospitalName;
     form->Form_Load();
     // Sized as every maximised window, also where no window manager sizes it.
     form->setWindowModality(Qt::ApplicationModal);

@@ -23,8 +23,10 @@ using ReportIdSource = std::function<QString()>;
 
 // Shows the preview modal over `owner` and unloads it when it closes.
 // `reportId` is asked once, on loading, when `openStatus` is "frmmain" or
-// "datarecord"; another status finds no report.
-void ShowFrmreport(QWidget *owner, const QString &openStatus, ReportIdSource reportId);
+// "datarecord"; another status finds no report. The pages head with
+// `hospitalName` (the opener's session's).
+void ShowFrmreport(QWidget *owner, const QString &openStatus, ReportIdSource reportId,
+                   const QString &hospitalName);
 
 class Frmreport : public QDialog {
 public:

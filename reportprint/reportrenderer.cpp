@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "fonts.h"
-#include "loginstate.h"
 #include "reportrecord.h"
 #include "userprompt.h"
 
@@ -239,7 +238,7 @@ void ReportRenderer::DrawPageHeaderSteps(RenderTarget target, bool newPage)
     CurrentY = 0;
 
     // The placeholder is for the page only; the hospital name stays as set.
-    QString hospital = Mmain::HospitalName;
+    QString hospital = HospitalName;
     if (hospital.size() < 3 && hospital.count(QLatin1Char(' ')) == hospital.size())
         hospital = kTitle;
     SetPrintFont(s_, 1, target);

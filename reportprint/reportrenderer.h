@@ -40,6 +40,9 @@ public:
     std::array<QString, 26> ReportValues;
     // Working file of image slot 1..4 (index 1..4), "" when the report has none.
     std::array<QString, 5> ImagePath;
+    // The hospital line at the top of every page (options.ini [system] hname,
+    // handed by the caller); blank or empty prints the title there instead.
+    QString HospitalName;
 
     // Page state.
     int PageNo = 1;

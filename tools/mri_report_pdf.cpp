@@ -60,12 +60,15 @@ int main(int argc, char **argv)
     UsePrivateOdbcConfig(ProgramFolder());
     if (!ConnectDatabase())
         return 1;
-    LoadHospitalName(Mmain::ProgramSession());
+    // The hospital line as the workstation reads it at start-up.
+    Mmain::Session session;
+    LoadHospitalName(session);
 
     QPrinter printer(QPrinter::HighResolution);
     SetUpA4Pdf(printer, outputPath);
 
     ReportRenderer renderer;
+    renderer.HospitalName = session.HospitalName;
     QString error;
     if (!PrepareReportForPrinting(renderer, id, &error, &printer)) {
         std::fprintf(stderr, "mri-report-pdf: report %s: %s\n", qPrintable(id.trimmed()), qPrintable(error));

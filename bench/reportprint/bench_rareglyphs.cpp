@@ -105,7 +105,8 @@ int firstPrint(const QString &folder)
     UsePrivateOdbcConfig(folder);
     if (!ConnectDatabase())
         return 1;
-    LoadHospitalName(Mmain::ProgramSession());
+    Mmain::Session session;
+    LoadHospitalName(session);
     QTemporaryDir out;
     TestPrinter pdf;
     pdf.name = QStringLiteral("PDF");
@@ -116,6 +117,7 @@ int firstPrint(const QString &folder)
     QElapsedTimer t;
     t.start();
     ReportRenderer r;
+    r.HospitalName = session.HospitalName;
     QString error;
     if (!PrepareReportForPreview(r, QStringLiteral("2"), &error, nullptr))
         return 1;

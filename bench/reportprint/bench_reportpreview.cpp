@@ -118,6 +118,7 @@ int main(int argc, char **argv)
     Frmreport f;
     f.OpenStatus = QStringLiteral("frmmain");
     f.ReportId = [] { return QStringLiteral("2"); };
+    f.Renderer().HospitalName = BenchHospitalName();
     f.Form_Load();
     f.show();
     QApplication::processEvents();

@@ -17,7 +17,6 @@
 #include "db.h"
 #include "demodb.h"
 #include "ini.h"
-#include "loginstate.h"
 #include "odbcconfig.h"
 #include "printsettings.h"
 #include "reportjob.h"
@@ -95,6 +94,7 @@ int main(int argc, char **argv)
         return 1;
 
     ReportRenderer one, five;
+    one.HospitalName = five.HospitalName = BenchHospitalName();
     if (!PrepareReportForPrinting(one, QStringLiteral("1"), &error)) {
         std::fprintf(stderr, "report 1: %s\n", qPrintable(error));
         return 1;

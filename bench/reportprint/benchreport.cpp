@@ -17,10 +17,14 @@
 
 bool OpenBenchDatabase(const QString &folder)
 {
-    if (!OpenBenchDatabase(folder, true))
-        return false;
-    LoadHospitalName(Mmain::ProgramSession());
-    return true;
+    return OpenBenchDatabase(folder, true);
+}
+
+QString BenchHospitalName()
+{
+    Mmain::Session session;
+    LoadHospitalName(session);
+    return session.HospitalName;
 }
 
 int RenderBenchPdf(ReportRenderer &r, const QString &file)
@@ -66,6 +70,7 @@ bool StoreFivePageReport(const QString &folder, QList<QImage> *images)
     }
     // Trim the long text to exactly five pages.
     ReportRenderer five;
+    five.HospitalName = BenchHospitalName();
     QString error;
     for (int lines = 150; lines > 0; lines -= 2) {
         const QString text = paragraph.mid(0, lines).join(QStringLiteral("\r\n"));

@@ -16,6 +16,9 @@ class ReportRenderer;
 
 // A demo program folder in `folder`, connected; false after a message.
 bool OpenBenchDatabase(const QString &folder);
+// The hospital line of the program folder's options.ini, read as the
+// workstation reads it at start-up.
+QString BenchHospitalName();
 // Stores the four pictures and the long text in report 2; the pictures as
 // decoded from the stored bytes go into `images`. False after a message.
 bool StoreFivePageReport(const QString &folder, QList<QImage> *images);

@@ -203,11 +203,13 @@ TEST(CoreReportPage, StoredReportLaidOutIntoAPdfFile)
     FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
     DemoDatabase db;
     ASSERT_TRUE(db.connected());
-    LoadHospitalName(Mmain::ProgramSession());
+    Mmain::Session session;
+    LoadHospitalName(session);
     RecordingPrompt prompt;
     prompt.install();
 
     ReportRenderer r;
+    r.HospitalName = session.HospitalName;
     QString error;
     QStringList imageErrors;
     ASSERT_TRUE(LoadReportForLayout(r, QStringLiteral(" 2 "), &error, &imageErrors)) << qPrintable(error);
@@ -222,7 +224,6 @@ TEST(CoreReportPage, StoredReportLaidOutIntoAPdfFile)
         r.printerSurface = nullptr;
     }
     SetUserPrompt({});
-    Mmain::HospitalName.clear();
     EXPECT_FALSE(r.lastPassFailed());
     EXPECT_TRUE(prompt.asked.isEmpty()) << qPrintable(prompt.asked.value(0).text);
     EXPECT_EQ(r.PageCount, 2);

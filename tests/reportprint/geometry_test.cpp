@@ -1,21 +1,19 @@
 // Exact page geometry on the recording surface with fixed font metrics.
 #include <gtest/gtest.h>
 
-#include "loginstate.h"
 #include "msgbox.h"
 #include "renderfixture.h"
 
 namespace {
 // The title under the hospital line on every page.
 const QString kReportTitle = QStringLiteral("MR 检 查 报 告 单");
+const QString kHospital = QStringLiteral("测试医院");
 using P = RecordingSurface::Primitive;
 
 class Geometry : public ::testing::Test {
 protected:
-    void SetUp() override { Mmain::HospitalName = QStringLiteral("测试医院"); }
-    void TearDown() override { Mmain::HospitalName.clear(); }
     NoMessageBoxes noBoxes;
-    RenderFixture f;
+    RenderFixture f{kHospital};
 };
 
 const P &text(const RecordingSurface &s, const QString &t, int page = 1)
@@ -141,7 +139,7 @@ TEST_F(Geometry, FooterReserveBySignatureSlots)
         {false, false, false, 10 + 4 + 5 + 1.5 * 2},
     };
     for (const Case &c : cases) {
-        RenderFixture g;
+        RenderFixture g{kHospital};
         if (!c.s26) g.setSlot(26, QString(), QString());
         if (!c.s27) g.setSlot(27, QString(), QString());
         if (!c.s28) g.setSlot(28, QString(), QString());
@@ -158,13 +156,13 @@ TEST_F(Geometry, FooterReserveBySignatureSlots)
         EXPECT_DOUBLE_EQ(foot->y + RenderFixture::h(8), 270);
     }
     // Slot 26 with a caption and no field still reserves both signature lines.
-    RenderFixture c;
+    RenderFixture c{kHospital};
     c.setSlot(26, QStringLiteral("报告医师"), QString());
     c.renderPrint();
     EXPECT_DOUBLE_EQ(c.r.geometry.FooterReserve, 10 + 4 + 5 + 2 * 5 + 3.5 * 2);
     EXPECT_EQ(c.printer.findText(QStringLiteral("报告医师: ")), nullptr);
     // Slot 28 without slot 27: drawn on the second signature line.
-    RenderFixture g;
+    RenderFixture g{kHospital};
     g.setSlot(27, QString(), QString());
     g.renderPrint();
     EXPECT_DOUBLE_EQ(g.printer.findText(QStringLiteral("报告日期: "))->y, 258);
@@ -173,7 +171,7 @@ TEST_F(Geometry, FooterReserveBySignatureSlots)
 
 TEST_F(Geometry, HospitalPlaceholderIsForThePageOnly)
 {
-    Mmain::HospitalName.clear();
+    f.r.HospitalName.clear();
     f.renderPrint();
     const QList<P> first = f.printer.texts();
     ASSERT_GE(first.size(), 2);
@@ -182,18 +180,17 @@ TEST_F(Geometry, HospitalPlaceholderIsForThePageOnly)
     EXPECT_EQ(first[0].font.pointSize, 16);
     EXPECT_EQ(first[1].text, kReportTitle);
     EXPECT_EQ(first[1].font.pointSize, 14);
-    EXPECT_TRUE(Mmain::HospitalName.isEmpty());
+    EXPECT_TRUE(f.r.HospitalName.isEmpty());
 
     // One or two blanks are blank too; three blanks or a tab are a name.
     struct Case { QString name, printed; };
     for (const Case &c : {Case{QStringLiteral("  "), kReportTitle},
                           Case{QStringLiteral("   "), QStringLiteral("   ")},
                           Case{QStringLiteral("\t"), QStringLiteral("\t")}}) {
-        RenderFixture g;
-        Mmain::HospitalName = c.name;
+        RenderFixture g{c.name};
         g.renderPrint();
         EXPECT_EQ(g.printer.texts()[0].text, c.printed);
-        EXPECT_EQ(Mmain::HospitalName, c.name);
+        EXPECT_EQ(g.r.HospitalName, c.name);
     }
 }
 
@@ -205,7 +202,7 @@ TEST_F(Geometry, PreviewLaysOutThePrintersPageAndRoundsRuleWidth)
     struct Case { float zoom; int pen; };
     for (const Case c : {Case{0.45f, 1}, Case{0.75f, 2}, Case{1.0f, 2}, Case{1.25f, 2}, Case{1.5f, 3}}) {
         SCOPED_TRACE(c.zoom);
-        RenderFixture g;
+        RenderFixture g{kHospital};
         g.r.settings.Zoom = c.zoom;
         g.r.settings.PrinterOffsetX = 5;
         g.r.settings.PrinterOffsetY = 4;
@@ -255,7 +252,7 @@ TEST_F(Geometry, FieldErrorsInHeadAndBody)
     }
     {
         ScopedMsgBoxAnswers answers;
-        RenderFixture g;
+        RenderFixture g{kHospital};
         g.setSlot(22, QStringLiteral("所见"), QStringLiteral("26"));
         g.renderPrint();
         ASSERT_EQ(answers.requests().size(), 1);
@@ -266,7 +263,7 @@ TEST_F(Geometry, FieldErrorsInHeadAndBody)
     }
     {
         // Fields 0 and 25 show the label with an empty value.
-        RenderFixture g;
+        RenderFixture g{kHospital};
         g.setSlot(1, QStringLiteral("零"), QStringLiteral("0"));
         g.setSlot(2, QStringLiteral("末"), QStringLiteral("25"));
         g.renderPrint();

@@ -7,7 +7,6 @@
 
 #include "db.h"
 #include "demofixture.h"
-#include "loginstate.h"
 #include "reportjob.h"
 #include "reportrecord.h"
 #include "renderfixture.h"
@@ -60,11 +59,10 @@ TEST(ReportJob, DemoReportWithTheDemoLayout)
     // Printed on A4 without border: one page, every body line inside the page.
     r.settings.PrintableWidth = 210;
     r.settings.PrintableHeight = 297;
-    Mmain::HospitalName = QStringLiteral("仁和市第一人民医院");
+    r.HospitalName = QStringLiteral("仁和市第一人民医院");
     RecordingSurface paper;
     r.printerSurface = &paper;
     r.RenderReport(RenderTarget::Print, 1);
-    Mmain::HospitalName.clear();
     EXPECT_FALSE(r.lastPassFailed());
     EXPECT_EQ(r.PageCount, paper.pageCount());
     EXPECT_EQ(paper.images().size(), 1);

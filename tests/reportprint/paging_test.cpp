@@ -3,7 +3,6 @@
 
 #include <QImage>
 
-#include "loginstate.h"
 #include "msgbox.h"
 #include "renderfixture.h"
 #include "tempfolder.h"
@@ -11,6 +10,7 @@
 namespace {
 // The title under the hospital line on every page.
 const QString kReportTitle = QStringLiteral("MR 检 查 报 告 单");
+const QString kHospital = QStringLiteral("测试医院");
 using P = RecordingSurface::Primitive;
 
 QString numberedLines(int n)
@@ -40,15 +40,13 @@ int count(const RecordingSurface &s, const QString &t, int page)
 }
 class Paging : public ::testing::Test {
 protected:
-    void SetUp() override { Mmain::HospitalName = QStringLiteral("测试医院"); }
-    void TearDown() override { Mmain::HospitalName.clear(); }
     NoMessageBoxes noBoxes;
 };
 } // namespace
 
 TEST_F(Paging, HundredFiftyNumberedLinesAllPrintedWithHeadAndFootOnEveryPage)
 {
-    RenderFixture f;
+    RenderFixture f{kHospital};
     f.r.ReportValues[21] = numberedLines(150);
     f.renderPrint();
     const RecordingSurface &s = f.printer;
@@ -82,7 +80,7 @@ TEST_F(Paging, HundredFiftyNumberedLinesAllPrintedWithHeadAndFootOnEveryPage)
 
 TEST_F(Paging, WrappedLinesBreakAtTheLimitAndContinueAtTheHeadsEnd)
 {
-    RenderFixture f;
+    RenderFixture f{kHospital};
     // Limit 200 - 30 - 2 = 168 mm; 3.5 mm a character: 48 characters a line.
     f.r.ReportValues[21] = QString(48 * 30 + 5, QLatin1Char('X'));
     f.renderPrint();
@@ -99,7 +97,7 @@ TEST_F(Paging, WrappedLinesBreakAtTheLimitAndContinueAtTheHeadsEnd)
 
 TEST_F(Paging, LineBreaksAndLoneLineFeeds)
 {
-    RenderFixture f;
+    RenderFixture f{kHospital};
     f.r.ReportValues[21] = QStringLiteral("XA\r\nXB\r\rXC\nD");
     f.renderPrint();
     QList<P> texts;
@@ -121,7 +119,7 @@ TEST_F(Paging, LineBreaksAndLoneLineFeeds)
 TEST_F(Paging, NoWidthForTextDrawsOneCharacterPerLineAndEnds)
 {
     // The margins leave a millimetre of the 200 mm width, less than the slack.
-    RenderFixture f;
+    RenderFixture f{kHospital};
     f.r.settings.bLeft = 99.5f;
     f.r.settings.bRight = 99.5f;
     f.r.ReportValues[21] = QStringLiteral("XXX\r\nXX") + QString(200, QLatin1Char('X'));
@@ -145,7 +143,7 @@ TEST_F(Paging, CharactersOutsideTheBasicPlaneAreNeverSplit)
     const QString ji = QStringLiteral("𠮷");
     ASSERT_EQ(ji.size(), 2);
     for (const QString &body : {ji.repeated(400), QStringLiteral("X") + ji.repeated(399) + QStringLiteral("X")}) {
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.ReportValues[21] = body;
         f.renderPrint();
         QString all;
@@ -165,7 +163,7 @@ TEST_F(Paging, CharactersOutsideTheBasicPlaneAreNeverSplit)
 
 TEST_F(Paging, PreviewPassesStopAtTheWantedPage)
 {
-    RenderFixture f;
+    RenderFixture f{kHospital};
     f.r.ReportValues[21] = numberedLines(70);   // 28 + 30 + 12: three pages
     f.r.RenderReport(RenderTarget::Preview, 0);
     EXPECT_EQ(f.r.PageNo, 3);
@@ -174,7 +172,7 @@ TEST_F(Paging, PreviewPassesStopAtTheWantedPage)
     // The picture holds page 3 with its foot.
     EXPECT_EQ(f.preview.texts(3).last().text.left(4), QStringLiteral("打印日期"));
 
-    RenderFixture g;
+    RenderFixture g{kHospital};
     g.r.ReportValues[21] = numberedLines(70);
     g.r.PageCount = 7;
     g.r.RenderReport(RenderTarget::Preview, 2);
@@ -183,7 +181,7 @@ TEST_F(Paging, PreviewPassesStopAtTheWantedPage)
     EXPECT_EQ(g.preview.pageCount(), 2);
     EXPECT_EQ(g.preview.texts(2).last().text.left(4), QStringLiteral("打印日期"));
 
-    RenderFixture h;
+    RenderFixture h{kHospital};
     h.r.ReportValues[21] = numberedLines(70);
     h.r.RenderReport(RenderTarget::Preview, 5);
     EXPECT_EQ(h.r.PageCount, 3);
@@ -209,7 +207,7 @@ TEST_F(Paging, ImagesOnFirstPageOnly)
         ASSERT_TRUE(img.save(paths.last(), "JPG"));
     }
     {
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.settings.bpic = true;
         for (int n = 1; n <= 4; ++n)
             f.r.ImagePath[n] = paths[n - 1];
@@ -230,7 +228,7 @@ TEST_F(Paging, ImagesOnFirstPageOnly)
     }
     {
         // Only images 2 and 4: image 4 directly right of image 2.
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.settings.bpic = true;
         f.r.ImagePath[2] = paths[1];
         f.r.ImagePath[4] = paths[3];
@@ -244,7 +242,7 @@ TEST_F(Paging, ImagesOnFirstPageOnly)
         // A working file rewritten between two passes: the second draws the new picture.
         const QString path = folder.file(QStringLiteral("rewritten.jpg"));
         ASSERT_TRUE(img.save(path, "JPG"));
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.settings.bpic = true;
         f.r.ImagePath[1] = path;
         f.renderPrint();
@@ -257,7 +255,7 @@ TEST_F(Paging, ImagesOnFirstPageOnly)
     }
     {
         // Paths set, files missing: nothing drawn, the body still moves down.
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.settings.bpic = true;
         f.r.ImagePath[1] = folder.file(QStringLiteral("missing.jpg"));
         f.renderPrint();
@@ -266,7 +264,7 @@ TEST_F(Paging, ImagesOnFirstPageOnly)
     }
     {
         // bpic off: no images and no room for them.
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.ImagePath[1] = paths[0];
         f.renderPrint();
         EXPECT_TRUE(f.printer.images().isEmpty());
@@ -279,7 +277,7 @@ TEST_F(Paging, ImagesOnFirstPageOnly)
         bad.write("not a picture");
         bad.close();
         ScopedMsgBoxAnswers answers;
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.settings.bpic = true;
         f.r.ImagePath[1] = bad.fileName();
         f.renderPrint();
@@ -292,7 +290,7 @@ TEST_F(Paging, ImagesOnFirstPageOnly)
 TEST_F(Paging, LabelAtTheLimitStaysAndItsTextStartsOnTheNextPage)
 {
     // Slot 22's label ends where RowGap crosses the limit: the text moves on.
-    RenderFixture f;
+    RenderFixture f{kHospital};
     f.setSlot(21, QStringLiteral("技术"), QStringLiteral("22"));
     const double limit = 280 - 36;   // PageHeight - FooterReserve
     // Body from 69: slot 21's label 69..75, its 27 lines from 77, the last
@@ -315,7 +313,7 @@ TEST_F(Paging, LabelAtTheLimitStaysAndItsTextStartsOnTheNextPage)
 TEST_F(Paging, PrinterThatCannotStartTheNextSheetEndsThePassOnce)
 {
     ScopedMsgBoxAnswers answers;
-    RenderFixture f;
+    RenderFixture f{kHospital};
     f.printer.failNewPage = true;
     f.r.ReportValues[21] = numberedLines(150);
     f.renderPrint();
@@ -328,7 +326,7 @@ TEST_F(Paging, PrinterThatCannotStartTheNextSheetEndsThePassOnce)
 TEST_F(Paging, PreviewPictureHoldsTheLastPageWithZoomedRules)
 {
     PreviewSurface picture(96);
-    RenderFixture f;
+    RenderFixture f{kHospital};
     f.r.previewSurface = &picture;
     f.r.settings.Zoom = 1.5f;
     f.r.settings.PrinterOffsetX = 4;
@@ -375,7 +373,7 @@ TEST_F(Paging, MarginsThatLeaveNoLineBelowTheHeadPrintNothing)
     {
         // The head ends just at the limit: one line a page still fits.
         NoMessageBoxes none;
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.settings.bTop = 187;
         f.r.ReportValues[21] = numberedLines(3);
         f.renderPrint();
@@ -393,7 +391,7 @@ TEST_F(Paging, MarginsThatLeaveNoLineBelowTheHeadPrintNothing)
     }
     for (const RenderTarget target : {RenderTarget::Print, RenderTarget::Preview}) {
         ScopedMsgBoxAnswers answers;
-        RenderFixture f;
+        RenderFixture f{kHospital};
         f.r.settings.bTop = 187.5f;
         f.r.ReportValues[21] = numberedLines(120);
         f.r.RenderReport(target, target == RenderTarget::Print ? 1 : 0);

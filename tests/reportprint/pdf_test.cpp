@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include "fonts.h"
-#include "loginstate.h"
 #include "pdfprobe.h"
 #include "printsettings.h"
 #include "renderfixture.h"
@@ -66,7 +65,6 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     NoMessageBoxes noBoxes;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    Mmain::HospitalName = QStringLiteral("示范医院");
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(600);
@@ -78,6 +76,7 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     PrinterSurface paper(&printer);
 
     RenderFixture f;
+    f.r.HospitalName = QStringLiteral("示范医院");
     ReadPrintableArea(f.r.settings, printer);
     ASSERT_NEAR(f.r.settings.PrintableWidth, 200, 0.01);
     f.r.settings.LineColor = 0;
@@ -105,7 +104,6 @@ TEST(ReportPdf, PositionsRulesPagesAndEmbeddedFont)
     f.renderPrint();
     ASSERT_FALSE(f.r.lastPassFailed());
     ASSERT_EQ(f.r.PageCount, expected.pageCount());
-    Mmain::HospitalName.clear();
 
     // Page count.
     const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});

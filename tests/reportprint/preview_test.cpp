@@ -486,7 +486,7 @@ TEST_F(Preview, OpensMaximisedOverTheWholeScreen)
         }
     });
     poll.start(20);
-    ShowFrmreport(nullptr, QStringLiteral("frmmain"), [] { return QStringLiteral("1"); });
+    ShowFrmreport(nullptr, QStringLiteral("frmmain"), [] { return QStringLiteral("1"); }, QString());
     EXPECT_TRUE(maximised);
     EXPECT_TRUE(modal);
     EXPECT_EQ(shown, screen);

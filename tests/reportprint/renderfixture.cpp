@@ -10,8 +10,9 @@ NoMessageBoxes::NoMessageBoxes()
     });
 }
 
-RenderFixture::RenderFixture()
+RenderFixture::RenderFixture(const QString &hospital)
 {
+    r.HospitalName = hospital;
     PrintSettings &s = r.settings;
     s.PrintableWidth = 200;
     s.PrintableHeight = 280;

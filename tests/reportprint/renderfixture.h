@@ -27,7 +27,8 @@ struct RenderFixture {
     // 2 = 14, 3..4 = 10, 5 = 12, 6 = 10, 7 = 10, 8 = 10, 9 = 8.
     // Slots 1..20 hold items "C<slot>" showing ReportValues(slot), body slot
     // 22 ("所见") shows position 21, signature slots 26..28 show 23, 24, 10.
-    RenderFixture();
+    // The pages head with `hospital`.
+    explicit RenderFixture(const QString &hospital = QString());
 
     void setSlot(int slot, const QString &caption, const QString &field)
     {
