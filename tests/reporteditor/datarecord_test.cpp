@@ -717,6 +717,43 @@ TEST_F(EditorTest, RightsAndPrintHandOffs)
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("未打印机，安装打印机后才能使用打印设置功能。"));
 }
 
+// A main window on a session of its own, the program's left empty: the
+// editor's author, its template right and the hospital line of both previews
+// come from the session the list hands on.
+TEST_F(EditorTest, TheEditorAndItsPreviewsTakeTheListsSession)
+{
+    Mmain::Session own;
+    bool noTemplates[8] = {true, true, true, true, true, false, true, true};
+    SetLoggedInUser(own, QStringLiteral("u9"), QStringLiteral("王建国"), noTemplates);
+    own.HospitalName = QStringLiteral("会话医院");
+    own.ListMode = Worklist::Reports;
+    own.SkinId = 1;
+    SetSkinColors(1);
+    Mmain::UserRights[5] = true;   // the program's session would allow templates
+    OpenMainWindow(own);
+    ASSERT_NE(MainForm(), nullptr);
+    SetTestPrinters({QStringLiteral("PDF")});
+
+    RunMainCommand(MainCommand::NewReport, List());
+    DataRecord *e = DataRecordForm();
+    EXPECT_EQ(e->Text12->Text(), QStringLiteral("王建国"));
+    EXPECT_FALSE(e->ButtnSwmb->isEnabled());
+
+    RunMainCommand(MainCommand::PrintReport, List());
+    ASSERT_EQ(previews_.size(), 1);
+    EXPECT_EQ(previews_[0].value(QStringLiteral("HospitalName")).toString(), QStringLiteral("会话医院"));
+    RunMainCommand(MainCommand::ViewReport, List());
+    DataRecordForm()->ButtnPrint_Click();
+    ASSERT_EQ(previews_.size(), 2);
+    EXPECT_EQ(previews_[1].value(QStringLiteral("OpenStatus")).toString(), QStringLiteral("datarecord"));
+    EXPECT_EQ(previews_[1].value(QStringLiteral("HospitalName")).toString(), QStringLiteral("会话医院"));
+
+    // Both windows go before the session they were handed.
+    delete DataRecordForm();
+    MainForm()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(EditorTest, PrintWithoutThePrintingServiceSaysSo)
 {
     LocalCups cups;
