@@ -37,7 +37,9 @@ public:
     // when their text reads as 'yyyy-MM-dd' / 'yyyy-MM-dd HH:mm[:ss[.zzz]]',
     // else the stored text as QString. Expressions on SQLite (e.g. max(d))
     // may come as text: convert with QVariant's toInt()/toDate() as needed.
-    virtual QVariant Fields(int position) const = 0;
+    // The reference stays valid while the row set lives and the field is
+    // not set (SetField); copy the value to keep it longer.
+    virtual const QVariant &Fields(int position) const = 0;
     bool IsNull(int position) const { return Fields(position).isNull(); }
     virtual void MoveNext() = 0;
     virtual void MoveFirst() = 0;

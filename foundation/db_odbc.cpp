@@ -458,10 +458,11 @@ public:
     {
         return position >= 0 && position < FieldCount() ? columns[static_cast<size_t>(position)].name : QString();
     }
-    QVariant Fields(int position) const override
+    const QVariant &Fields(int position) const override
     {
+        static const QVariant null;
         if (position < 0 || position >= FieldCount() || pos_ < 0 || pos_ >= rows_)
-            return QVariant();
+            return null;
         return cells[static_cast<size_t>(pos_) * columns.size() + static_cast<size_t>(position)];
     }
     void MoveNext() override
@@ -576,7 +577,6 @@ private:
 DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool noResult,
                   std::shared_ptr<Recordset> *out)
 {
-    Q_UNUSED(dialect);
     auto rs = std::make_shared<MemRecordset>();
     rs->statement = statement;
     SQLSMALLINT count = 0;
@@ -616,24 +616,48 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
         }
         const size_t columnCount = rs->columns.size();
         rs->cells.setColumns(columnCount);
-        // Fixed-size fields are bound, so the fetch fills them without a
-        // call per field, where the driver allows reading the other fields
-        // with SQLGetData around bound ones.
+        // Fields are bound where the driver allows reading the other fields
+        // with SQLGetData around bound ones, so the fetch fills them without
+        // a call per field: whole and floating numbers always, texts (also
+        // dates and decimals, read as text) on SQLite. Its driver copies a
+        // bound text into a buffer of the bound size, padding it out, so each
+        // text buffer starts small and grows to the longest value seen (up to
+        // kBoundTextMax); a value that did not fit is read whole again with
+        // SQLGetData, which that driver starts from the value's beginning.
         struct Bound {
             SQLBIGINT integer = 0;
             double real = 0;
             SQLLEN ind = 0;
             bool bound = false;
+            std::vector<char> text;   // the buffer of a text bound as SQL_C_CHAR
+            // The column's last text, as read and as handed out: a value
+            // that repeats the one before shares its string (departments,
+            // doctors, techniques run on through many rows).
+            QByteArray lastBytes;
+            QVariant lastText;
         };
+        constexpr size_t kBoundTextFirst = 64, kBoundTextMax = 4096;
         std::vector<Bound> bound(columnCount);
+        auto bindText = [&](size_t c, size_t size) {
+            Bound &b = bound[c];
+            std::vector<char> buffer(size);
+            if (!SQL_SUCCEEDED(SQLBindCol(h, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buffer.data(),
+                                          static_cast<SQLLEN>(size), &b.ind)))
+                return;   // the old buffer, if any, stays bound and alive
+            b.text.swap(buffer);
+            b.bound = true;
+        };
         if (CanBindAndGetData()) {
             for (size_t c = 0; c < columnCount; ++c) {
                 const SQLUSMALLINT n = static_cast<SQLUSMALLINT>(c + 1);
                 Bound &b = bound[c];
-                if (rs->columns[c].kind == ColKind::Integer)
+                const ColKind kind = rs->columns[c].kind;
+                if (kind == ColKind::Integer)
                     b.bound = SQL_SUCCEEDED(SQLBindCol(h, n, SQL_C_SBIGINT, &b.integer, sizeof b.integer, &b.ind));
-                else if (rs->columns[c].kind == ColKind::Real)
+                else if (kind == ColKind::Real)
                     b.bound = SQL_SUCCEEDED(SQLBindCol(h, n, SQL_C_DOUBLE, &b.real, sizeof b.real, &b.ind));
+                else if (kind != ColKind::Binary && dialect == Dialect::Sqlite)
+                    bindText(c, kBoundTextFirst);
             }
         }
         char small[2048];
@@ -647,12 +671,13 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
             for (size_t c = 0; c < columnCount; ++c) {
                 const Column &col = rs->columns[c];
                 const SQLUSMALLINT n = static_cast<SQLUSMALLINT>(c + 1);
+                Bound &b = bound[c];
                 SQLLEN ind = 0;
                 switch (col.kind) {
                 case ColKind::Integer: {
-                    if (bound[c].bound) {
-                        rs->cells.emplace_back(bound[c].ind == SQL_NULL_DATA ? QVariant()
-                                                                            : QVariant(static_cast<qlonglong>(bound[c].integer)));
+                    if (b.bound) {
+                        rs->cells.emplace_back(b.ind == SQL_NULL_DATA ? QVariant()
+                                                                     : QVariant(static_cast<qlonglong>(b.integer)));
                         break;
                     }
                     SQLBIGINT v = 0;
@@ -663,8 +688,8 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
                     break;
                 }
                 case ColKind::Real: {
-                    if (bound[c].bound) {
-                        rs->cells.emplace_back(bound[c].ind == SQL_NULL_DATA ? QVariant() : QVariant(bound[c].real));
+                    if (b.bound) {
+                        rs->cells.emplace_back(b.ind == SQL_NULL_DATA ? QVariant() : QVariant(b.real));
                         break;
                     }
                     double v = 0;
@@ -679,9 +704,24 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
                     const char *data = nullptr;
                     qsizetype length = 0;
                     const bool binary = col.kind == ColKind::Binary;
-                    if (!ReadChunks(h, n, binary ? SQL_C_BINARY : SQL_C_CHAR, small, sizeof small, &data, &length,
-                                    &overflow, &isNull))
-                        return ReadDiag(SQL_HANDLE_STMT, h);
+                    if (b.bound && b.ind == SQL_NULL_DATA) {
+                        isNull = true;
+                    } else if (b.bound && b.ind >= 0 && b.ind < static_cast<SQLLEN>(b.text.size())) {
+                        data = b.text.data();
+                        length = static_cast<qsizetype>(b.ind);
+                    } else {
+                        if (!ReadChunks(h, n, binary ? SQL_C_BINARY : SQL_C_CHAR, small, sizeof small, &data, &length,
+                                        &overflow, &isNull))
+                            return ReadDiag(SQL_HANDLE_STMT, h);
+                        // A bound text that did not fit: room for the next one.
+                        if (b.bound && !isNull && b.text.size() < kBoundTextMax
+                            && static_cast<size_t>(length) >= b.text.size()) {
+                            size_t size = b.text.size();
+                            while (size <= static_cast<size_t>(length) && size < kBoundTextMax)
+                                size *= 2;
+                            bindText(c, size);
+                        }
+                    }
                     if (isNull) {
                         rs->cells.emplace_back();
                         break;
@@ -698,9 +738,19 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
                         rs->cells.emplace_back(DateTimeValue(QByteArray::fromRawData(data, length)));
                         break;
                     case ColKind::Decimal:
-                        rs->cells.emplace_back(DecimalValue(QByteArray(data, length), col.scale));
+                        rs->cells.emplace_back(DecimalValue(QByteArray::fromRawData(data, length), col.scale));
                         break;
-                    default: rs->cells.emplace_back(QString::fromUtf8(data, length)); break;
+                    default:
+                        if (b.lastText.isValid() && b.lastBytes.size() == length
+                            && std::memcmp(b.lastBytes.constData(), data, static_cast<size_t>(length)) == 0) {
+                            rs->cells.emplace_back(b.lastText);
+                        } else {
+                            b.lastText = QString::fromUtf8(data, length);
+                            b.lastBytes.resize(length);
+                            std::memcpy(b.lastBytes.data(), data, static_cast<size_t>(length));
+                            rs->cells.emplace_back(b.lastText);
+                        }
+                        break;
                     }
                     break;
                 }

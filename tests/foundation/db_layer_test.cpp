@@ -220,6 +220,84 @@ TEST_F(DbFixture, BlobAndChineseTextByteExact)
     EXPECT_EQ(r.data->Fields(0).toLongLong(), longText.toUtf8().size());
 }
 
+// Every kind of column read back exactly, row after row: texts around the
+// sizes the layer reads them in (a multi-byte character across a boundary,
+// long texts before and after short ones, a text repeating the one before),
+// Nulls between values, dates and date-times and what is no date, numbers
+// and bytes.
+TEST_F(DbFixture, ValuesOfEveryKindReadBackExactly)
+{
+    ASSERT_EQ(ExecuteSql(QStringLiteral("create table kinds (id integer primary key, t text, v varchar(20), d date,"
+                                        " dt datetime, r real, n numeric(10,2), i int, b blob)"))
+                  .errorNumber,
+              0);
+    const QString a63(63, u'a'), b64(64, u'b');
+    const QString straddling = QString(62, u'c') + QStringLiteral("中");   // 65 bytes
+    QString chinese5000, long70000;
+    while (chinese5000.toUtf8().size() < 5000)
+        chinese5000 += QStringLiteral("双侧额叶皮层下少许缺血灶，");
+    while (long70000.toUtf8().size() < 70000)
+        long70000 += QStringLiteral("T2WI 高信号；");
+    const QString rare = QStringLiteral("王小明 ㈠ 𠀀 é");
+    const QVariant null;
+    const QByteArray bytes("\0\x01\xFFz", 4);
+    const QByteArray image(100000, '\x5a');
+    const QDateTime seen(QDate(2025, 12, 31), QTime(23, 59, 58));
+    struct Case {
+        QVariant t, v, d, dt, r, n, i, b;   // as bound
+        QVariant dBack{}, dtBack{};        // the date and date-time as read, when they differ
+    };
+    const QVector<Case> cases = {
+        {QString(""), QStringLiteral("x"), QDate(2024, 2, 29), seen, 2.5, 12.5, 0, bytes},
+        {a63, a63.left(20), QDate(1, 1, 1), QStringLiteral("2025-01-02 03:04:05.678"), -0.1, 0.01, -5, null,
+         {}, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 678))},
+        {straddling, null, null, QStringLiteral("kein Datum"), null, null, null, bytes},
+        {b64, QString(), QStringLiteral("unbekannt"), QStringLiteral("2024-03-01"), 1e300, 100, qlonglong(9007199254740993),
+         image, {}, QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+        {QStringLiteral("短"), QStringLiteral("短"), QDate(9999, 12, 31), null, 3.0, 99999999.99, 1, null},
+        {chinese5000, QStringLiteral("科室1"), QDate(2026, 1, 1), seen, 0.0, 0.0, 2, null},
+        {chinese5000, QStringLiteral("科室1"), QDate(2026, 1, 1), seen, 0.0, 0.0, 2, null},
+        {long70000, QStringLiteral("科室2"), QDate(2026, 1, 2), seen, 1.5, 1.5, 3, image},
+        {null, null, null, null, null, null, null, null},
+        {QStringLiteral("短"), QStringLiteral("科室2"), QDate(2026, 1, 2), seen, 1.5, 1.5, 3, bytes},
+        {rare, rare, QDate(2024, 2, 29), seen, -2.25, -2.25, -1, bytes},
+        {a63, QStringLiteral("42"), QDate(2024, 2, 29), seen, 7.0, 7, 4, bytes},
+    };
+    for (const Case &c : cases)
+        ASSERT_EQ(ExecuteSql(QStringLiteral("insert into kinds (t, v, d, dt, r, n, i, b) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {c.t, c.v, c.d, c.dt, c.r, c.n, c.i, c.b})
+                      .errorNumber,
+                  0);
+
+    const QueryResult r = QueryRecordset(QStringLiteral("select t, v, d, dt, r, n, i, b from kinds order by id"));
+    ASSERT_EQ(r.errorNumber, 0);
+    Recordset &rs = *r.data;
+    ASSERT_EQ(rs.RecordCount(), cases.size());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(rs.AbsolutePosition());
+        const QVariant expected[8] = {c.t,
+                                      c.v,
+                                      c.dBack.isValid() ? c.dBack : c.d,
+                                      c.dtBack.isValid() ? c.dtBack : c.dt,
+                                      c.r,
+                                      c.n.isNull() ? null : QVariant(c.n.toDouble()),
+                                      c.i.isNull() ? null : QVariant(c.i.toLongLong()),
+                                      c.b};
+        for (int f = 0; f < 8; ++f) {
+            if (expected[f].isNull()) {
+                EXPECT_TRUE(rs.IsNull(f)) << f;
+                continue;
+            }
+            EXPECT_EQ(rs.Fields(f).typeId(), expected[f].typeId()) << f;
+            EXPECT_EQ(rs.Fields(f), expected[f])
+                << f << ": " << qPrintable(rs.Fields(f).toString().left(80)) << " for "
+                << qPrintable(expected[f].toString().left(80));
+        }
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.EOF_());
+}
+
 TEST_F(DbFixture, DatesInAndOut)
 {
     const QDate born(2024, 2, 29);

@@ -17,10 +17,11 @@ public:
     int RecordCount() const override { return rows_.size(); }
     int FieldCount() const override { return fieldCount_; }
     QString FieldName(int) const override { return QString(); }
-    QVariant Fields(int position) const override
+    const QVariant &Fields(int position) const override
     {
+        static const QVariant null;
         if (current_ < 0 || current_ >= rows_.size() || position < 0 || position >= fieldCount_)
-            return QVariant();
+            return null;
         return rows_[current_][position];
     }
     void MoveNext() override { ++current_; }
