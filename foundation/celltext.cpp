@@ -32,11 +32,62 @@ QDateTime ParseDateTime(const QString &text, bool *hasTime)
     }
     return QDateTime(d, t);
 }
+
+// Two digits of n (0 .. 99) at p.
+void PutTwo(char16_t *p, int n)
+{
+    p[0] = char16_t(u'0' + n / 10);
+    p[1] = char16_t(u'0' + n % 10);
+}
+
+// "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" written digit by digit: a list
+// fills many thousands of cells, and QDate::toString reads its format anew
+// for each. Years outside 1 .. 9999 take Qt's own form.
+QString DayText(const QDate &d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    char16_t b[10];
+    PutTwo(b, y / 100);
+    PutTwo(b + 2, y % 100);
+    b[4] = u'-';
+    PutTwo(b + 5, m);
+    b[7] = u'-';
+    PutTwo(b + 8, day);
+    return QString(reinterpret_cast<const QChar *>(b), 10);
+}
+
+QString DayTimeText(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    if (d.year() < 1 || d.year() > 9999)
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QTime t = dt.time();
+    QString text = DayText(d);
+    text.resize(19);
+    char16_t *b = reinterpret_cast<char16_t *>(text.data());
+    b[10] = u' ';
+    PutTwo(b + 11, t.hour());
+    b[13] = u':';
+    PutTwo(b + 14, t.minute());
+    b[16] = u':';
+    PutTwo(b + 17, t.second());
+    return text;
+}
+
+// The text of a QString value without copying the variant's string twice.
+const QString *StringIn(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? static_cast<const QString *>(value.constData()) : nullptr;
+}
 }  // namespace
 
 bool IsNullOrEmpty(const QVariant &value)
 {
-    return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+    const QString *text = StringIn(value);
+    return value.isNull() || (text && text->isEmpty());
 }
 
 QString NumberText(const QVariant &value)
@@ -55,12 +106,13 @@ QString NumberText(const QVariant &value)
         return QString::number(value.toLongLong());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        v = value.toDouble();
+        ok = true;
+        break;
     default:
         v = value.toString().trimmed().toDouble(&ok);
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            v = value.toDouble();
-            ok = true;
-        }
         break;
     }
     if (!ok)
@@ -75,13 +127,13 @@ QString DateText(const QVariant &value)
     if (value.isNull())
         return QString();
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return DayText(*static_cast<const QDate *>(value.constData()));
     if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+        return DayText(static_cast<const QDateTime *>(value.constData())->date());
     bool hasTime = false;
     QDateTime dt = ParseDateTime(value.toString(), &hasTime);
     if (dt.isValid())
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return DayText(dt.date());
     return value.toString();
 }
 
@@ -102,8 +154,8 @@ QString DateTimeText(const QVariant &value)
     }
     QTime t = dt.time();
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return DayText(dt.date());
+    return DayTimeText(dt);
 }
 
 QString CellText(const QVariant &value)
@@ -111,7 +163,7 @@ QString CellText(const QVariant &value)
     if (value.isNull())
         return QString();
     switch (value.typeId()) {
-    case QMetaType::QString: return value.toString();
+    case QMetaType::QString: return *StringIn(value);
     case QMetaType::QDate: return DateText(value);
     case QMetaType::QDateTime: return DateTimeText(value);
     case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
@@ -201,11 +253,22 @@ std::int64_t AmountCents(const QVariant &value)
 QString CentsText(std::int64_t cents)
 {
     const bool negative = cents < 0;
-    const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    return QStringLiteral("%1%2.%3")
-        .arg(negative ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(static_cast<int>(a % 100), 2, 10, QLatin1Char('0'));
+    std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    // Written from the right: two decimals, the point, the whole part.
+    char16_t b[24];
+    int i = 24;
+    b[--i] = char16_t(u'0' + a % 10);
+    a /= 10;
+    b[--i] = char16_t(u'0' + a % 10);
+    a /= 10;
+    b[--i] = u'.';
+    do {
+        b[--i] = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (negative)
+        b[--i] = u'-';
+    return QString(reinterpret_cast<const QChar *>(b + i), 24 - i);
 }
 
 QString FeeText(const QVariant &value)

@@ -130,7 +130,7 @@ QString ResultCellText(const Recordset &row, int column)
     case 18:
     case 19:
     case 20: {
-        const QVariant v = row.Fields(source);
+        const QVariant &v = row.Fields(source);
         return IsNullOrEmpty(v) ? QString() : CellText(v) + QStringLiteral("\r\n");
     }
     default: return CellText(row.Fields(source));
