@@ -385,8 +385,13 @@ QString MSHFlexGrid::TextMatrix(int row, int col) const { return model_->cell(ro
 
 void MSHFlexGrid::SetTextMatrix(int row, int col, const QString &text)
 {
+    SetTextMatrix(row, col, QString(text));
+}
+
+void MSHFlexGrid::SetTextMatrix(int row, int col, QString &&text)
+{
     if (QString *cell = model_->cellPtr(row, col)) {
-        *cell = text;
+        *cell = std::move(text);
         RowsChanged(row, row);   // a merged run lies within its row
     }
 }

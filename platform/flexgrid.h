@@ -53,6 +53,7 @@ public:
     // Cells. Out-of-range reads give an empty text; out-of-range writes are ignored.
     QString TextMatrix(int row, int col) const;
     void SetTextMatrix(int row, int col, const QString &text);
+    void SetTextMatrix(int row, int col, QString &&text);
     // The current cell's text.
     QString Text() const { return TextMatrix(row_, col_); }
     void SetText(const QString &text) { SetTextMatrix(row_, col_, text); }

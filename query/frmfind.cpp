@@ -311,9 +311,10 @@ void Frmfind::FillResultGrid(Recordset &rows)
     MGrid->SetRedraw(false);
     MGrid->Clear();
     MGrid->SetFixedCols(0);
+    // Columns before rows: the grid then never moves the cells of many rows.
+    MGrid->SetCols(kResultColumns);
     MGrid->SetRows(rows.RecordCount() + 1);
     MGrid->SetFixedRows(1);
-    MGrid->SetCols(kResultColumns);
     MGrid->SetCol(kReportIdColumn);
     for (int c = 0; c < kResultColumns; ++c) {
         MGrid->SetColWidth(c, ResultColumnAt(c).widthAtQuery);
