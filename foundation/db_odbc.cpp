@@ -421,29 +421,98 @@ QString SingleTableOf(const QString &statement)
     return IsIdentifier(table) ? table : QString();
 }
 
-// Row-major cells in blocks of rows: growing never moves what was read.
+// The fetched values, compact and row-major: a 16-byte cell per field, and
+// the bytes of texts (dates and decimals too, as read) in large blocks. A
+// value becomes a QVariant only when it is read, so a row set of many rows
+// costs no allocation per field. Growing never moves what was stored.
 class CellStore {
 public:
-    void setColumns(size_t columns) { blockCells_ = std::max<size_t>(columns, 1) * 256; }
-    template <typename... Args>
-    void emplace_back(Args &&...args)
+    struct Cell {
+        qint64 value = 0;   // a whole number, a double's bits, a text's place, a blob's index
+        qint32 size = -1;   // -1 Null; a text's byte count
+    };
+
+    // Blocks of a power of two cells (at least 1024 rows): a cell is found
+    // by a shift and a mask.
+    void setColumns(size_t columns)
     {
-        if (blocks_.empty() || blocks_.back().size() == blockCells_) {
-            blocks_.emplace_back();
-            blocks_.back().reserve(blockCells_);
-        }
-        blocks_.back().emplace_back(std::forward<Args>(args)...);
-        ++size_;
+        blockShift_ = 10;
+        while ((size_t(1) << blockShift_) < std::max<size_t>(columns, 1) * 1024)
+            ++blockShift_;
     }
-    QVariant &operator[](size_t i) { return blocks_[i / blockCells_][i % blockCells_]; }
-    const QVariant &operator[](size_t i) const { return blocks_[i / blockCells_][i % blockCells_]; }
+    void addNull() { push(Cell()); }
+    void addInteger(qint64 v) { push({v, 0}); }
+    void addReal(double v)
+    {
+        qint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        push({bits, 0});
+    }
+    // A text equal to the one in `same` (a cell of the same field) is stored
+    // as that cell, its bytes not copied again.
+    void addText(const char *data, qsizetype size, Cell *same)
+    {
+        if (same && same->size == size && std::memcmp(text(*same), data, static_cast<size_t>(size)) == 0) {
+            push(*same);
+            return;
+        }
+        addText(data, size);
+        if (same)
+            *same = (*this)[size_ - 1];
+    }
+    void addText(const char *data, qsizetype size)
+    {
+        if (textBlocks_.empty() || textUsed_ + size > textCapacity_) {
+            textCapacity_ = std::max<qsizetype>(size, kTextBlock);
+            textBlocks_.emplace_back(new char[static_cast<size_t>(textCapacity_)]);
+            textUsed_ = 0;
+        }
+        if (size > 0)
+            std::memcpy(textBlocks_.back().get() + textUsed_, data, static_cast<size_t>(size));
+        push({static_cast<qint64>(textBlocks_.size() - 1) << 32 | textUsed_, static_cast<qint32>(size)});
+        textUsed_ += size;
+    }
+    void addBlob(QByteArray bytes)
+    {
+        blobs_.push_back(std::move(bytes));
+        push({static_cast<qint64>(blobs_.size() - 1), 0});
+    }
+
+    const Cell &operator[](size_t i) const { return cells_[i >> blockShift_][i & ((size_t(1) << blockShift_) - 1)]; }
     size_t size() const { return size_; }
+    const char *text(const Cell &c) const
+    {
+        return textBlocks_[static_cast<size_t>(c.value >> 32)].get() + (c.value & 0xFFFFFFFF);
+    }
+    double real(const Cell &c) const
+    {
+        double v = 0;
+        std::memcpy(&v, &c.value, sizeof v);
+        return v;
+    }
+    const QByteArray &blob(const Cell &c) const { return blobs_[static_cast<size_t>(c.value)]; }
 
 private:
-    size_t blockCells_ = 256;
+    static constexpr qsizetype kTextBlock = 1 << 20;
+    void push(const Cell &c)
+    {
+        if (cells_.empty() || cells_.back().size() == (size_t(1) << blockShift_)) {
+            cells_.emplace_back();
+            cells_.back().reserve(size_t(1) << blockShift_);
+        }
+        cells_.back().push_back(c);
+        ++size_;
+    }
+
+    unsigned blockShift_ = 10;
     size_t size_ = 0;
-    std::vector<std::vector<QVariant>> blocks_;
+    std::vector<std::vector<Cell>> cells_;
+    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    qsizetype textUsed_ = 0, textCapacity_ = 0;
+    std::vector<QByteArray> blobs_;
 };
+
+const QVariant kNull;
 
 class MemRecordset : public Recordset {
 public:
@@ -460,10 +529,73 @@ public:
     }
     const QVariant &Fields(int position) const override
     {
-        static const QVariant null;
         if (position < 0 || position >= FieldCount() || pos_ < 0 || pos_ >= rows_)
-            return null;
-        return cells[static_cast<size_t>(pos_) * columns.size() + static_cast<size_t>(position)];
+            return kNull;
+        const size_t index = static_cast<size_t>(pos_) * columns.size() + static_cast<size_t>(position);
+        if (!changed_.empty()) {
+            const auto it = changed_.find(index);
+            if (it != changed_.end())
+                return it->second;
+        }
+        Decoded &d = decoded_[static_cast<size_t>(position)];
+        if (d.row == pos_)
+            return d.value;
+        d.row = pos_;
+        const CellStore::Cell &cell = cells[index];
+        const ColKind kind = columns[static_cast<size_t>(position)].kind;
+        if (cell.size < 0) {
+            d.value.clear();
+            d.bytes = nullptr;
+            return d.value;
+        }
+        switch (kind) {
+        case ColKind::Integer: d.value = QVariant(static_cast<qlonglong>(cell.value)); break;
+        case ColKind::Real: d.value = QVariant(cells.real(cell)); break;
+        case ColKind::Binary: d.value = QVariant(cells.blob(cell)); break;
+        default: {
+            // The same bytes as the value made last in this field give the
+            // same value: a run of equal texts shares one string.
+            const char *p = cells.text(cell);
+            const size_t size = static_cast<size_t>(cell.size);
+            if (d.bytes && d.size == cell.size && (d.bytes == p || std::memcmp(d.bytes, p, size) == 0))
+                break;
+            d.bytes = p;
+            d.size = cell.size;
+            // So do values made before in this field (departments, doctors,
+            // units and the like take few values), while that pays.
+            Seen *slot = nullptr;
+            if (d.looked < kSeenTrial || d.found * 4 >= d.looked) {
+                ++d.looked;
+                if (!d.seen)
+                    d.seen.reset(new Seen[kSeen]);
+                slot = &d.seen[TextHash(p, size) & (kSeen - 1)];
+                if (slot->size == cell.size && std::memcmp(slot->bytes, p, size) == 0) {
+                    ++d.found;
+                    Assign(&d.value, slot->value);
+                    break;
+                }
+            }
+            const QByteArray t = QByteArray::fromRawData(p, cell.size);
+            switch (kind) {
+            case ColKind::Date: d.value = DateValue(t); break;
+            case ColKind::DateTime: d.value = DateTimeValue(t); break;
+            case ColKind::Decimal: d.value = DecimalValue(t, columns[static_cast<size_t>(position)].scale); break;
+            default:
+                if (d.value.typeId() == QMetaType::QString)
+                    *static_cast<QString *>(d.value.data()) = QString::fromUtf8(p, cell.size);
+                else
+                    d.value = QVariant(QString::fromUtf8(p, cell.size));
+                break;
+            }
+            if (slot) {
+                slot->bytes = p;
+                slot->size = cell.size;
+                Assign(&slot->value, d.value);
+            }
+            break;
+        }
+        }
+        return d.value;
     }
     void MoveNext() override
     {
@@ -483,10 +615,9 @@ public:
     {
         if (position < 0 || position >= FieldCount() || pos_ < 0 || pos_ >= rows_)
             return;
-        QVariant &cell = cells[static_cast<size_t>(pos_) * columns.size() + static_cast<size_t>(position)];
         if (originals_.find(position) == originals_.end())
-            originals_[position] = cell;
-        cell = value;
+            originals_[position] = Fields(position);
+        changed_[static_cast<size_t>(pos_) * columns.size() + static_cast<size_t>(position)] = value;
     }
 
     QueryResult Update() override
@@ -564,9 +695,52 @@ public:
     {
         rows_ = columns.empty() ? 0 : static_cast<int>(cells.size() / columns.size());
         pos_ = 0;
+        decoded_.clear();
+        decoded_.resize(columns.size());
     }
 
 private:
+    // Texts made before in a field, by a hash of their bytes; a field looks
+    // there for kSeenTrial values, then only while one in four is found.
+    struct Seen {
+        const char *bytes = nullptr;
+        qint32 size = -1;
+        QVariant value;
+    };
+    static constexpr unsigned kSeen = 64, kSeenTrial = 256;
+    // A text value assigned as a string, without the variant's type dispatch.
+    static void Assign(QVariant *to, const QVariant &from)
+    {
+        if (to->typeId() == QMetaType::QString && from.typeId() == QMetaType::QString)
+            *static_cast<QString *>(to->data()) = *static_cast<const QString *>(from.constData());
+        else
+            *to = from;
+    }
+    static size_t TextHash(const char *p, size_t size)
+    {
+        // FNV-1a over the first and the last 16 bytes, and the size.
+        size_t h = 1469598103934665603ull ^ size;
+        auto mix = [&h](const char *q, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                h = (h ^ static_cast<unsigned char>(q[i])) * 1099511628211ull;
+        };
+        mix(p, std::min<size_t>(size, 16));
+        if (size > 16)
+            mix(p + std::max<size_t>(16, size - 16), std::min<size_t>(size - 16, 16));
+        return h ^ (h >> 29);
+    }
+    // The value of each field as last made, the reference Fields hands out
+    // (valid until the row set moves or the field is set).
+    struct Decoded {
+        int row = -1;
+        QVariant value;
+        const char *bytes = nullptr;   // the stored text it was made from
+        qint32 size = 0;
+        std::unique_ptr<Seen[]> seen;
+        unsigned looked = 0, found = 0;
+    };
+    mutable std::vector<Decoded> decoded_;
+    std::map<size_t, QVariant> changed_;   // fields set in memory, by cell
     int rows_ = 0;
     int pos_ = 0;
     std::map<int, QVariant> originals_;   // changed fields of the current row: value before the change
@@ -621,22 +795,19 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
         // a call per field: whole and floating numbers always, texts (also
         // dates and decimals, read as text) on SQLite. Its driver copies a
         // bound text into a buffer of the bound size, padding it out, so each
-        // text buffer starts small and grows to the longest value seen (up to
-        // kBoundTextMax); a value that did not fit is read whole again with
-        // SQLGetData, which that driver starts from the value's beginning.
+        // text buffer starts small and grows a little past the longest value
+        // seen (up to kBoundTextMax); a value that did not fit is read whole
+        // again with SQLGetData, which that driver starts from the value's
+        // beginning.
         struct Bound {
             SQLBIGINT integer = 0;
             double real = 0;
             SQLLEN ind = 0;
             bool bound = false;
             std::vector<char> text;   // the buffer of a text bound as SQL_C_CHAR
-            // The column's last text, as read and as handed out: a value
-            // that repeats the one before shares its string (departments,
-            // doctors, techniques run on through many rows).
-            QByteArray lastBytes;
-            QVariant lastText;
+            CellStore::Cell last;     // the field's text in the row before (size -1: none)
         };
-        constexpr size_t kBoundTextFirst = 64, kBoundTextMax = 4096;
+        constexpr size_t kBoundTextFirst = 16, kBoundTextMax = 4096;
         std::vector<Bound> bound(columnCount);
         auto bindText = [&](size_t c, size_t size) {
             Bound &b = bound[c];
@@ -676,27 +847,38 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
                 switch (col.kind) {
                 case ColKind::Integer: {
                     if (b.bound) {
-                        rs->cells.emplace_back(b.ind == SQL_NULL_DATA ? QVariant()
-                                                                     : QVariant(static_cast<qlonglong>(b.integer)));
+                        if (b.ind == SQL_NULL_DATA)
+                            rs->cells.addNull();
+                        else
+                            rs->cells.addInteger(b.integer);
                         break;
                     }
                     SQLBIGINT v = 0;
                     r = SQLGetData(h, n, SQL_C_SBIGINT, &v, sizeof v, &ind);
                     if (!SQL_SUCCEEDED(r))
                         return ReadDiag(SQL_HANDLE_STMT, h);
-                    rs->cells.emplace_back(ind == SQL_NULL_DATA ? QVariant() : QVariant(static_cast<qlonglong>(v)));
+                    if (ind == SQL_NULL_DATA)
+                        rs->cells.addNull();
+                    else
+                        rs->cells.addInteger(v);
                     break;
                 }
                 case ColKind::Real: {
                     if (b.bound) {
-                        rs->cells.emplace_back(b.ind == SQL_NULL_DATA ? QVariant() : QVariant(b.real));
+                        if (b.ind == SQL_NULL_DATA)
+                            rs->cells.addNull();
+                        else
+                            rs->cells.addReal(b.real);
                         break;
                     }
                     double v = 0;
                     r = SQLGetData(h, n, SQL_C_DOUBLE, &v, sizeof v, &ind);
                     if (!SQL_SUCCEEDED(r))
                         return ReadDiag(SQL_HANDLE_STMT, h);
-                    rs->cells.emplace_back(ind == SQL_NULL_DATA ? QVariant() : QVariant(v));
+                    if (ind == SQL_NULL_DATA)
+                        rs->cells.addNull();
+                    else
+                        rs->cells.addReal(v);
                     break;
                 }
                 default: {
@@ -716,42 +898,18 @@ DiagInfo FetchAll(SQLHSTMT h, const QString &statement, Dialect dialect, bool no
                         // A bound text that did not fit: room for the next one.
                         if (b.bound && !isNull && b.text.size() < kBoundTextMax
                             && static_cast<size_t>(length) >= b.text.size()) {
-                            size_t size = b.text.size();
-                            while (size <= static_cast<size_t>(length) && size < kBoundTextMax)
-                                size *= 2;
-                            bindText(c, size);
+                            const size_t want = static_cast<size_t>(length) + 1 + static_cast<size_t>(length) / 8;
+                            bindText(c, std::min(kBoundTextMax, (want + 15) / 16 * 16));
                         }
                     }
-                    if (isNull) {
-                        rs->cells.emplace_back();
-                        break;
-                    }
-                    switch (col.kind) {
-                    case ColKind::Binary:
-                        // A large value was gathered in `overflow`: handed over, not copied.
-                        rs->cells.emplace_back(data == overflow.constData() && length == overflow.size()
-                                                   ? QByteArray(std::move(overflow))
-                                                   : QByteArray(data, length));
-                        break;
-                    case ColKind::Date: rs->cells.emplace_back(DateValue(QByteArray::fromRawData(data, length))); break;
-                    case ColKind::DateTime:
-                        rs->cells.emplace_back(DateTimeValue(QByteArray::fromRawData(data, length)));
-                        break;
-                    case ColKind::Decimal:
-                        rs->cells.emplace_back(DecimalValue(QByteArray::fromRawData(data, length), col.scale));
-                        break;
-                    default:
-                        if (b.lastText.isValid() && b.lastBytes.size() == length
-                            && std::memcmp(b.lastBytes.constData(), data, static_cast<size_t>(length)) == 0) {
-                            rs->cells.emplace_back(b.lastText);
-                        } else {
-                            b.lastText = QString::fromUtf8(data, length);
-                            b.lastBytes.resize(length);
-                            std::memcpy(b.lastBytes.data(), data, static_cast<size_t>(length));
-                            rs->cells.emplace_back(b.lastText);
-                        }
-                        break;
-                    }
+                    if (isNull)
+                        rs->cells.addNull();
+                    else if (!binary)
+                        rs->cells.addText(data, length, &b.last);   // made into a value when read
+                    else if (data == overflow.constData() && length == overflow.size())
+                        rs->cells.addBlob(std::move(overflow));   // gathered there: handed over, not copied
+                    else
+                        rs->cells.addBlob(QByteArray(data, length));
                     break;
                 }
                 }
