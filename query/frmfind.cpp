@@ -329,9 +329,10 @@ void Frmfind::FillResultGrid(Recordset &rows)
         buttnview->SetEnabled(true);
     CmdPrint->SetEnabled(true);
     int r = 1;
+    ResultCellTexts texts;
     for (rows.MoveFirst(); !rows.EOF_(); rows.MoveNext(), ++r)
         for (int c = 0; c < kResultColumns; ++c)
-            MGrid->SetTextMatrix(r, c, ResultCellText(rows, c));
+            MGrid->SetTextMatrix(r, c, texts.Text(rows, c));
     for (int c = 0; c < kReportItemBoxes; ++c)
         if (!xm[static_cast<size_t>(c)]->isChecked())
             MGrid->SetColWidth(c, 0);

@@ -136,3 +136,90 @@ QString ResultCellText(const Recordset &row, int column)
     default: return CellText(row.Fields(source));
     }
 }
+
+namespace {
+// Equal values whose texts are equal: the same type and value (a text by its
+// characters, a date-time also by its time spec); other types never match.
+bool SameValue(const QVariant &a, int type, const QVariant &b)
+{
+    if (type != b.typeId())
+        return false;
+    switch (type) {
+    case QMetaType::UnknownType: return true;   // both Null
+    case QMetaType::QString: {
+        const auto *x = static_cast<const QString *>(a.constData()), *y = static_cast<const QString *>(b.constData());
+        return (x->constData() == y->constData() && x->size() == y->size()) || *x == *y;
+    }
+    case QMetaType::Double: return *static_cast<const double *>(a.constData()) == *static_cast<const double *>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(a.constData()) == *static_cast<const qlonglong *>(b.constData());
+    case QMetaType::QDate: return *static_cast<const QDate *>(a.constData()) == *static_cast<const QDate *>(b.constData());
+    case QMetaType::QDateTime: {
+        const auto *x = static_cast<const QDateTime *>(a.constData()), *y = static_cast<const QDateTime *>(b.constData());
+        return x->timeSpec() == y->timeSpec() && *x == *y;
+    }
+    default: return false;
+    }
+}
+
+// A hash for finding a value met before: equal numbers and dates hash alike
+// (-0.0 as 0.0); a text by its string, which the data layer shares among
+// equal texts (an equal text in another string is just not found).
+size_t ValueHash(const QVariant &v, int type)
+{
+    switch (type) {
+    case QMetaType::QString: {
+        const auto *t = static_cast<const QString *>(v.constData());
+        return qHash(quintptr(t->constData())) ^ size_t(t->size());
+    }
+    case QMetaType::Double: {
+        const double d = *static_cast<const double *>(v.constData());
+        return qHash(d == 0 ? 0.0 : d);
+    }
+    case QMetaType::LongLong: return qHash(*static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::QDate: return qHash(static_cast<const QDate *>(v.constData())->toJulianDay());
+    case QMetaType::QDateTime: return qHash(static_cast<const QDateTime *>(v.constData())->toMSecsSinceEpoch());
+    default: return 0;
+    }
+}
+
+bool MadeColumn(int column)
+{
+    switch (column) {
+    case 3: case 10: case 11: case 14: case 16: case 17: case 18: case 19: case 20: return true;
+    default: return false;
+    }
+}
+constexpr size_t kMadeSlots = 64;
+const QVariant kNoUnit;
+}  // namespace
+
+struct ResultCellTexts::Made {
+    struct Slot {
+        bool used = false;
+        QVariant source, unit;
+        QString text;
+    };
+    Slot entries[kMadeSlots];
+};
+
+ResultCellTexts::ResultCellTexts() : made_(new Made[kResultColumns]) {}
+ResultCellTexts::~ResultCellTexts() = default;
+
+QString ResultCellTexts::Text(const Recordset &row, int column)
+{
+    const QVariant &v = row.Fields(ResultColumnAt(column).source);
+    const int type = v.typeId();
+    if (!MadeColumn(column))   // the value's own text: nothing made
+        return type == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : CellText(v);
+    const QVariant &unit = column == 3 ? row.Fields(P::Ageunit) : kNoUnit;
+    const int unitType = unit.typeId();
+    Made::Slot &slot = made_[column].entries[(ValueHash(v, type) ^ (ValueHash(unit, unitType) * 31)) & (kMadeSlots - 1)];
+    if (slot.used && SameValue(v, type, slot.source) && SameValue(unit, unitType, slot.unit))
+        return slot.text;
+    slot.used = true;
+    slot.source = v;
+    slot.unit = unit;
+    slot.text = ResultCellText(row, column);
+    return slot.text;
+}

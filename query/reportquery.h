@@ -4,6 +4,7 @@
 // and cell texts.
 #include <QDate>
 #include <QString>
+#include <memory>
 
 #include "db.h"
 
@@ -59,3 +60,18 @@ const int *ReportItemBoxOrder();
 
 // The text of result column `column` for the current row of the query's rows.
 QString ResultCellText(const Recordset &row, int column);
+
+// ResultCellText row after row: where a value turned into text (the age with
+// its unit, a date, a number, a fee, a long text with its line end) equals a
+// value met before in its column, the text made then is handed out again, so
+// a result of many rows holds one string per distinct value.
+class ResultCellTexts {
+public:
+    ResultCellTexts();
+    ~ResultCellTexts();
+    QString Text(const Recordset &row, int column);
+
+private:
+    struct Made;
+    std::unique_ptr<Made[]> made_;   // per column, by a hash of the value
+};

@@ -368,6 +368,40 @@ TEST_F(FrmfindTest, CellsOfAFullRowAndOfNulls)
     EXPECT_EQ(form_->MGrid->GridColor(), 0x80000010u);
 }
 
+// Values that come back in later rows, alone or with another unit, keep their
+// own texts: a text made once is handed out again only for an equal value.
+TEST_F(FrmfindTest, RepeatedValuesKeepTheirOwnTexts)
+{
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from MR_reports")).ok());
+    const QString findings = QStringLiteral("所见：双侧脑室对称，未见异常信号。");
+    const struct {
+        QVariant age, unit, fee, pgdate, part, symptom, times;
+        QStringList cells;   // 年龄, 检查日期, 检查次数, 收费金额, 检查部位, MR征像
+    } rows[] = {
+        {7, "月", 20.5, kFirst, "头颅", findings, 1, {"7月", "2026-03-10", "1", "20.50", "头颅\r\n", findings + "\r\n"}},
+        {7, "岁", 20.5, kFirst, "头颅", "短", 2, {"7岁", "2026-03-10", "2", "20.50", "头颅\r\n", "短\r\n"}},
+        {7, "月", 0.0, kFirst.addDays(1), "", findings, 1,
+         {"7月", "2026-03-11", "1", "0.00", "", findings + "\r\n"}},
+        {45, "岁", 20.5, kFirst, QVariant(), QVariant(), 2.5, {"45岁", "2026-03-10", "2.5", "20.50", "", ""}},
+        {7, QVariant(), 12, kFirst.addDays(1), "头颅", findings, 1,
+         {"7", "2026-03-11", "1", "12.00", "头颅\r\n", findings + "\r\n"}},
+        {45.5, "岁", 20.5, kFirst, "颈椎", "短", 1, {"45.5岁", "2026-03-10", "1", "20.50", "颈椎\r\n", "短\r\n"}},
+    };
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        AddReport({{"obligate5", QStringLiteral("R%1").arg(i)}, {"age", rows[i].age}, {"ageunit", rows[i].unit},
+                   {"times", rows[i].fee}, {"pgdate", rows[i].pgdate}, {"part", rows[i].part},
+                   {"checksymptom", rows[i].symptom}, {"obligate1", rows[i].times}});
+    Query();
+    ASSERT_EQ(form_->MGrid->Rows(), int(std::size(rows)) + 1);
+    const int columns[] = {3, 10, 11, 14, 16, 18};
+    for (int r = 1; r < form_->MGrid->Rows(); ++r) {
+        const int i = form_->MGrid->TextMatrix(r, 0).mid(1).toInt();
+        SCOPED_TRACE(i);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(form_->MGrid->TextMatrix(r, columns[k]), rows[i].cells[k]) << columns[k];
+    }
+}
+
 TEST_F(FrmfindTest, ColumnWidthsAtQueryAndOnABoxClick)
 {
     form_->xm_Click(10);   // before any query: nothing happens
