@@ -560,6 +560,10 @@ void MSHFlexGrid::SetRowHeight(int row, int twips)
 {
     if (row < 0 || row >= static_cast<int>(rowHeight_.size()))
         return;
+    // The headers show every stored height: an unchanged one needs no work
+    // (resetting the rows of a long list costs nothing).
+    if (rowHeight_[static_cast<size_t>(row)] == (twips < 0 ? -1 : twips))
+        return;
     rowHeight_[static_cast<size_t>(row)] = twips < 0 ? -1 : twips;
     if (row < HeaderRows()) {
         horizontalHeader()->setFixedHeight(TwipsToPixels(RowHeight(row)));

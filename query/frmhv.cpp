@@ -196,25 +196,28 @@ void FrmHv::BtnList_Click(int index)
 void FrmHv::CmdHv_Click()
 {
     const QDate first = DTPicker1->Value(), last = DTPicker2->Value();
-    const StatisticResult result = RunStatistic(ReportType, first, last);
+    StatisticResult result = RunStatistic(ReportType, first, last);
     if (!result.query.ok()) {
         MsgBox(result.query.errorText, Msg::Critical, QStringLiteral("错误"), this);
         return;
     }
     CmdPrint->SetEnabled(true);
-    ShowResult(result, first, last);
+    ShowResult(std::move(result), first, last);
 }
 
-void FrmHv::ShowResult(const StatisticResult &result, const QDate &first, const QDate &last)
+// The result's texts are moved into the grid.
+void FrmHv::ShowResult(StatisticResult &&result, const QDate &first, const QDate &last)
 {
     const int n = result.rows.size();
     MGrid->SetRedraw(false);
     MGrid->Clear();
     MGrid->SetRows(n + 4);
     MGrid->SetCols(3);
+    // Row 0 gets its own height below; the others the grid's.
     for (int r = 0; r < MGrid->Rows(); ++r) {
         MGrid->SetMergeRow(r, false);
-        MGrid->SetRowHeight(r, -1);
+        if (r > 0)
+            MGrid->SetRowHeight(r, -1);
     }
     for (int c = 0; c < 3; ++c)
         MGrid->SetColWidth(c, kColumnWidth);
@@ -238,9 +241,9 @@ void FrmHv::ShowResult(const StatisticResult &result, const QDate &first, const 
     MGrid->SetCellAlignment(MSHFlexGrid::flexAlignCenterCenter);
     MGrid->SetCellFontSize(18);
     for (int i = 0; i < n; ++i) {
-        const StatisticRow &row = result.rows[i];
-        MGrid->SetTextMatrix(i + 3, 0, row.first);
-        MGrid->SetTextMatrix(i + 3, 1, row.second);
+        StatisticRow &row = result.rows[i];
+        MGrid->SetTextMatrix(i + 3, 0, std::move(row.first));
+        MGrid->SetTextMatrix(i + 3, 1, std::move(row.second));
         MGrid->SetTextMatrix(i + 3, 2, CentsText(row.cents));
     }
     banner(n + 3, StatisticTotalText(result.feeCents, result.countTotal));

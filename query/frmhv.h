@@ -52,7 +52,7 @@ protected:
 private:
     void BuildToolbar();
     void BuildLeftColumn();
-    void ShowResult(const StatisticResult &result, const QDate &first, const QDate &last);
+    void ShowResult(StatisticResult &&result, const QDate &first, const QDate &last);
 
     bool loaded_ = false;
 };
