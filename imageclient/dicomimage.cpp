@@ -5,6 +5,7 @@
 #include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcistrma.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
@@ -18,6 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <vector>
 #include <cmath>
@@ -110,6 +116,59 @@ bool StartsLikeDicom(const QByteArray &head)
     const int le = uchar(head[0]) | (uchar(head[1]) << 8), be = (uchar(head[0]) << 8) | uchar(head[1]);
     return le == 0x0002 || le == 0x0008 || be == 0x0002 || be == 0x0008;
 }
+
+// DCMTK reading a file this program has opened: its own file stream would
+// open the file by name once more. As DCMTK's file producer, over stdio.
+class OpenFileProducer : public DcmProducer {
+public:
+    OpenFileProducer(FILE *file, offile_off_t size) : file_(file), size_(size) {}
+    OFBool good() const override { return status_.good(); }
+    OFCondition status() const override { return status_; }
+    OFBool eos() override { return !good() || std::feof(file_) || ftello(file_) >= size_; }
+    offile_off_t avail() override { return good() ? std::max<offile_off_t>(0, size_ - ftello(file_)) : 0; }
+    offile_off_t read(void *buf, offile_off_t buflen) override
+    {
+        if (!good() || buflen <= 0)
+            return 0;
+        const size_t n = std::fread(buf, 1, size_t(buflen), file_);
+        if (n < size_t(buflen) && std::ferror(file_))
+            status_ = EC_InvalidStream;
+        return offile_off_t(n);
+    }
+    offile_off_t skip(offile_off_t skiplen) override
+    {
+        if (!good() || skiplen <= 0)
+            return 0;
+        const offile_off_t n = std::min(skiplen, avail());
+        if (fseeko(file_, n, SEEK_CUR) != 0) {
+            status_ = EC_InvalidStream;
+            return 0;
+        }
+        return n;
+    }
+    void putback(offile_off_t num) override
+    {
+        if (!good() || num <= 0)
+            return;
+        if (num > ftello(file_) || fseeko(file_, -num, SEEK_CUR) != 0)
+            status_ = EC_PutbackFailed;
+    }
+
+private:
+    FILE *file_;
+    offile_off_t size_;
+    OFCondition status_ = EC_Normal;
+};
+
+class OpenFileStream : public DcmInputStream {
+public:
+    OpenFileStream(FILE *file, offile_off_t size) : DcmInputStream(&producer_), producer_(file, size) {}
+    // Nothing is left to read later: every value is read now.
+    DcmInputStreamFactory *newFactory() const override { return nullptr; }
+
+private:
+    OpenFileProducer producer_;
+};
 
 // JPEG and BMP pictures are told from DICOM files by their first bytes.
 bool IsPicture(const QByteArray &head)
@@ -214,25 +273,55 @@ DicomPicture::~DicomPicture() = default;
 
 std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, QString *error)
 {
+    // Only a regular file is opened (opening a device can act on it).
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    int fd = -1;
+    if (!path.isEmpty() && ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (error)
+                *error = ReadFailure(qt_error_string(errno));
+            return nullptr;
+        }
+    }
+    return Load(path, fd, error);
+}
+
+std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, int fd, QString *error)
+{
     QString dummy;
     QString &why = error ? *error : dummy;
     why.clear();
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || !info.isFile()) {
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
         why = QStringLiteral("图像文件不存在");
         return nullptr;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = ReadFailure(f.errorString());
+    FILE *file = fdopen(fd, "rb");
+    if (!file) {
+        why = ReadFailure(qt_error_string(errno));
+        ::close(fd);
         return nullptr;
     }
-    const QByteArray head = f.read(132);
-    f.close();
+    const std::unique_ptr<FILE, int (*)(FILE *)> closer(file, &std::fclose);
+    const QFileInfo info(path);   // for the name in messages
+    QByteArray head(132, Qt::Uninitialized);
+    head.resize(qsizetype(std::fread(head.data(), 1, size_t(head.size()), file)));
+    if (std::ferror(file) || std::fseek(file, 0, SEEK_SET) != 0) {
+        why = ReadFailure(qt_error_string(errno));
+        return nullptr;
+    }
     auto pic = std::make_unique<DicomPicture>();
 
     if (IsPicture(head)) {
-        QImage image(path);
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        bytes.resize(qsizetype(std::fread(bytes.data(), 1, size_t(bytes.size()), file)));
+        QImage image = QImage::fromData(bytes);
         if (image.isNull()) {
             why = ReadFailure(QStringLiteral("图片无法解码"));
             return nullptr;
@@ -252,8 +341,10 @@ std::unique_ptr<DicomPicture> DicomPicture::Load(const QString &path, QString *e
 
     RegisterDicomCodecs();
     pic->file_ = std::make_unique<DcmFileFormat>();
-    const QByteArray native = QFile::encodeName(path);
-    OFCondition cond = pic->file_->loadFile(native.constData());
+    OpenFileStream stream(file, offile_off_t(st.st_size));
+    pic->file_->transferInit();
+    OFCondition cond = pic->file_->read(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
+    pic->file_->transferEnd();
     QString uid;
     {
         OFString s;

@@ -33,6 +33,10 @@ public:
     // and the transfer syntax's name and UID). Nothing is allocated from header
     // sizes beyond what the file holds.
     static std::unique_ptr<DicomPicture> Load(const QString &path, QString *error);
+    // The same for the file `path` already open as `fd` (taken over and
+    // closed), which must be a regular file: the file is read through that
+    // one descriptor.
+    static std::unique_ptr<DicomPicture> Load(const QString &path, int fd, QString *error);
 
     bool IsDicom() const { return image_ != nullptr; }
     bool IsMonochrome() const { return monochrome_; }

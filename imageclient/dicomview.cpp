@@ -36,6 +36,17 @@ void DicomView::SetStartupSettings(int, bool, bool) {}
 
 void DicomView::SetDicomFileName(const QString &path)
 {
+    Open(path, -1);
+}
+
+void DicomView::SetDicomFile(const QString &path, int fd)
+{
+    Open(path, fd);
+}
+
+// Loads `path` (read through `fd` when it is open) and shows it.
+void DicomView::Open(const QString &path, int fd)
+{
     // Whatever happens, the previous image is gone first.
     picture_.reset();
     DropFrames();
@@ -47,9 +58,9 @@ void DicomView::SetDicomFileName(const QString &path)
     measureText_.clear();
     message_.clear();
     lastError_.clear();
-    if (!path.isEmpty()) {
+    if (fd >= 0 || !path.isEmpty()) {
         QString error;
-        picture_ = DicomPicture::Load(path, &error);
+        picture_ = fd >= 0 ? DicomPicture::Load(path, fd, &error) : DicomPicture::Load(path, &error);
         if (picture_)
             fileName_ = path;
         else

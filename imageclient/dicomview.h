@@ -42,6 +42,10 @@ public:
     bool SetExportFileName(const QString &path) override;
     QString LastError() const override { return lastError_; }
 
+    // SetDicomFileName for the file `path` already open as `fd` (taken over
+    // and closed), read through that one descriptor.
+    void SetDicomFile(const QString &path, int fd);
+
     // The three start-up settings the hosts make (no effect of their own).
     void SetStartupSettings(int value, bool flagA, bool flagB);
 
@@ -65,6 +69,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void Open(const QString &path, int fd);
     QImage FrameImage(int frame) const;
     void DropFrames() const;
     void Invalidate();

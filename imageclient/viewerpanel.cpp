@@ -190,19 +190,34 @@ void DicomViewPanel::LayoutTools()
     buttnbz_->setGeometry(margin, y, w, 22);
 }
 
-QString DicomViewPanel::ImageFilePath(const QString &receiveDir, const QString &key)
+namespace {
+// The path of an image file below the receive folder as the host read it, so
+// callers can tell files below it; `parts` were checked by the path rules.
+QString ShownPath(const QString &receiveDir, const QStringList &parts)
 {
-    QStringList parts;
-    if (receiveDir.trimmed().isEmpty() || !SplitRelativePath(key, &parts))
-        return QString();
-    parts.last() += QStringLiteral(".dcm");
-    if (PathInsideFolder(receiveDir, parts).isEmpty())
-        return QString();
-    // The folder as the host read it, so callers can tell files below it.
     QString base = QDir::fromNativeSeparators(receiveDir);
     while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return QDir::toNativeSeparators(base + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+}
+
+// The parts of an image node's file (".dcm" added), false when a part fails
+// the path rules or the folder is empty.
+bool ImageFileParts(const QString &receiveDir, const QString &key, QStringList *parts)
+{
+    if (receiveDir.trimmed().isEmpty() || !SplitRelativePath(key, parts))
+        return false;
+    parts->last() += QStringLiteral(".dcm");
+    return true;
+}
+} // namespace
+
+QString DicomViewPanel::ImageFilePath(const QString &receiveDir, const QString &key)
+{
+    QStringList parts;
+    if (!ImageFileParts(receiveDir, key, &parts) || PathInsideFolder(receiveDir, parts).isEmpty())
+        return QString();
+    return ShownPath(receiveDir, parts);
 }
 
 void DicomViewPanel::LoadFile(const QString &path)
@@ -211,11 +226,33 @@ void DicomViewPanel::LoadFile(const QString &path)
     SetDicomBadge(buttnbz_, path);
 }
 
-void DicomViewPanel::LoadKey(const QString &key)
+// An image node's file, opened once below the receive folder held for its
+// series (the kernel keeps the lookup inside the folder) and read by the
+// viewer through that descriptor. What cannot be opened so takes the full
+// path rules: a refused key loads nothing, a missing or unreadable file is
+// left to the viewer to tell.
+void DicomViewPanel::LoadImage(const Node *image)
 {
-    const QString path = ImageFilePath(receiveDir_, key);
-    if (!path.isEmpty())
-        LoadFile(path);
+    QStringList parts;
+    if (!ImageFileParts(receiveDir_, image->Key(), &parts))
+        return;
+    const QString series = image->Parent() ? image->Parent()->Key() : QString();
+    if (series != heldSeries_) {
+        held_.release();
+        heldSeries_ = series;
+    }
+    qint64 size = 0;
+    int error = 0;
+    const int fd = OpenRegularFileInsideFolder(receiveDir_, parts, &size, &error, &held_);
+    if (fd < 0) {
+        const QString path = ImageFilePath(receiveDir_, image->Key());
+        if (!path.isEmpty())
+            LoadFile(path);
+        return;
+    }
+    const QString path = ShownPath(receiveDir_, parts);
+    view_->SetDicomFile(path, fd);
+    SetDicomBadge(buttnbz_, path);
 }
 
 void DicomViewPanel::ClickNode(const QString &key)
@@ -227,15 +264,14 @@ void DicomViewPanel::TreeView1_NodeClick(Node *node)
 {
     if (!node || node->Key().startsWith(QStringLiteral("top")))
         return;
-    QString key = node->Key();
-    if (key.startsWith(QStringLiteral("root"))) {
+    const Node *image = node;
+    if (node->Key().startsWith(QStringLiteral("root"))) {
         // A series stands for its first image; a series without one loads nothing.
-        const Node *first = node->Child();
-        if (!first)
+        image = node->Child();
+        if (!image)
             return;
-        key = first->Key();
     }
-    LoadKey(key);
+    LoadImage(image);
 }
 
 void DicomViewPanel::dcmCombo1_Click()
@@ -297,7 +333,7 @@ void DicomViewPanel::Step(int direction)
         treeView1_->SetSelectedItem(s);
         return;
     }
-    LoadKey(n->Key());
+    LoadImage(n);
 }
 
 void DicomViewPanel::dcmbutn1_Click()

@@ -5,6 +5,7 @@
 #include "dicomviewer.h"
 
 #include "commondialog.h"
+#include "pathrules.h"
 
 class ComboBox;
 class DicomView;
@@ -22,7 +23,11 @@ public:
     PictureBox *Picdcmtool() override { return picdcmtool_; }
     HvButton *buttnbz() override { return buttnbz_; }
     QString ReceiveDir() const override { return receiveDir_; }
-    void SetReceiveDir(const QString &folder) override { receiveDir_ = folder; }
+    void SetReceiveDir(const QString &folder) override
+    {
+        receiveDir_ = folder;
+        held_.release();
+    }
     void ClickNode(const QString &key) override;
     void SetToolTop(int top) override;
 
@@ -52,12 +57,16 @@ public:
     void dcmbutn7_Click();
 
 private:
-    void LoadKey(const QString &key);
+    void LoadImage(const Node *image);
     void LoadFile(const QString &path);
     void Step(int direction);
     void LayoutTools();
 
     QString receiveDir_;
+    // The receive folder held open while one series is paged through: it is
+    // looked up once for the series, each file of it then opened once.
+    HeldFolder held_;
+    QString heldSeries_;
     int toolTop_ = 6;
     TreeView *treeView1_ = nullptr;
     DicomView *view_ = nullptr;

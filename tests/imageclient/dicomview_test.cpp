@@ -7,6 +7,7 @@
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
@@ -295,6 +296,30 @@ TEST(DicomViewTest, FilesThatCannotBeShownSayWhy)
         EXPECT_EQ(view.Message(), QString());
         EXPECT_EQ(view.RenderedFrame().size(), QSize(64, 64));
     }
+}
+
+// A file handed over open is read through that descriptor alone: it shows
+// although its name is gone, and under the name given.
+TEST(DicomViewTest, AFileHandedOverOpenIsReadThroughItsDescriptor)
+{
+    TempProgramFolder folder;
+    const QString path = TempFile(folder, QStringLiteral("open.dcm"));
+    ASSERT_TRUE(WriteDicom(path, Ramp16(48, 40), Syntax::JpegLossless));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(QFile::remove(path));
+    DicomView view;
+    view.resize(200, 200);
+    view.SetDicomFile(path, fd);
+    EXPECT_EQ(view.Message(), QString());
+    EXPECT_EQ(view.DicomFileName(), path);
+    EXPECT_EQ(view.RenderedFrame().size(), QSize(40, 48));
+    // A descriptor of no regular file is no image file.
+    const int dirFd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    view.SetDicomFile(path, dirFd);
+    EXPECT_EQ(view.Message(), QStringLiteral("图像文件不存在"));
+    EXPECT_EQ(view.DicomFileName(), QString());
 }
 
 TEST(DicomViewTest, CompressedHeaderClaimingAHugeImageIsRefusedBeforeDecoding)

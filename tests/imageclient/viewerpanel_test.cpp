@@ -17,6 +17,7 @@
 #include "viewerpanel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTimer>
@@ -146,6 +147,64 @@ TEST_F(PanelTest, KeysThatLeaveTheFolderLoadNothing)
     // The path keeps the folder as the host read it.
     EXPECT_EQ(DicomViewPanel::ImageFilePath(receive + QStringLiteral("/"), QStringLiteral("P1\\MR.1.2")),
               receive + QStringLiteral("/P1/MR.1.2.dcm"));
+}
+
+// Files of a series opened below the held receive folder keep the path
+// rules: a link inside may point to another file inside, not out of the
+// folder; a missing file or one that is no regular file is the viewer's to
+// tell. The receive folder is looked up once for a series: one put in its
+// place meanwhile is found from the next series on.
+TEST_F(PanelTest, FilesOfASeriesKeepThePathRules)
+{
+    ASSERT_TRUE(WriteDicom(folder.file(QStringLiteral("outside.dcm")), Ramp16(16, 16)));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("outside.dcm")), File(QStringLiteral("MR.out"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("MR.a2.dcm"), File(QStringLiteral("MR.in"))));
+    ASSERT_EQ(mkfifo(QFile::encodeName(File(QStringLiteral("MR.fifo"))).constData(), 0600), 0);
+    TreeNodes &n = panel->TreeView1()->Nodes();
+    for (const char *name : {"MR.out", "MR.in", "MR.missing", "MR.fifo"})
+        n.Add(QStringLiteral("root1.2.A"), tvwChild, QStringLiteral("P1\\") + QLatin1String(name), QStringLiteral("ImageX"), 3);
+    const struct {
+        const char *name;
+        QString shown;     // the file shown after the click ("" nothing)
+        QString message;   // what the viewer says
+        int width;
+    } cases[] = {
+        {"MR.out", File(QStringLiteral("MR.a1")), QString(), 64},      // refused: the previous file stays
+        {"MR.in", File(QStringLiteral("MR.in")), QString(), 64},
+        {"MR.missing", QString(), QStringLiteral("图像文件不存在"), 0},
+        {"MR.fifo", QString(), QStringLiteral("图像文件不存在"), 0},
+    };
+    auto *view = static_cast<DicomView *>(viewer());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(QStringLiteral("P1\\MR.a1"));
+        Click(QStringLiteral("P1\\") + QLatin1String(c.name));
+        EXPECT_EQ(view->DicomFileName(), c.shown);
+        EXPECT_EQ(view->Message(), c.message);
+        EXPECT_EQ(view->RenderedFrame().width(), c.width);
+        if (c.shown != File(QStringLiteral("MR.a1"))) {
+            EXPECT_EQ(panel->buttnbz()->TipText(), File(QLatin1String(c.name)));
+        }
+    }
+    // A patient folder moved away and back between two steps.
+    Click(QStringLiteral("P1\\MR.a1"));
+    ASSERT_TRUE(QDir(receive).rename(QStringLiteral("P1"), QStringLiteral("P1x")));
+    panel->dcmbutn2_Click();
+    EXPECT_EQ(view->Message(), QStringLiteral("图像文件不存在"));
+    ASSERT_TRUE(QDir(receive).rename(QStringLiteral("P1x"), QStringLiteral("P1")));
+    panel->dcmbutn1_Click();
+    EXPECT_EQ(view->DicomFileName(), File(QStringLiteral("MR.a1")));
+    // Another receive folder put in place of the one held.
+    ASSERT_TRUE(QDir().rename(receive, folder.file(QStringLiteral("img-old"))));
+    ASSERT_TRUE(QDir().mkpath(receive + QStringLiteral("/P1")));
+    ASSERT_TRUE(WriteDicom(File(QStringLiteral("MR.a2")), Ramp16(32, 32)));
+    ASSERT_TRUE(WriteDicom(File(QStringLiteral("MR.b1")), Ramp16(16, 16)));
+    panel->dcmbutn2_Click();
+    EXPECT_EQ(view->DicomFileName(), File(QStringLiteral("MR.a2")));
+    EXPECT_EQ(view->RenderedFrame().width(), 64);   // the series' folder
+    panel->dcmbutn2_Click();   // on into series B
+    EXPECT_EQ(view->DicomFileName(), File(QStringLiteral("MR.b1")));
+    EXPECT_EQ(view->RenderedFrame().width(), 16);
 }
 
 TEST_F(PanelTest, ListsAndToolButtons)
