@@ -151,8 +151,16 @@ void TreeView::SetSelectedItem(Node *node)
         clearSelection();
         return;
     }
-    setCurrentItem(node->item_);
-    node->item_->setSelected(true);
+    // The tree follows the selection a view's height at a time: a node out
+    // of view is scrolled to the top (to the bottom when it lies above), so
+    // stepping through a long series repaints the whole tree once a page,
+    // not on every step.
+    QTreeWidgetItem *item = node->item_;
+    const QRect r = visualItemRect(item);
+    if (!r.isValid() || r.top() < 0 || r.bottom() >= viewport()->height())
+        scrollToItem(item, r.isValid() && r.bottom() < 0 ? PositionAtBottom : PositionAtTop);
+    setCurrentItem(item);
+    item->setSelected(true);
 }
 
 void TreeView::SetImageList(const QList<QIcon> &images)

@@ -248,3 +248,39 @@ TEST(TreeViewTest, LabelsWholeWithHorizontalScrollBar)
     EXPECT_EQ(cut(), QString());
     EXPECT_EQ(tree->columnWidth(0), qMax(widest, tree->viewport()->width()));
 }
+
+// The tree follows a selection made in code a view's height at a time: the
+// selected node is always in view, and stepping node by node through a long
+// series scrolls once a page, forward and back.
+TEST(TreeViewTest, SelectionInCodeScrollsAPageAtATime)
+{
+    TreeView tree;
+    tree.resize(144, 228);
+    TreeNodes &n = tree.Nodes();
+    n.Add(QStringLiteral("top1"), QStringLiteral("图象信息"), 1);
+    n.Add(QStringLiteral("top1"), tvwChild, QStringLiteral("root1"), QStringLiteral("序列 1"), 2);
+    constexpr int kImages = 200;
+    for (int i = 1; i <= kImages; ++i)
+        n.Add(QStringLiteral("root1"), tvwChild, QStringLiteral("P1\\MR.%1").arg(i), QStringLiteral("Image%1").arg(i), 3);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    QScrollBar *bar = tree.verticalScrollBar();
+    const int rowsShown = tree.viewport()->height() / tree.visualItemRect(tree.topLevelItem(0)).height();
+    ASSERT_GT(rowsShown, 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        int scrolls = 0, last = bar->value();
+        for (int k = 0; k < kImages; ++k) {
+            const int i = pass == 0 ? 3 + k : 2 + kImages - k;   // forward, then back
+            Node *node = n.Item(i);
+            tree.SetSelectedItem(node);
+            ASSERT_EQ(tree.SelectedItem(), node);
+            const QRect r = tree.visualItemRect(tree.currentItem());
+            ASSERT_TRUE(r.top() >= 0 && r.bottom() < tree.viewport()->height()) << i;
+            scrolls += bar->value() != last;
+            last = bar->value();
+        }
+        SCOPED_TRACE(pass);
+        EXPECT_LE(scrolls, kImages / (rowsShown - 1) + 1);
+        EXPECT_GE(scrolls, kImages / (2 * rowsShown));
+    }
+}
