@@ -16,6 +16,8 @@ HvButton::HvButton(QWidget *parent) : QAbstractButton(parent)
 
 void HvButton::SetCaption(const QString &caption)
 {
+    if (caption == text())
+        return;   // a badge set again to the same caption repaints nothing
     setText(caption);
     update();
 }

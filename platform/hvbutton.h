@@ -36,7 +36,13 @@ public:
 
 #define HV_BUTTON_PROP(name, Name)                                   \
     std::int32_t name() const { return name##_; }                   \
-    void set##Name(std::int32_t v) { name##_ = v; update(); }
+    void set##Name(std::int32_t v)                                  \
+    {                                                               \
+        if (name##_ != v) {                                         \
+            name##_ = v;                                            \
+            update();                                               \
+        }                                                           \
+    }
     HV_BUTTON_PROP(colorfnormal, Colorfnormal)
     HV_BUTTON_PROP(colorfmove, Colorfmove)
     HV_BUTTON_PROP(colorfdown, Colorfdown)
