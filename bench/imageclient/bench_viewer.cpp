@@ -11,9 +11,11 @@
 //   frames: a 100-frame file stepped frame by frame (10 rounds) against
 //           rendering and painting each frame of one DicomImage.
 // Figures are medians of five alternating runs in the main thread's CPU time
-// (the machine is shared), wall time shown too; target for every ratio 1.25,
-// with the viewer's start settings (nearest-neighbour scaling). The series
-// with smooth scaling (dcmbutn3) are printed for information.
+// (the machine is shared), wall time shown too. Qt may convert the bare
+// loop's picture on its worker threads for the paint: that time is left out,
+// in the bare loop's favour. Target for every ratio 1.25, with the viewer's
+// start settings (nearest-neighbour scaling); the series with smooth scaling
+// (dcmbutn3) are printed for information.
 #include "dicomcodecs.h"
 #include "dicomfiles.h"
 #include "dicomview.h"
