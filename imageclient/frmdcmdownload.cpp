@@ -1,7 +1,5 @@
 #include "frmdcmdownload.h"
 
-#include "db.h"
-#include "dicomtree.h"
 #include "frmjcpzdcm.h"
 #include "ini.h"
 #include "maincommands.h"
@@ -9,6 +7,7 @@
 #include "msgbox.h"
 #include "numeric.h"
 #include "pathrules.h"
+#include "studystore.h"
 #include "twips.h"
 #include "vbcolor.h"
 #include "worklistselection.h"
@@ -98,20 +97,15 @@ DownloadList BuildDownloadList(std::int64_t studyId, const QString &receiveDir, 
         list = DownloadList();
         return list;
     };
-    QString studyUid, patientId;
+    StudyImagesKey study;
     bool studyFound = false;
     {
-        const QueryResult r = QueryRecordset(
-            QStringLiteral("select StudyInstanceUID,PatientID from Study where PatientUID = ?"),
-            {QVariant(qlonglong(studyId))});
+        const QueryResult r = ReadStudyImagesKey(studyId, &study);
         if (!r.ok() && r.errorNumber != kErrNoRows)
             return refuse(r.errorText);
-        if (r.ok()) {
-            studyFound = true;
-            studyUid = r.data->Fields(0).toString();
-            patientId = TrimBlanks(r.data->Fields(1).toString());
-        }
+        studyFound = r.ok();
     }
+    const QString &patientId = study.patientId;
     FolderInside folder;
     if (studyFound) {
         // Names from the database become folder and file names only inside
@@ -129,18 +123,14 @@ DownloadList BuildDownloadList(std::int64_t studyId, const QString &receiveDir, 
         list.folder = folder.path();
         list.shownFolder = patientFolder;
         // (The series' UID orders the rows; nothing else of it is needed.)
-        const QueryResult r = QueryRecordset(
-            QStringLiteral("select SOPInstanceUID,Modality from dcmImage"
-                           " where StudyInstanceUID = ? order by SeriesInstanceUID,SOPInstanceUID"),
-            {studyUid});
+        QList<StudyImage> images;
+        const QueryResult r = ReadStudyImages(study.studyUid, ImageSeriesUid::Left, &images);
         if (!r.ok() && r.errorNumber != kErrNoRows)
             return refuse(r.errorText);
-        for (; r.ok() && !r.data->EOF_(); r.data->MoveNext()) {
-            const QString sop = r.data->Fields(0).toString();
-            const QString modality = r.data->Fields(1).toString();
+        for (const StudyImage &image : images) {
             // Two safe parts joined by a dot make a safe name.
-            const QString fileName = modality + QLatin1Char('.') + sop + QStringLiteral(".dcm");
-            if (!IsSafePathPart(modality) || !IsSafePathPart(sop)) {
+            const QString fileName = image.fileStem() + QStringLiteral(".dcm");
+            if (!IsSafePathPart(image.modality) || !IsSafePathPart(image.sopUid)) {
                 list.skipped << Shown(patientId + QLatin1Char('\\') + fileName);
                 continue;
             }

@@ -1,24 +1,14 @@
 #include "dicomtree.h"
 
-#include "db.h"
 #include "icons.h"
 #include "ini.h"
 #include "msgbox.h"
 #include "pathrules.h"
+#include "studystore.h"
 #include "treeview.h"
 
 #include <QApplication>
 #include <QStyle>
-
-QString TrimBlanks(const QString &text)
-{
-    int begin = 0, end = int(text.size());
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 namespace {
 
@@ -46,49 +36,30 @@ bool LoadDicomTree(TreeView *target, std::int64_t patientUid)
     const QString imageDir =
         ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), ProgramFile(QStringLiteral("options.ini")));
 
-    QString studyUid, patientId;
+    StudyImagesKey study;
+    if (Failed(ReadStudyImagesKey(patientUid, &study), owner))
+        return false;
     {
-        const QueryResult r = QueryRecordset(
-            QStringLiteral("select StudyInstanceUID,PatientID from Study where PatientUID = ?"),
-            {QVariant(qlonglong(patientUid))});
-        if (Failed(r, owner))
+        QList<StudySeries> series;
+        if (Failed(ReadStudySeries(study.studyUid, &series), owner))
             return false;
-        if (r.ok()) {
-            studyUid = r.data->Fields(0).toString();
-            patientId = TrimBlanks(r.data->Fields(1).toString());
-        }
+        for (const StudySeries &s : series)
+            if (Node *node = nodes.Add(topKey, tvwChild, QStringLiteral("root") + s.seriesUid,
+                                       QStringLiteral("序列 ") + s.number, 2))
+                node->SetExpanded(true);
     }
-    {
-        const QueryResult r = QueryRecordset(
-            QStringLiteral("select SeriesInstanceUID,SeriesNumber from Series where ReferencedStudyComponent = ?"
-                           " order by SeriesInstanceUID"),
-            {studyUid});
-        if (Failed(r, owner))
-            return false;
-        if (r.ok())
-            for (; !r.data->EOF_(); r.data->MoveNext()) {
-                Node *series = nodes.Add(topKey, tvwChild, QStringLiteral("root") + r.data->Fields(0).toString(),
-                                         QStringLiteral("序列 ") + r.data->Fields(1).toString(), 2);
-                if (series)
-                    series->SetExpanded(true);
-            }
-    }
-    const QueryResult r = QueryRecordset(
-        QStringLiteral("select SeriesInstanceUID,SOPInstanceUID,Modality from dcmImage where StudyInstanceUID = ?"
-                       " order by SeriesInstanceUID,SOPInstanceUID"),
-        {studyUid});
+    QList<StudyImage> images;
+    const QueryResult r = ReadStudyImages(study.studyUid, ImageSeriesUid::Read, &images);
     if (Failed(r, owner) || !r.ok())
         return false;
     FolderInside folder;
-    const bool folderFound = folder.open(imageDir, QStringList{patientId});
+    const bool folderFound = folder.open(imageDir, QStringList{study.patientId});
     std::int32_t n = 1;
     bool missing = false;
-    for (; !r.data->EOF_(); r.data->MoveNext()) {
-        const QString sop = r.data->Fields(1).toString();
-        const QString modality = r.data->Fields(2).toString();
-        const QString fileName = modality + QLatin1Char('.') + sop;
-        if (nodes.Add(QStringLiteral("root") + r.data->Fields(0).toString(), tvwChild,
-                      patientId + QLatin1Char('\\') + fileName, QStringLiteral("Image") + QString::number(n), 3))
+    for (const StudyImage &image : images) {
+        const QString fileName = image.fileStem();
+        if (nodes.Add(QStringLiteral("root") + image.seriesUid, tvwChild,
+                      study.patientId + QLatin1Char('\\') + fileName, QStringLiteral("Image") + QString::number(n), 3))
             ++n;
         if (!missing
             && (!folderFound || folder.entry(fileName + QStringLiteral(".dcm")) != FolderEntry::File))

@@ -26,10 +26,6 @@ class TreeView;
 // the running number "Image" n counts the image nodes across all series.
 bool LoadDicomTree(TreeView *target, std::int64_t patientUid);
 
-// Blanks (spaces) off both ends, as the stored IDs are padded: a study's
-// PatientID names its folder only trimmed.
-QString TrimBlanks(const QString &text);
-
 // The tree's own image list of three icons (1 study, 2 series, 3 image), for
 // the windows that hold a DICOM tree to install.
 QList<QIcon> DicomTreeImages();
