@@ -2,7 +2,8 @@
 // through the real ODBC driver: the reported marks as the day's lists read
 // them; a received study's deletion is all or nothing and hands its failure
 // back; a received study's patient is read by its key, Null values as empty
-// texts.
+// texts; a study's keys, series and images are read by their keys (bound),
+// in the order the DICOM tree and the download rely on.
 #include "db.h"
 #include "demofixture.h"
 #include "failstatements.h"
@@ -11,6 +12,8 @@
 #include "yyxx.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -43,6 +46,15 @@ protected:
     {
         const QueryResult r = ExecuteSql(sql, params);
         ASSERT_TRUE(r.ok()) << qPrintable(r.errorText);
+    }
+
+    // Each image as "series | SOP | modality | file stem".
+    static QStringList Shapes(const QList<StudyImage> &images)
+    {
+        QStringList out;
+        for (const StudyImage &i : images)
+            out << QStringLiteral("%1 | %2 | %3 | %4").arg(i.seriesUid, i.sopUid, i.modality, i.fileStem());
+        return out;
     }
 
     DemoDatabase db;
@@ -153,4 +165,126 @@ TEST_F(StudyStoresTest, AReceivedStudysPatientIsReadByItsKey)
          {qlonglong(4002), QStringLiteral("N1")});
     EXPECT_EQ(ReadReceivedStudy(4002, &study).errorNumber, kErrNoRows);
     EXPECT_EQ(ReadReceivedStudy(4999, &study).errorNumber, kErrNoRows);
+}
+
+// PatientUIDs past 2^31 and 2^53 find their study; the PatientID comes back
+// without the blanks it is padded with (it names the study's folder), inner
+// blanks and other white space kept.
+TEST_F(StudyStoresTest, AStudysKeysAreReadByItsPatientUid)
+{
+    const struct {
+        qlonglong uid;
+        QVariant storedId;
+        QString id;
+    } rows[] = {
+        {2147483647LL, QStringLiteral("P1"), QStringLiteral("P1")},
+        {2147483648LL, QStringLiteral("  P 2  "), QStringLiteral("P 2")},
+        {3000000001LL, QStringLiteral("\tP3 "), QStringLiteral("\tP3")},
+        {9007199254740993LL, QVariant(), QString()},
+    };
+    for (const auto &row : rows)
+        Exec(QStringLiteral("insert into Study (StudyInstanceUID, PatientUID, PatientID) values (?,?,?)"),
+             {QStringLiteral("1.2.9.%1").arg(row.uid), row.uid, row.storedId});
+    // A neighbour a double could not tell apart from the last key.
+    Exec(QStringLiteral("insert into Study (StudyInstanceUID, PatientUID, PatientID) values (?,?,?)"),
+         {QStringLiteral("1.2.9.near"), 9007199254740992LL, QStringLiteral("near")});
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.uid);
+        StudyImagesKey study;
+        const QueryResult r = ReadStudyImagesKey(row.uid, &study);
+        ASSERT_TRUE(r.ok()) << qPrintable(r.errorText);
+        EXPECT_EQ(study.studyUid, QStringLiteral("1.2.9.%1").arg(row.uid));
+        EXPECT_EQ(study.patientId, row.id);
+    }
+
+    // No study: "no rows", and nothing left of an earlier read.
+    StudyImagesKey study{QStringLiteral("old"), QStringLiteral("old")};
+    EXPECT_EQ(ReadStudyImagesKey(4999, &study).errorNumber, kErrNoRows);
+    EXPECT_EQ(study.studyUid, QString());
+    EXPECT_EQ(study.patientId, QString());
+}
+
+// A study's series and images by its UID (one holding a quote, as a value
+// pasted into the text would break the statement), in the order of the UIDs
+// as texts, images by series first; nothing of another study.
+TEST_F(StudyStoresTest, AStudysSeriesAndImagesInTheirOrder)
+{
+    const QString uid = QStringLiteral("1.2'9");
+    Exec(QStringLiteral("insert into Series (SeriesInstanceUID, ReferencedStudyComponent, SeriesNumber) values"
+                        " (?,?,2), (?,?,1), (?,?,null), ('o.1','other',1)"),
+         {uid + QStringLiteral(".9"), uid, uid + QStringLiteral(".10"), uid, uid + QStringLiteral(".3"), uid});
+    Exec(QStringLiteral("insert into dcmImage (SOPInstanceUID, SeriesInstanceUID, StudyInstanceUID, Modality) values"
+                        " ('1.9',?,?,'MR'), ('2.10.2',?,?,'MR'), ('2.10.1',?,?,'CT'), ('3.3',?,?,null),"
+                        " ('o.1.1','o.1','other','MR')"),
+         {uid + QStringLiteral(".9"), uid, uid + QStringLiteral(".10"), uid, uid + QStringLiteral(".10"), uid,
+          uid + QStringLiteral(".3"), uid});
+
+    QList<StudySeries> series;
+    ASSERT_TRUE(ReadStudySeries(uid, &series).ok());
+    QStringList shown;
+    for (const StudySeries &s : series)
+        shown << s.seriesUid + QStringLiteral(" | ") + s.number;
+    EXPECT_EQ(shown, (QStringList{uid + QStringLiteral(".10 | 1"), uid + QStringLiteral(".3 | "),
+                                  uid + QStringLiteral(".9 | 2")}));
+
+    QList<StudyImage> images;
+    ASSERT_TRUE(ReadStudyImages(uid, ImageSeriesUid::Read, &images).ok());
+    EXPECT_EQ(Shapes(images), (QStringList{
+                                  uid + QStringLiteral(".10 | 2.10.1 | CT | CT.2.10.1"),
+                                  uid + QStringLiteral(".10 | 2.10.2 | MR | MR.2.10.2"),
+                                  uid + QStringLiteral(".3 | 3.3 |  | .3.3"),
+                                  uid + QStringLiteral(".9 | 1.9 | MR | MR.1.9"),
+                              }));
+    // Without the series' UID: the same images in the same order.
+    ASSERT_TRUE(ReadStudyImages(uid, ImageSeriesUid::Left, &images).ok());
+    EXPECT_EQ(Shapes(images), (QStringList{
+                                  QStringLiteral(" | 2.10.1 | CT | CT.2.10.1"),
+                                  QStringLiteral(" | 2.10.2 | MR | MR.2.10.2"),
+                                  QStringLiteral(" | 3.3 |  | .3.3"),
+                                  QStringLiteral(" | 1.9 | MR | MR.1.9"),
+                              }));
+
+    // A study without series or images: "no rows" and empty lists.
+    EXPECT_EQ(ReadStudySeries(QStringLiteral("none"), &series).errorNumber, kErrNoRows);
+    EXPECT_TRUE(series.isEmpty());
+    for (const ImageSeriesUid read : {ImageSeriesUid::Read, ImageSeriesUid::Left}) {
+        ASSERT_TRUE(ReadStudyImages(uid, read, &images).ok());
+        EXPECT_EQ(ReadStudyImages(QStringLiteral("none"), read, &images).errorNumber, kErrNoRows);
+        EXPECT_TRUE(images.isEmpty());
+    }
+}
+
+// A failed read hands back the driver's error with the statement as written,
+// its marker and not the key, and an empty list.
+TEST_F(StudyStoresTest, AFailedStudyReadHandsBackTheDriversError)
+{
+    const QString uid = QStringLiteral("1.2.826.0.1.3680043.9.7001.1001");
+    const auto fails = [](const QString &table, const std::function<QueryResult()> &read, const QString &statement,
+                          const QString &key) {
+        SCOPED_TRACE(qPrintable(table));
+        FailStatements([table](const QString &s) { return s.contains(QStringLiteral(" from ") + table + QLatin1Char(' ')); },
+                       QStringLiteral("42000"), 208, QStringLiteral("injected refusal"));
+        const QueryResult r = read();
+        SetFailureInjector(nullptr);
+        EXPECT_EQ(r.errorNumber, 208);
+        EXPECT_TRUE(r.errorText.contains(QLatin1String("injected refusal"))) << qPrintable(r.errorText);
+        EXPECT_TRUE(r.errorText.contains(statement)) << qPrintable(r.errorText);
+        EXPECT_FALSE(r.errorText.contains(key)) << qPrintable(r.errorText);
+    };
+    StudyImagesKey study;
+    fails(QStringLiteral("Study"), [&] { return ReadStudyImagesKey(1001, &study); },
+          QStringLiteral("from Study where PatientUID = ?"), QStringLiteral("1001"));
+    EXPECT_EQ(study.studyUid, QString());
+    QList<StudySeries> series;
+    fails(QStringLiteral("Series"), [&] { return ReadStudySeries(uid, &series); },
+          QStringLiteral("where ReferencedStudyComponent = ?"), uid);
+    EXPECT_TRUE(series.isEmpty());
+    QList<StudyImage> images;
+    for (const ImageSeriesUid read : {ImageSeriesUid::Read, ImageSeriesUid::Left}) {
+        ASSERT_TRUE(ReadStudyImages(uid, read, &images).ok());
+        ASSERT_FALSE(images.isEmpty());
+        fails(QStringLiteral("dcmImage"), [&] { return ReadStudyImages(uid, read, &images); },
+              QStringLiteral("where StudyInstanceUID = ?"), uid);
+        EXPECT_TRUE(images.isEmpty());
+    }
 }
