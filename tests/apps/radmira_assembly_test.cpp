@@ -59,21 +59,7 @@ protected:
         ASSERT_TRUE(WriteIniString(QStringLiteral("input"), QStringLiteral("dir"),
                                    seridan_.path() + QStringLiteral("/store"), ProgramFile(QStringLiteral("options.ini"))));
         WriteFileBytes(ProgramFile(QStringLiteral("help.chm")), "help");
-        TestPrinter pdf;
-        pdf.name = QStringLiteral("PDF");
-        pdf.papers = {StandardPaper(QPageSize::A4, 5)};
-        pdf.outputFolder = printed_.path();
-        SetTestPrinters({pdf});
-        // The user declines every question and acknowledges every message.
-        SetMsgBoxResponder([this](const MsgBoxRequest &r) {
-            asked_ << r;
-            switch (r.buttons()) {
-            case Msg::OKOnly: return int(Msg::OK);
-            case Msg::YesNo:
-            case Msg::YesNoCancel: return int(Msg::No);
-            default: return int(Msg::Cancel);
-            }
-        });
+        InstallPdfPrinterAndDecline(printed_.path(), &asked_);
 
         AssembleRadmira(Mmain::ProgramSession());
         ASSERT_TRUE(RunStartup(Mmain::ProgramSession(), QStringLiteral("radmira-test-") + QUuid::createUuid().toString(QUuid::Id128)));

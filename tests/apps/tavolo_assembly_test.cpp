@@ -36,21 +36,7 @@ protected:
         ASSERT_TRUE(LayOutProgramFolder(db_.folder(), db_.databaseFile(), ProgramSettings::Tavolo, &error))
             << error.toStdString();
         ASSERT_TRUE(printed_.isValid());
-        TestPrinter pdf;
-        pdf.name = QStringLiteral("PDF");
-        pdf.papers = {StandardPaper(QPageSize::A4, 5)};
-        pdf.outputFolder = printed_.path();
-        SetTestPrinters({pdf});
-        // The user declines every question and acknowledges every message.
-        SetMsgBoxResponder([this](const MsgBoxRequest &r) {
-            asked_ << r;
-            switch (r.buttons()) {
-            case Msg::OKOnly: return int(Msg::OK);
-            case Msg::YesNo:
-            case Msg::YesNoCancel: return int(Msg::No);
-            default: return int(Msg::Cancel);
-            }
-        });
+        InstallPdfPrinterAndDecline(printed_.path(), &asked_);
 
         ASSERT_TRUE(Tavolo::RunStartup(AssembleTavolo()));
         // The administrator logs in on the dialog showing.

@@ -3,7 +3,11 @@
 // design name (its object name, else its class) and its caption. Modal
 // windows are closed as soon as they show, so a command that opens one runs
 // to its end; none blocks the test.
+#include "msgbox.h"
+#include "reportprinter.h"
+
 #include <QApplication>
+#include <QList>
 #include <QEvent>
 #include <QPointer>
 #include <QStringList>
@@ -48,3 +52,24 @@ protected:
         return false;
     }
 };
+
+// The assembled programs' tests: one printer that writes PDF files into
+// `folder`, and a user who declines every question and acknowledges every
+// message; every box asked is recorded in `asked`.
+inline void InstallPdfPrinterAndDecline(const QString &folder, QList<MsgBoxRequest> *asked)
+{
+    TestPrinter pdf;
+    pdf.name = QStringLiteral("PDF");
+    pdf.papers = {StandardPaper(QPageSize::A4, 5)};
+    pdf.outputFolder = folder;
+    SetTestPrinters({pdf});
+    SetMsgBoxResponder([asked](const MsgBoxRequest &r) {
+        *asked << r;
+        switch (r.buttons()) {
+        case Msg::OKOnly: return int(Msg::OK);
+        case Msg::YesNo:
+        case Msg::YesNoCancel: return int(Msg::No);
+        default: return int(Msg::Cancel);
+        }
+    });
+}
