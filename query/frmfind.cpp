@@ -20,6 +20,7 @@
 #include "loginstate.h"
 #include "msgbox.h"
 #include "picturebox.h"
+#include "querystore.h"
 #include "querywindow.h"
 #include "theme.h"
 #include "twips.h"
@@ -186,14 +187,14 @@ void Frmfind::Form_Load()
     Text11->AddItem(QStringLiteral("女"));
     const struct {
         ComboBox *box;
-        const char *statement;
+        QueryChoiceList list;
     } lists[] = {
-        {Text3, "select * from section"},
-        {Text4, "select * from MR_bodypart"},
-        {Text13, "select * from MR_users"},
+        {Text3, QueryChoiceList::Departments},
+        {Text4, QueryChoiceList::Parts},
+        {Text13, QueryChoiceList::Users},
     };
     for (const auto &l : lists) {
-        const QueryResult r = QueryRecordset(QString::fromLatin1(l.statement));
+        const QueryResult r = ReadQueryChoiceList(l.list);
         if (r.errorNumber == kErrNoRows)
             continue;
         if (!r.ok()) {
@@ -298,7 +299,7 @@ void Frmfind::buttonYes_Click()
         MsgBox(ReportQueryProblemText(q.problem), Msg::Information, QStringLiteral("提示"), this);
         return;
     }
-    const QueryResult r = QueryRecordset(q.statement, q.params);
+    const QueryResult r = RunReportQuery(q);
     if (!r.ok()) {
         MsgBox(r.errorText, Msg::Information, QStringLiteral("提示"), this);
         return;
