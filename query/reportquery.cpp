@@ -139,7 +139,7 @@ QString ResultCellText(const Recordset &row, int column)
 
 namespace {
 // Equal values whose texts are equal: the same type and value (a text by its
-// characters, a date-time also by whether it is local or UTC); other types never match.
+// characters, a date-time also by its kind of time: local, UTC or an offset); other types never match.
 bool SameValue(const QVariant &a, int type, const QVariant &b)
 {
     if (type != b.typeId())
