@@ -1,7 +1,8 @@
 // The core libraries on their own, as a program without windows uses them:
 // settings, the data layer on SQLite through ODBC, what the data layer and
-// the report store ask going to the prompt the program installs, and a stored
-// report laid out and drawn into a PDF file.
+// the report store ask going to the prompt the program installs, the report
+// query and a workload statistic on the demo reports, and a stored report
+// laid out and drawn into a PDF file.
 #include "clock.h"
 #include "db.h"
 #include "demofixture.h"
@@ -11,10 +12,13 @@
 #include "pagesurface.h"
 #include "pdfprobe.h"
 #include "printoptions.h"
+#include "querystore.h"
+#include "reportquery.h"
 #include "reportload.h"
 #include "reportrenderer.h"
 #include "reportstore.h"
 #include "userprompt.h"
+#include "workstats.h"
 
 #include <QDate>
 #include <QDir>
@@ -193,6 +197,60 @@ TEST_F(CoreProgram, LostLinkAsksTheInstalledPrompt)
         }
         CloseDatabase();
     }
+}
+
+// The demo reports of one fixed day (1, 2 and 4 today, 3 yesterday) as the
+// query and the statistics windows get them, without those windows.
+class CoreDemoReports : public ::testing::Test {
+protected:
+    const QDate today{2024, 3, 1};
+    FixedClock clock{QDateTime(today, QTime(9, 30))};
+    DemoDatabase db;
+};
+
+TEST_F(CoreDemoReports, ReportQueryFindsTheReportsOfItsConditions)
+{
+    ASSERT_TRUE(db.connected());
+    ReportQueryConditions conditions;
+    conditions.DT1 = today;
+    conditions.DT2 = today;
+    conditions.Text5 = QStringLiteral("脑梗塞");   // in the conclusion
+    const ReportQueryStatement statement = BuildReportQuery(conditions, SqlDialect::Sqlite);
+    ASSERT_EQ(statement.problem, ReportQueryProblem::None);
+    QueryResult r = RunReportQuery(statement);
+    ASSERT_EQ(r.errorNumber, 0) << qPrintable(r.errorText);
+
+    // MR号, 病人姓名, 年龄, 科室, 检查日期, 报告医师, 收费金额, 序号
+    const int columns[] = {0, 1, 3, 5, 10, 13, 14, kReportIdColumn};
+    QList<QStringList> rows;
+    ResultCellTexts texts;
+    for (Recordset &rs = *r.data; !rs.EOF_(); rs.MoveNext()) {
+        QStringList row;
+        for (int column : columns)
+            row << texts.Text(rs, column);
+        rows << row;
+    }
+    const QList<QStringList> expected = {
+        {"MR0002", "周秀兰", "61岁", "神经内科", "2024-03-01", "王建国", "1250.50", "2"},
+        {"MR1003", "吴敏", "67岁", "神经内科", "2024-03-01", "王建国", "480.00", "4"},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(CoreDemoReports, DailyStatisticCountsAndSumsEachDay)
+{
+    ASSERT_TRUE(db.connected());
+    const StatisticResult r = RunStatistic(1, today.addDays(-1), today);
+    ASSERT_EQ(r.query.errorNumber, 0) << qPrintable(r.query.errorText);
+    QList<QStringList> rows;
+    for (const StatisticRow &row : r.rows)
+        rows << QStringList{row.first, row.second, CentsText(row.cents)};
+    const QList<QStringList> expected = {
+        {"2024-02-29", "1", "0.00"},
+        {"2024-03-01", "3", "2330.50"},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(StatisticTotalText(r.feeCents, r.countTotal), QStringLiteral("金额合计：2330.50   人次合计：4"));
 }
 
 // Report 2 of the demo database (long) on an A5 sheet handed in as a page
