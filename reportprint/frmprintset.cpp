@@ -24,6 +24,7 @@
 #include "reportprinter.h"
 #include "reportrecord.h"
 #include "smalldialog.h"
+#include "templatestore.h"
 #include "theme.h"
 #include "twips.h"
 #include "textcolors.h"

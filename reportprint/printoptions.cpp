@@ -44,17 +44,6 @@ bool ReadTruth(const QString &text)
     return ok && v != 0;
 }
 
-QueryResult LoadReportItemCaptions(QStringList *captions)
-{
-    captions->clear();
-    QueryResult r = QueryRecordset(QStringLiteral("select * from MR_bgxm order by xmid"));
-    if (r.ok() && r.data) {
-        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())
-            captions->append(r.data->Fields(1).toString());
-    }
-    return r;
-}
-
 PrintFont ReadPrintFont(const QString &file, int n)
 {
     const QString sec = QStringLiteral("font%1").arg(n);

@@ -57,10 +57,6 @@ struct PrintSettings {
     float PrintableWidth = 0, PrintableHeight = 0, PrinterOffsetX = 0, PrinterOffsetY = 0;
 };
 
-// The captions of the 23 report items: "select * from MR_bgxm order by xmid",
-// position 1 of each row in order. On 1000 (no rows) the list is empty.
-QueryResult LoadReportItemCaptions(QStringList *captions);
-
 // Steps 1-5 of loading: every key of options.ini (full path) into `s`.
 // `s.ItemCaptions` must be filled. Slot captions that name no item keep their
 // earlier value (a first load starts from empty slots). A number that is

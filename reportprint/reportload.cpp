@@ -6,6 +6,7 @@
 #include "printoptions.h"
 #include "reportrecord.h"
 #include "reportrenderer.h"
+#include "templatestore.h"
 
 void ReadReportPrintSettings(ReportRenderer &r)
 {

@@ -12,7 +12,6 @@
 #include "msgbox.h"
 #include "multilinetextbox.h"
 #include "picturebox.h"
-#include "printoptions.h"
 #include "templatestore.h"
 #include "theme.h"
 #include "treeview.h"

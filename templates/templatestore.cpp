@@ -46,6 +46,17 @@ ListTable ItemCaptionsTable()
             QStringLiteral("select * from MR_bgxm order by xmid")};
 }
 
+QueryResult LoadReportItemCaptions(QStringList *captions)
+{
+    captions->clear();
+    QueryResult r = QueryRecordset(ItemCaptionsTable().query);
+    if (r.ok() && r.data) {
+        for (r.data->MoveFirst(); !r.data->EOF_(); r.data->MoveNext())
+            captions->append(r.data->Fields(1).toString());
+    }
+    return r;
+}
+
 QueryResult ReadPhrasesContaining(const QString &typed, int limit, QStringList *phrases)
 {
     const QString pattern = ContainsPattern(typed);

@@ -16,6 +16,11 @@ ListTable PartClassesTable();    // MR_assortpart by assortid (identity), listed
 ListTable PhrasesTable();        // MR_zymc by id (identity)
 ListTable ItemCaptionsTable();   // MR_bgxm by xmid (typed), in xmid order
 
+// The captions of the 23 report items as the report page and the item lists
+// take them: the rows of ItemCaptionsTable() in its order, position 1 of each.
+// On 1000 (no rows) or an error the list is empty.
+QueryResult LoadReportItemCaptions(QStringList *captions);
+
 // The phrases (MR_zymc.name) whose name or class (fl) contains `typed`, at
 // most `limit`, in the order read.
 QueryResult ReadPhrasesContaining(const QString &typed, int limit, QStringList *phrases);

@@ -6,6 +6,7 @@
 #include "failstatements.h"
 #include "picturebox.h"
 #include "printsettings.h"
+#include "templatestore.h"
 
 #include <QCheckBox>
 

@@ -1,8 +1,9 @@
 // The template store without a window, on a fresh demo database through the
 // real ODBC driver: what the tree and the listings hold, a template read with
-// its class and part by id, and the saves.
+// its class and part by id, the saves, and the report items' captions.
 #include "db.h"
 #include "demofixture.h"
+#include "failstatements.h"
 #include "templatestore.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,31 @@ TEST_F(TemplateStoreTest, SavesWriteTheValuesAndRefuseATemplateGone)
     const QueryResult gone = UpdateTemplate(mbid, {3, QString(), QStringLiteral("a"), QStringLiteral("b")});
     EXPECT_EQ(gone.errorNumber, kErrRowGone);
     EXPECT_EQ(gone.errorText, TextRowGone());
+}
+
+// The captions in xmid order, as the report page, the print settings and the
+// template manager name the report items; no rows and a failed read leave
+// the list empty.
+TEST_F(TemplateStoreTest, ReportItemCaptionsInTheirOrder)
+{
+    QStringList captions;
+    ASSERT_TRUE(LoadReportItemCaptions(&captions).ok());
+    const QStringList expected = {
+        "MR号", "病人姓名", "性别", "年龄", "联系方式", "科室", "申请医师", "床号", "住院号", "门诊号", "检查日期", "检查次数",
+        "报告医师", "复核医师", "收费金额", "造影剂", "检查部位", "扫描方式", "MR征象", "诊断意见", "扫描序列", "检查设备",
+        "报告日期",
+    };
+    EXPECT_EQ(captions, expected);
+
+    FailStatements([](const QString &statement) { return statement.contains(QLatin1String("MR_bgxm")); },
+                   QStringLiteral("HY000"), 1, QStringLiteral("disk I/O error"));
+    const QueryResult failed = LoadReportItemCaptions(&captions);
+    SetFailureInjector(nullptr);
+    EXPECT_NE(failed.errorNumber, 0);
+    EXPECT_TRUE(captions.isEmpty());
+
+    ASSERT_TRUE(LoadReportItemCaptions(&captions).ok());
+    ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from MR_bgxm")).ok());
+    EXPECT_EQ(LoadReportItemCaptions(&captions).errorNumber, kErrNoRows);
+    EXPECT_TRUE(captions.isEmpty());
 }
