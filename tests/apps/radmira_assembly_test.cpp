@@ -2,6 +2,7 @@
 // every command of the main window's tool bar, menus and pop-up menus reaches
 // its window or its action. Windows are offscreen; every modal window is
 // closed as it shows and every question is declined, so nothing is changed.
+#include "commandcoverage.h"
 #include "db.h"
 #include "demodicom.h"
 #include "demofixture.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -217,26 +217,10 @@ TEST_F(RadmiraAssembled, EveryCommandReachesItsWindowOrAction)
     EXPECT_TRUE(QueryRecordset(QStringLiteral("select ctid from MR_reports where ctid=1")).ok());
     EXPECT_TRUE(QueryRecordset(QStringLiteral("select PatientUID from Patient where PatientUID=1001")).ok());
 
-    // No command of the window is left out above.
-    QSet<QString> covered;
-    for (const Entry &e : kEntries)
-        covered << QString::fromUtf8(e.name);
-    for (const char *name : kOwnChecks)
-        covered << QString::fromUtf8(name);
-    QSet<QString> commands;
-    for (HvButton *b : w->ToolbarButtons())
-        commands << b->objectName();
-    QList<QMenu *> menus = w->TopMenus();
+    // No command of the window is left out above, pop-up menus included.
+    QVector<QMenu *> menus = w->TopMenus();
     menus << w->popupmenut << w->PopmenuPic << w->Popmenuyy;
-    while (!menus.isEmpty()) {
-        for (QAction *a : menus.takeFirst()->actions()) {
-            if (a->menu())
-                menus << a->menu();
-            else if (!a->isSeparator())
-                commands << a->objectName();
-        }
-    }
-    EXPECT_EQ(commands, covered);
+    ExpectNoCommandLeftOut(w->ToolbarButtons(), menus, kEntries, kOwnChecks);
 }
 
 TEST_F(RadmiraAssembled, HelpSkinsReloginAndExit)

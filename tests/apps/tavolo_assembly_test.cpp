@@ -2,6 +2,7 @@
 // every command of the appointment window's tool bar and menus reaches its
 // window or its action. Windows are offscreen; every modal window is closed
 // as it shows and every question is declined.
+#include "commandcoverage.h"
 #include "db.h"
 #include "demodb.h"
 #include "demofixture.h"
@@ -17,9 +18,7 @@
 
 #include <QAction>
 #include <QDir>
-#include <QMenu>
 #include <QPointer>
-#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -187,19 +186,7 @@ TEST_F(TavoloAssembled, EveryCommandReachesItsWindowOrAction)
     EXPECT_TRUE(QueryRecordset(QStringLiteral("select yyid from yyxx where brid='MR0004'")).ok());
 
     // No command of the window is left out above.
-    QSet<QString> covered;
-    for (const Entry &e : kEntries)
-        covered << QString::fromUtf8(e.name);
-    for (const char *name : kOwnChecks)
-        covered << QString::fromUtf8(name);
-    QSet<QString> commands;
-    for (HvButton *b : w->ToolbarButtons())
-        commands << b->objectName();
-    for (QMenu *m : w->TopMenus())
-        for (QAction *a : m->actions())
-            if (!a->isSeparator())
-                commands << a->objectName();
-    EXPECT_EQ(commands, covered);
+    ExpectNoCommandLeftOut(w->ToolbarButtons(), w->TopMenus(), kEntries, kOwnChecks);
 }
 
 TEST_F(TavoloAssembled, ListPrintAndExit)
