@@ -72,45 +72,48 @@ private:
     const PreviewSurface *paper_;
 };
 
-// The wheel hook: catches the vertical wheel of the hooked preview window.
-class WheelFilter : public QObject {
+} // namespace
+
+// The wheel hook: while hooked, catches the vertical wheel of its preview
+// window wherever the pointer is in it.
+class PreviewWheelHook : public QObject {
+public:
+    explicit PreviewWheelHook(Frmreport *preview) : QObject(preview), preview_(preview) {}
+    ~PreviewWheelHook() override { Unhook(); }
+
+    void Hook()
+    {
+        if (hooked_)
+            return;
+        qApp->installEventFilter(this);
+        hooked_ = true;
+    }
+    void Unhook()
+    {
+        if (!hooked_)
+            return;
+        qApp->removeEventFilter(this);
+        hooked_ = false;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Wheel || !watched->isWidgetType() || !ModrptMW::PreviewHwnd)
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
             return false;
-        if (static_cast<QWidget *>(watched)->window() != ModrptMW::PreviewHwnd.data())
+        if (static_cast<QWidget *>(watched)->window() != preview_)
             return false;
         const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
         if (delta == 0)
             return false;   // a sideways wheel is another message
-        ModrptMW::PreviewHwnd->ScrollPreviewByWheel(delta);
+        preview_->ScrollPreviewByWheel(delta);
         return true;
     }
+
+private:
+    Frmreport *preview_;
+    bool hooked_ = false;
 };
-WheelFilter *g_wheelFilter = nullptr;
-} // namespace
-
-namespace ModrptMW {
-QPointer<Frmreport> PreviewHwnd;
-
-void HookPreviewWheel()
-{
-    if (g_wheelFilter)
-        return;
-    g_wheelFilter = new WheelFilter;
-    qApp->installEventFilter(g_wheelFilter);
-}
-
-void UnhookPreviewWheel()
-{
-    if (!g_wheelFilter)
-        return;
-    qApp->removeEventFilter(g_wheelFilter);
-    delete g_wheelFilter;
-    g_wheelFilter = nullptr;
-}
-} // namespace ModrptMW
 
 double Frmreport::MmToPx(double mm) { return mm * kPxPerMm; }
 double Frmreport::PxToMm(double p) { return p / kPxPerMm; }
@@ -119,13 +122,13 @@ Frmreport::Frmreport(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                           | Qt::WindowCloseButtonHint)
 {
+    wheelHook_ = new PreviewWheelHook(this);
     BuildWindow();
 }
 
 Frmreport::~Frmreport()
 {
-    if (ModrptMW::PreviewHwnd == this)
-        ModrptMW::UnhookPreviewWheel();
+    wheelHook_->Unhook();
 }
 
 void Frmreport::BuildWindow()
@@ -276,8 +279,7 @@ void Frmreport::ApplyTheme()
 
 void Frmreport::Form_Load()
 {
-    ModrptMW::PreviewHwnd = this;
-    ModrptMW::HookPreviewWheel();
+    wheelHook_->Hook();
     ApplyTheme();
     setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -531,8 +533,7 @@ void Frmreport::resizeEvent(QResizeEvent *event)
 
 void Frmreport::closeEvent(QCloseEvent *event)
 {
-    if (ModrptMW::PreviewHwnd == this)
-        ModrptMW::UnhookPreviewWheel();
+    wheelHook_->Unhook();
     QDialog::closeEvent(event);
 }
 

@@ -5,7 +5,6 @@
 // window's selected report; "datarecord": the report editor's UpdateIdout)
 // and hand in what yields that report's id; reportprint links no window.
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@ class ComboBox;
 class HvButton;
 class HvScrollbar;
 class PictureBox;
+class PreviewWheelHook;
 class QLabel;
 
 using ReportIdSource = std::function<QString()>;
@@ -73,7 +73,9 @@ public:
     void PageUp();     // left-button release on Cpageup
     void LayoutScrollBars();
     void ApplyTheme();
-    // One wheel message: moves VScroll1 by whole notches of 120.
+    // One wheel message: moves VScroll1 by whole notches of 120. While the
+    // window is loaded and open, every vertical wheel message of it, wherever
+    // the pointer is, comes here and goes no further.
     void ScrollPreviewByWheel(int delta);
 
     // Millimetres of the viewing area in pixels (96 pixels per inch).
@@ -100,12 +102,5 @@ private:
     PreviewSurface paper_{96.0};
     bool loaded_ = false;
     int viewHeight_ = 0;   // Picprview's height, kept while the window is low
+    PreviewWheelHook *wheelHook_ = nullptr;
 };
-
-// The wheel module: while the preview is open every vertical wheel message of
-// its window, wherever the pointer is, scrolls the paper and goes no further.
-namespace ModrptMW {
-extern QPointer<Frmreport> PreviewHwnd;
-void HookPreviewWheel();
-void UnhookPreviewWheel();
-}

@@ -258,9 +258,11 @@ TEST_F(Preview, WheelAndScrollBars)
     wheel(f.Pictool, -120 * 1000);
     EXPECT_EQ(f.VScroll1->Value(), f.VScroll1->Max());
 
-    // Closing the window unhooks the wheel.
+    // Closing the window unhooks the wheel: neither its own paper nor
+    // another window scrolls it any more.
     f.close();
-    EXPECT_EQ(ModrptMW::PreviewHwnd, &f);
+    wheel(f.Picpaper, 120 * 3);
+    EXPECT_EQ(f.VScroll1->Value(), f.VScroll1->Max());
     QWidget other;
     other.show();
     wheel(&other, -120);
