@@ -424,7 +424,6 @@ void frmMain::Form_Load()
     LabUser->adjustSize();
     DTPicker1->SetValue(CurrentDate());
     ReloadList();
-    ImageSlotUsed.fill(false);
 
     delete session_.FormSkin;
     session_.FormSkin = new FormSkin();

@@ -109,6 +109,8 @@ public:
     std::array<QLineEdit *, ReportPos::kImageSlots> Txtdicompic{};
     std::array<QLineEdit *, ReportPos::kImageSlots> Txtdicomxh{};
     std::array<QFrame *, ReportPos::kImageSlots> ShapeSelR{};
+    // The slots holding an image its next save stores.
+    ImageSlotFlags ImageSlotUsed{};
     HvButton *ButtnPicDel = nullptr, *ButtnPicDcm = nullptr;
     // Where the image page's viewer panel and the key-image capture plug in:
     // New report and Delete empty the viewer (and its status button) through

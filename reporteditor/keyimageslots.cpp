@@ -115,7 +115,7 @@ void KeyImageSlots::Capture()
         e_->Txtdicompic[slot]->clear();
         e_->Txtdicomxh[slot]->clear();
     }
-    ImageSlotUsed[slot] = true;
+    e_->ImageSlotUsed[slot] = true;
     S::KeepStoredImage[slot] = false;
     e_->ShowSlotPicture(slot, file);
 }
@@ -194,7 +194,7 @@ void KeyImageSlots::ButtnPicDel_Click()
         QFile::remove(file);
     e_->Txtdicompic[slot]->clear();
     e_->Txtdicomxh[slot]->clear();
-    ImageSlotUsed[slot] = false;
+    e_->ImageSlotUsed[slot] = false;
     e_->ButtnPicDcm->setEnabled(false);
     e_->ButtnPicDel->setEnabled(false);
 }

@@ -44,7 +44,7 @@ void FreshEditor(const WorklistSelection &list)
 void StartNewReport(WorklistSelection &list, const QString &appointmentId)
 {
     EditorEditSetup();
-    ImageSlotUsed.fill(false);
+    DataRecordForm()->ImageSlotUsed.fill(false);
     S::KeepStoredImage.fill(false);
     S::ForgetSource();
     S::SourceAppointmentId = appointmentId;
@@ -116,7 +116,7 @@ QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid, bool
         }
     }
     QList<int> failed;
-    const auto paths = LoadReportImagesForEditor(rec, &failed);
+    const auto paths = LoadReportImagesForEditor(rec, e->ImageSlotUsed, &failed);
     for (int i = 0; i < kImageSlots; ++i) {
         e->ShowSlotPicture(i, paths[i]);
         S::KeepStoredImage[i] = failed.contains(i + 1);
@@ -264,7 +264,6 @@ void DeleteReport(WorklistSelection &list)
     if (!DeleteReportRows(list.SelectedCell(Worklist::ReportColumn::ReportId)))
         return;
     list.RemoveSelectedRow();
-    ImageSlotUsed.fill(false);
 }
 
 void PrintReport(WorklistSelection &list)

@@ -50,8 +50,6 @@ const int kItemFieldMap[ReportPos::kReportItems] = {24, 1, 2, 3, 5, 6, 7, 21, 8,
                                                      12, 11, 14, 23, 15, 16, 18, 19, 17, 13, 10};
 } // namespace
 
-std::array<bool, ReportPos::kImageSlots> ImageSlotUsed = {false, false, false, false};
-
 const ReportColumn &ReportColumnAt(int position)
 {
     if (position < 0 || position >= ReportPos::kColumnCount)
@@ -141,10 +139,10 @@ void ClearReportImages()
     }
 }
 
-void ClearImageCache()
+void ClearImageCache(ImageSlotFlags &slotUsed)
 {
     ClearReportImages();
-    ImageSlotUsed.fill(false);
+    slotUsed.fill(false);
 }
 
 std::array<QString, ReportPos::kImageSlots> WriteReportImages(const ReportRecord &record,
@@ -178,12 +176,13 @@ std::array<QString, ReportPos::kImageSlots> WriteReportImages(const ReportRecord
 }
 
 std::array<QString, ReportPos::kImageSlots> LoadReportImagesForEditor(const ReportRecord &record,
+                                                                       ImageSlotFlags &slotUsed,
                                                                        QList<int> *failedSlots)
 {
-    ClearImageCache();
+    ClearImageCache(slotUsed);
     auto paths = WriteReportImages(record, failedSlots);
     for (int i = 0; i < ReportPos::kImageSlots; ++i)
-        ImageSlotUsed[i] = !paths[i].isEmpty();
+        slotUsed[i] = !paths[i].isEmpty();
     return paths;
 }
 

@@ -93,16 +93,17 @@ QString ImageFolder();
 // <program folder>/img/image<slot>.jpg for slot 1..4.
 QString ImageWorkingFile(int slot);
 
-// Which slots hold an image of the report shown in the editor, to be stored by
-// its next save; index 0..3 for slots 1..4. One set for the whole program.
-extern std::array<bool, ReportPos::kImageSlots> ImageSlotUsed;
+// Which slots hold an image of the report an editor shows, to be stored by its
+// next save; index 0..3 for slots 1..4. Each editor keeps its own set.
+using ImageSlotFlags = std::array<bool, ReportPos::kImageSlots>;
 
 // Makes sure img/ exists and deletes the four working files where present;
 // the flags stay as they are (the print preview's step).
 void ClearReportImages();
 
-// ClearReportImages, then clears all four flags (every report loader's first step).
-void ClearImageCache();
+// ClearReportImages, then clears all four of `slotUsed` (every report
+// loader's first step).
+void ClearImageCache(ImageSlotFlags &slotUsed);
 
 // Writes the working file of each slot whose JPEG column is neither Null nor
 // empty (exactly its bytes). Returns the full paths by slot ("" for a slot
@@ -114,8 +115,10 @@ std::array<QString, ReportPos::kImageSlots> WriteReportImages(const ReportRecord
                                                                QStringList *failureReasons = nullptr);
 
 // The editor loaders' image step: ClearImageCache, then WriteReportImages and
-// the flag of each slot written. Returns the paths as WriteReportImages does.
+// the flag in `slotUsed` of each slot written. Returns the paths as
+// WriteReportImages does.
 std::array<QString, ReportPos::kImageSlots> LoadReportImagesForEditor(const ReportRecord &record,
+                                                                       ImageSlotFlags &slotUsed,
                                                                        QList<int> *failedSlots = nullptr);
 
 // The print preview's image step: ClearReportImages, then WriteReportImages;

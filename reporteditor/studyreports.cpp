@@ -91,7 +91,7 @@ void NewReportFromImage(WorklistSelection &list)
     // The tree ties the new report to the study: the save reads its top key.
     const bool downloadNeeded = LoadDicomTree(e->TreeView1, uid);
     EditorEditSetup();
-    ClearImageCache();
+    ClearImageCache(e->ImageSlotUsed);
     S::KeepStoredImage.fill(false);
     S::ForgetSource();
     SetEditorMembers(list, QStringLiteral("1"), QStringLiteral("insert"), QString());

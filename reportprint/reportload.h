@@ -14,7 +14,7 @@ class ReportRenderer;
 void ReadReportPrintSettings(ReportRenderer &r);
 
 // Fills `r` for the report `ctid` (blanks around it do not matter): values,
-// ImagePath (working files rewritten, ImageSlotUsed untouched), item
+// ImagePath (working files rewritten, no editor's slot flags touched), item
 // captions, then ReadReportPrintSettings. Returns false with the text to
 // show in `error` when the report or the item captions cannot be read. An
 // image whose working file could not be written is left out of the page;

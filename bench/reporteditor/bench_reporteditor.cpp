@@ -206,7 +206,7 @@ int main(int argc, char **argv)
         e->SetFieldText(EditorField::Text16, QStringLiteral("诊断"));
         for (int i = 0; i < 4; ++i) {
             WriteFile(ImageWorkingFile(i + 1), images[i]);
-            ImageSlotUsed[i] = true;
+            e->ImageSlotUsed[i] = true;
         }
         QElapsedTimer t;
         t.start();

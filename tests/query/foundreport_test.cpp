@@ -79,14 +79,14 @@ TEST_F(FoundReportTest, ImagesOfTheViewedReportOnly)
                                      {"rptimage1", a}, {"rptimage3", c}});
     Q_UNUSED(b);
     View(QStringLiteral("FOUR"));
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{true, true, true, true}));
+    EXPECT_EQ(DataRecordForm()->ImageSlotUsed, (std::array<bool, 4>{true, true, true, true}));
     View(QStringLiteral("TWO"));
     EXPECT_TRUE(answers_.requests().isEmpty());
     EXPECT_EQ(FileBytes(ImageWorkingFile(1)), a);
     EXPECT_EQ(FileBytes(ImageWorkingFile(3)), c);
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(2)));
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(4)));
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(DataRecordForm()->ImageSlotUsed, (std::array<bool, 4>{true, false, true, false}));
 
     // The editor holds the report, opened for reading over the query.
     DataRecord *e = DataRecordForm();

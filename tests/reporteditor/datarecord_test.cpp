@@ -328,7 +328,6 @@ TEST_F(EditorTest, ImagesAndReferencesOfAStoredReport)
                {QByteArray("first-image"), QByteArray("3")});
     Open(1);
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
-    ImageSlotUsed = {true, true, true, true};
     RunMainCommand(MainCommand::ViewReport, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("图像数据调入出错，一副图象未能打开"));
@@ -337,7 +336,7 @@ TEST_F(EditorTest, ImagesAndReferencesOfAStoredReport)
     EXPECT_EQ(e->Txtdicompic[0]->text(), QStringLiteral("\\MR1\\MR.1"));
     EXPECT_EQ(e->Txtdicomxh[0]->text(), QStringLiteral("2"));
     EXPECT_EQ(e->Txtdicompic[2]->text(), QString());
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(e->ImageSlotUsed, (std::array<bool, 4>{true, false, true, false}));
     EXPECT_EQ(ReadFileBytes(ImageWorkingFile(1)), QByteArray("first-image"));
     EXPECT_EQ(e->Picload[0]->property("Tag").toString(), ImageWorkingFile(1));
     EXPECT_EQ(e->Picload[1]->property("Tag").toString(), QString());
@@ -355,9 +354,9 @@ TEST_F(EditorTest, AnImageThatCannotBeWrittenIsKeptBySaves)
     RunMainCommand(MainCommand::ModifyReport, List());
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_TRUE(answers_.requests()[0].text.contains(QStringLiteral("报告图像1")));
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, true, false, false}));
-    EXPECT_EQ(S::KeepStoredImage, (std::array<bool, 4>{true, false, false, false}));
     DataRecord *e = DataRecordForm();
+    EXPECT_EQ(e->ImageSlotUsed, (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_EQ(S::KeepStoredImage, (std::array<bool, 4>{true, false, false, false}));
     e->SetFieldText(F::Text16, QStringLiteral("改"));
     answers_.clear();
     e->ButtnSave_Click();
@@ -605,7 +604,7 @@ TEST_F(EditorTest, CommandStates)
     ASSERT_TRUE(Select(10, QStringLiteral("1")));
     RunMainCommand(MainCommand::ViewReport, List());
     DataRecord *e = DataRecordForm();
-    ImageSlotUsed = {true, false, false, false};
+    e->ImageSlotUsed = {true, false, false, false};
     // on / off per button after New, Modify, Delete: New Enable Del Print Save mbzr Swmb Clear Addpic.
     auto states = [e] {
         QString s;
@@ -627,7 +626,7 @@ TEST_F(EditorTest, CommandStates)
     EXPECT_EQ(states(), QStringLiteral("000011011"));
     EXPECT_EQ(S::Savebj, QStringLiteral("insert"));
     EXPECT_TRUE(S::UpdateId.isEmpty());
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
+    EXPECT_EQ(e->ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
     answers_.clear();
     e->ButtnDel_Click();
     ASSERT_EQ(answers_.requests().size(), 1);

@@ -40,7 +40,6 @@ protected:
     {
         ASSERT_TRUE(db_.connected());
         S::Reset();
-        ImageSlotUsed.fill(false);
         InstallDicomViewerPanel();
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 1;
@@ -65,7 +64,6 @@ protected:
         ResetLoginStateForTests();
         ClearSkinColors();
         S::Reset();
-        ImageSlotUsed.fill(false);
     }
     void ShowFile(const QString &path, int frame = 1)
     {
@@ -139,7 +137,7 @@ TEST_F(SlotsTest, FourCapturesAFifthRefusedAndADeletedSlotRefilled)
         EXPECT_EQ(e_->Txtdicomxh[i]->text(), QStringLiteral("2"));
         EXPECT_TRUE(e_->ShapeSelR[i]->isHidden());
     }
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{true, true, true, true}));
+    EXPECT_EQ(e_->ImageSlotUsed, (std::array<bool, 4>{true, true, true, true}));
     EXPECT_EQ(S::CurrentPage, 0);   // the page does not change
     e_->Addpic_Click();
     ExpectMessage(QStringLiteral("图片已经加满，请删除后再进行添加操作"), Msg::Information, QStringLiteral("提示"));
@@ -161,7 +159,7 @@ TEST_F(SlotsTest, FourCapturesAFifthRefusedAndADeletedSlotRefilled)
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(2)));
     EXPECT_EQ(e_->Txtdicompic[1]->text(), QString());
     EXPECT_EQ(e_->Txtdicomxh[1]->text(), QString());
-    EXPECT_FALSE(ImageSlotUsed[1]);
+    EXPECT_FALSE(e_->ImageSlotUsed[1]);
     EXPECT_TRUE(e_->ShapeSelR[1]->isHidden());
     EXPECT_FALSE(e_->ButtnPicDel->isEnabled());
     EXPECT_FALSE(e_->ButtnPicDcm->isEnabled());
@@ -171,7 +169,7 @@ TEST_F(SlotsTest, FourCapturesAFifthRefusedAndADeletedSlotRefilled)
     EXPECT_EQ(Tag(1), ImageWorkingFile(2));
     EXPECT_TRUE(QFile::exists(ImageWorkingFile(2)));
     EXPECT_EQ(e_->Txtdicomxh[1]->text(), QStringLiteral("3"));
-    EXPECT_TRUE(ImageSlotUsed[1]);
+    EXPECT_TRUE(e_->ImageSlotUsed[1]);
 
     // The save stores the four references and pictures.
     const qlonglong ctid = Save();
@@ -196,7 +194,7 @@ TEST_F(SlotsTest, ACaptureThatCannotWriteItsFileLeavesTheSlotEmpty)
     EXPECT_EQ(Tag(0), QString());
     EXPECT_EQ(e_->Txtdicompic[0]->text(), QString());
     EXPECT_EQ(e_->Txtdicomxh[0]->text(), QString());
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
+    EXPECT_EQ(e_->ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
     const qlonglong ctid = Save();
     ASSERT_GT(ctid, 0);
     for (const char *col : {"dicompic1", "rptimage1", "dicompic2", "rptimage2"})

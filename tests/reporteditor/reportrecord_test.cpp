@@ -55,16 +55,16 @@ TEST(ImageWorkingFiles, ClearImageCacheMakesTheFolderAndClearsEveryFlag)
 {
     TempProgramFolder folder;
     ASSERT_FALSE(QDir(folder.file(QStringLiteral("img"))).exists());
-    ImageSlotUsed = {true, true, false, true};   // slot 2's file was never written
-    ClearImageCache();
+    ImageSlotFlags used = {true, true, false, true};   // slot 2's file was never written
+    ClearImageCache(used);
     EXPECT_TRUE(QDir(folder.file(QStringLiteral("img"))).exists());
     EXPECT_TRUE(QDir(folder.file(QStringLiteral("img"))).isEmpty());
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
+    EXPECT_EQ(used, (std::array<bool, 4>{false, false, false, false}));
     EXPECT_EQ(ImageWorkingFile(3), folder.file(QStringLiteral("img/image3.jpg")));
 
     WriteFileBytes(ImageWorkingFile(1), "old");
     WriteFileBytes(ImageWorkingFile(4), "old");
-    ClearImageCache();
+    ClearImageCache(used);
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(1)));
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(4)));
 }
@@ -84,21 +84,18 @@ TEST(ImageWorkingFiles, EditorAndPrintLoadersWriteExactlyTheStoredImages)
 
     // Editor: only slot 3's flag and file.
     WriteFileBytes(ImageWorkingFile(1), "left over");
-    ImageSlotUsed = {true, false, false, false};
-    auto paths = LoadReportImagesForEditor(rec);
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, false, true, false}));
+    ImageSlotFlags used = {true, false, false, false};
+    auto paths = LoadReportImagesForEditor(rec, used);
+    EXPECT_EQ(used, (std::array<bool, 4>{false, false, true, false}));
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(1)));
     EXPECT_EQ(ReadFileBytes(ImageWorkingFile(3)), jpeg);
     EXPECT_EQ(paths[2], ImageWorkingFile(3));
     EXPECT_TRUE(paths[0].isEmpty());
 
-    // Print: the files are rewritten, the flags stay as the editor left them.
-    ImageSlotUsed = {true, true, false, false};
+    // Print: the files are rewritten (the print takes no slot flags).
     WriteFileBytes(ImageWorkingFile(2), "captured in the editor");
     paths = LoadReportImagesForPrint(rec);
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{true, true, false, false}));
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(2)));
     EXPECT_EQ(ReadFileBytes(ImageWorkingFile(3)), jpeg);
     EXPECT_EQ(paths[2], ImageWorkingFile(3));
-    ImageSlotUsed.fill(false);
 }

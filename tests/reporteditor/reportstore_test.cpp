@@ -148,7 +148,7 @@ TEST(ReportValidation, DatesReadAsRealDays)
 
 TEST_F(ReportStoreTest, InsertStoresEveryPositionAndUpdateKeepsReportDateAndStudy)
 {
-    ClearImageCache();
+    ClearReportImages();
     WriteFileBytes(ImageWorkingFile(2), QByteArray("\xff\xd8jpeg-two", 10));
     SaveRequest r;
     r.fields = ValidFields();
@@ -249,7 +249,7 @@ TEST_F(ReportStoreTest, LinksOnlyToTheRememberedSourceOfANewReport)
 
 TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
 {
-    ClearImageCache();
+    ClearReportImages();
     WriteFileBytes(ImageWorkingFile(1), "img");
     const char *steps[] = {"insert into MR_reports", "update yyxx set zt=1", "update MR_reports set dicompic1",
                            "select ctid,brname", "commit"};
@@ -307,7 +307,7 @@ TEST_F(ReportStoreTest, AFailureAtAnyStatementLeavesTheDatabaseUnchanged)
 
 TEST_F(ReportStoreTest, AnUnreadableWorkingFileIsNamedAndNothingIsWritten)
 {
-    ClearImageCache();
+    ClearReportImages();
     WriteFileBytes(ImageWorkingFile(1), "one");
     const std::string before = Snapshot();
     SaveRequest r;
@@ -325,7 +325,7 @@ TEST_F(ReportStoreTest, KeptSlotsKeepTheirStoredColumns)
     ExecuteSql(QStringLiteral("update MR_reports set dicompic2='a|1', rptimage2=? where ctid=2"), {QByteArray("two")});
     ReportRecord base;
     ASSERT_TRUE(LoadReportRecord(QStringLiteral("2"), &base).ok());
-    ClearImageCache();
+    ClearReportImages();
     SaveRequest u;
     u.fields = ValidFields();
     u.insert = false;

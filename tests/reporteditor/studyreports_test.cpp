@@ -121,7 +121,6 @@ TEST_F(StudyTest, ANewReportFromAStudyIsPrefilledAndMarksTheStudyOnceSaved)
     const int row = Select(QStringLiteral("1001"));
     ASSERT_GT(row, 0);
     ASSERT_EQ(Grid()->TextMatrix(row, 8), QStringLiteral("新"));
-    ImageSlotUsed = {true, true, true, true};
     QFile stale(ImageWorkingFile(1));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
@@ -145,7 +144,7 @@ TEST_F(StudyTest, ANewReportFromAStudyIsPrefilledAndMarksTheStudyOnceSaved)
     EXPECT_TRUE(e->Addpic->isEnabled());
     EXPECT_FALSE(e->ButtnNew->isEnabled());
     EXPECT_TRUE(e->ButtnSave->isEnabled());
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
+    EXPECT_EQ(e->ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(1)));
     EXPECT_EQ(S::CurrentPage, 1);
     EXPECT_EQ(S::Savebj, QStringLiteral("insert"));

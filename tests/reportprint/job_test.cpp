@@ -26,12 +26,10 @@ TEST(ReportJob, DemoReportWithTheDemoLayout)
         ASSERT_TRUE(img.save(&buf, "JPG"));
     }
     ASSERT_EQ(ExecuteSql(QStringLiteral("update MR_reports set rptimage2=? where ctid=?"), {jpeg, 2}).errorNumber, 0);
-    ImageSlotUsed = {true, false, false, false};
 
     ReportRenderer r;
     QString error;
     ASSERT_TRUE(PrepareReportForPrinting(r, QStringLiteral("2"), &error)) << error.toStdString();
-    EXPECT_EQ(ImageSlotUsed, (std::array<bool, 4>{true, false, false, false}));
     EXPECT_TRUE(r.ImagePath[1].isEmpty());
     EXPECT_EQ(r.ImagePath[2], ImageWorkingFile(2));
     EXPECT_TRUE(QFile::exists(r.ImagePath[2]));
@@ -71,5 +69,4 @@ TEST(ReportJob, DemoReportWithTheDemoLayout)
     QString missing;
     EXPECT_FALSE(PrepareReportForPrinting(r, QStringLiteral("99"), &missing));
     EXPECT_EQ(missing, QStringLiteral("没有符合条件的数据返回"));
-    ImageSlotUsed.fill(false);
 }
