@@ -53,25 +53,21 @@ void ShowQueryWindow(QDialog *form)
 
 void ViewFoundReport(QWidget *owner, const Mmain::Session &session, const QString &reportId)
 {
-    // Every view starts from a fresh editor.
-    if (DataRecordLoaded())
-        delete DataRecordForm();
-    DataRecordState::Session = &session;
-    const QueryResult r = FillReportEditor(reportId);
-    if (!r.ok()) {
+    // Every view starts from a fresh editor, tied to no list: its saves and
+    // deletes change no worklist.
+    DataRecordOpening opening(session);
+    opening.Savebj = QStringLiteral("update");
+    QueryResult r;
+    DataRecord *e = OpenStoredReport(reportId, opening, &r);
+    if (!e) {
         MsgBox(r.errorText, Msg::Critical, QStringLiteral("系统错误"), owner);
         return;
     }
-    DataRecord *e = DataRecordForm();
     if (!session.UserRights[1])
         for (HvButton *b : {e->ButtnNew, e->ButtnEnable, e->ButtnDel})
             b->setEnabled(false);
     for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
         b->setEnabled(false);
-    DataRecordState::SetViewSytle(QStringLiteral("0"));
-    DataRecordState::UpdateTable = false;
-    DataRecordState::Savebj = QStringLiteral("update");
-    DataRecordState::UpdateId = reportId;
     if (!OpenWindowByName(QStringLiteral("DataRecord"), owner))
         ShowDataRecord(owner);
 }

@@ -38,53 +38,7 @@
 #include "vbcolor.h"
 #include "workliststore.h"
 
-namespace DataRecordState {
-QString Savebj;
-QString UpdateId;
-bool UpdateTable = false;
-QPointer<WorklistSelection> List;
-const Mmain::Session *Session = nullptr;
-int CurrentPage = 0;
-QString DicomFolder;
-QString MachineName;
-QString PhraseTarget;
-ReportRecord Baseline;
-bool HaveBaseline = false;
-QString SourceAppointmentId;
-std::array<bool, ReportPos::kImageSlots> KeepStoredImage{};
-
-const Mmain::Session &EditorSession() { return Session ? *Session : Mmain::ProgramSession(); }
-
-void SetViewSytle(const QString &page) { CurrentPage = page.trimmed().toInt(); }
-QString UpdateIdout() { return UpdateId; }
-
-void ForgetSource()
-{
-    Baseline = ReportRecord();
-    HaveBaseline = false;
-    SourceAppointmentId.clear();
-}
-
-void Reset()
-{
-    Savebj.clear();
-    UpdateId.clear();
-    UpdateTable = false;
-    List = nullptr;
-    Session = nullptr;
-    CurrentPage = 0;
-    DicomFolder.clear();
-    MachineName.clear();
-    PhraseTarget.clear();
-    Baseline = ReportRecord();
-    HaveBaseline = false;
-    SourceAppointmentId.clear();
-    KeepStoredImage.fill(false);
-}
-}  // namespace DataRecordState
-
 namespace {
-namespace S = DataRecordState;
 using F = EditorField;
 
 QPointer<DataRecord> g_editor;
@@ -121,31 +75,44 @@ bool MessageIsError(const QueryResult &r) { return !r.ok() && r.errorNumber != k
 
 // --- creation -------------------------------------------------------------
 
-DataRecord *DataRecordForm()
+DataRecord *OpenDataRecord(const DataRecordOpening &opening)
 {
-    if (!g_editor) {
-        g_editor = new DataRecord();
-        g_editor->Form_Load();
-    }
+    DropDataRecord();
+    g_editor = new DataRecord(opening);
+    g_editor->Form_Load();
     return g_editor.data();
 }
 
+DataRecord *DataRecordForm() { return g_editor.data(); }
+
 bool DataRecordLoaded() { return !g_editor.isNull(); }
 
-void ShowDataRecord(QWidget *owner)
+void DropDataRecord() { delete g_editor.data(); }
+
+QString ShowDataRecord(QWidget *owner)
 {
-    DataRecord *form = DataRecordForm();
+    DataRecord *form = g_editor.data();
+    if (!form)
+        return QString();
     if (owner && form->parentWidget() != owner)
         form->setParent(owner, form->windowFlags() | Qt::Dialog);
     form->setWindowModality(Qt::ApplicationModal);
     ShowMaximizedCentred(form);
     form->exec();
+    const QString id = form->UpdateIdout();
     delete form;
-    // The session is the opener's: not kept past the editor it was handed to.
-    DataRecordState::Session = nullptr;
+    return id;
 }
 
-DataRecord::DataRecord(QWidget *parent) : QDialog(parent)
+DataRecord::DataRecord(const DataRecordOpening &opening, QWidget *parent)
+    : QDialog(parent),
+      session_(opening.Session),
+      savebj_(opening.Savebj),
+      updateId_(opening.UpdateId),
+      updateTable_(opening.UpdateTable),
+      list_(opening.List),
+      page_(opening.ViewSytle),
+      sourceAppointmentId_(opening.SourceAppointmentId)
 {
     setObjectName(QStringLiteral("DataRecord"));
     setWindowTitle(QStringLiteral("报告信息"));
@@ -177,6 +144,19 @@ DataRecord::DataRecord(QWidget *parent) : QDialog(parent)
 DataRecord::~DataRecord()
 {
     qApp->removeEventFilter(this);
+}
+
+void DataRecord::SetBaseline(const ReportRecord &row)
+{
+    baseline_ = row;
+    haveBaseline_ = true;
+}
+
+void DataRecord::ForgetSource()
+{
+    baseline_ = ReportRecord();
+    haveBaseline_ = false;
+    sourceAppointmentId_.clear();
 }
 
 QLabel *DataRecord::Label(int number) const
@@ -597,20 +577,20 @@ void DataRecord::Form_Load()
     Text3->SetText(QStringLiteral("男"));
     for (QLabel *l : Labelzych)
         l->clear();
-    if (!S::EditorSession().UserRights[5])
+    if (!Session().UserRights[5])
         ButtnSwmb->setEnabled(false);
     const QString options = ProgramFile(QStringLiteral("options.ini"));
-    S::DicomFolder = ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), options);
+    dicomFolder_ = ReadIniString(QStringLiteral("input"), QStringLiteral("dir"), QString(), options);
     if (ViewerPanel)
-        ViewerPanel->SetReceiveDir(S::DicomFolder);
+        ViewerPanel->SetReceiveDir(dicomFolder_);
     LoadFieldCaptions();
     LoadLists();
     // The defaults apply whatever the lists did: without them no report
     // could be saved (Text12 cannot be typed in).
-    Text12->SetText(S::EditorSession().CurrentUserName);
+    Text12->SetText(Session().CurrentUserName);
     Text9->SetText(TodayText());
     Text10->SetText(QStringLiteral("1"));
-    S::MachineName = ReadIniString(QStringLiteral("system"), QStringLiteral("machine"), QString(), options);
+    machineName_ = ReadIniString(QStringLiteral("system"), QStringLiteral("machine"), QString(), options);
 
     // The editor's own change rules.
     connect(Text6, &ComboBox::Change, this, [this] { FillDoctors(QString(), true); });
@@ -641,9 +621,9 @@ void DataRecord::Form_Load()
             if (key == 13)
                 focusNextChild();
         });
-    connect(Text14, &ComboBox::GotFocus, this, [] { S::PhraseTarget = QStringLiteral("Text14"); });
-    connect(Text15, &MultiLineTextBox::GotFocus, this, [] { S::PhraseTarget = QStringLiteral("Text15"); });
-    connect(Text16, &MultiLineTextBox::GotFocus, this, [] { S::PhraseTarget = QStringLiteral("Text16"); });
+    connect(Text14, &ComboBox::GotFocus, this, [this] { SetPhraseTarget(QStringLiteral("Text14")); });
+    connect(Text15, &MultiLineTextBox::GotFocus, this, [this] { SetPhraseTarget(QStringLiteral("Text15")); });
+    connect(Text16, &MultiLineTextBox::GotFocus, this, [this] { SetPhraseTarget(QStringLiteral("Text16")); });
 }
 
 void DataRecord::LoadFieldCaptions()
@@ -885,10 +865,10 @@ void DataRecord::Form_Resize()
 
 void DataRecord::ShowPage()
 {
-    if (S::CurrentPage == 0) {
+    if (page_ == 0) {
         Picdata2->show();
         Picpic->hide();
-    } else if (S::CurrentPage == 1) {
+    } else if (page_ == 1) {
         Picpic->show();
         Picdata2->hide();
     } else {
@@ -899,8 +879,8 @@ void DataRecord::ShowPage()
 
 void DataRecord::ApplyTabColors()
 {
-    HvButton *active = S::CurrentPage == 1 ? Buttnpic : Buttninfo;
-    HvButton *inactive = S::CurrentPage == 1 ? Buttninfo : Buttnpic;
+    HvButton *active = page_ == 1 ? Buttnpic : Buttninfo;
+    HvButton *inactive = page_ == 1 ? Buttninfo : Buttnpic;
     const std::int32_t ap = ShiftColor(ThemePanelBackColor, 10), at = ShiftColor(ThemeBandColorA, -20);
     const std::int32_t ip = ShiftColor(ThemeBandColorA, 60), it = ShiftColor(ThemeBandColorA, 5);
     active->setColorpnormal(ap);
@@ -919,17 +899,17 @@ void DataRecord::ApplyTabColors()
 
 void DataRecord::Buttninfo_Click()
 {
-    if (S::CurrentPage == 0)
+    if (page_ == 0)
         return;
-    S::CurrentPage = 0;
+    page_ = 0;
     ShowPage();
 }
 
 void DataRecord::Buttnpic_Click()
 {
-    if (S::CurrentPage == 1)
+    if (page_ == 1)
         return;
-    S::CurrentPage = 1;
+    page_ = 1;
     ShowPage();
 }
 
@@ -968,7 +948,7 @@ bool DataRecord::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (key->key()) {
     case Qt::Key_F9:
-        if (S::CurrentPage == 1)
+        if (page_ == 1)
             Addpic_Click();
         break;
     case Qt::Key_F5:
@@ -1014,7 +994,7 @@ void DataRecord::ClearSlots()
         Txtdicompic[i]->clear();
         Txtdicomxh[i]->clear();
         ImageSlotUsed[i] = false;
-        S::KeepStoredImage[i] = false;
+        KeepStoredImage[i] = false;
     }
     ButtnPicDel->setEnabled(false);
     ButtnPicDcm->setEnabled(false);
@@ -1048,7 +1028,7 @@ void DataRecord::SetDefaults()
     ComboAge->SetText(QStringLiteral("岁"));
     Text9->SetText(TodayText());
     Text10->SetText(QStringLiteral("1"));
-    Text12->SetText(S::EditorSession().CurrentUserName);
+    Text12->SetText(Session().CurrentUserName);
     Combopart->SetTag(QString());
 }
 
@@ -1061,16 +1041,16 @@ void DataRecord::SetEditingButtons()
     ButtnPrint->setEnabled(false);
     ButtnSave->setEnabled(true);
     Buttnmbzr->setEnabled(true);
-    ButtnSwmb->setEnabled(S::EditorSession().UserRights[5]);
+    ButtnSwmb->setEnabled(Session().UserRights[5]);
     ButtnClear->setEnabled(true);
     Addpic->setEnabled(true);
 }
 
 void DataRecord::ButtnNew_Click()
 {
-    S::Savebj = QStringLiteral("insert");
-    S::UpdateId.clear();
-    S::ForgetSource();
+    savebj_ = QStringLiteral("insert");
+    updateId_.clear();
+    ForgetSource();
     SetFieldsEnabled(true);
     SetDefaults();
     Text1->setFocus();
@@ -1080,14 +1060,14 @@ void DataRecord::ButtnNew_Click()
 
 void DataRecord::ButtnEnable_Click()
 {
-    if (!S::EditorSession().UserRights[2] && Text12->Text() != S::EditorSession().CurrentUserName) {
+    if (!Session().UserRights[2] && Text12->Text() != Session().CurrentUserName) {
         MsgBox(QStringLiteral("你没有修改其他人所建报告的权限，操作取消"), Msg::OKOnly | Msg::Information,
                QStringLiteral("提示"));
         return;
     }
     SetFieldsEnabled(true);
     SetEditingButtons();
-    S::Savebj = QStringLiteral("update");
+    savebj_ = QStringLiteral("update");
 }
 
 void DataRecord::ButtnClear_Click()
@@ -1100,11 +1080,11 @@ void DataRecord::ButtnClear_Click()
 
 void DataRecord::ButtnDel_Click()
 {
-    if (S::UpdateId.isEmpty()) {
+    if (updateId_.isEmpty()) {
         MsgBox(QStringLiteral("新建状态下不能删除报告记录"), Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
         return;
     }
-    if (!S::EditorSession().UserRights[2] && Text12->Text() != S::EditorSession().CurrentUserName) {
+    if (!Session().UserRights[2] && Text12->Text() != Session().CurrentUserName) {
         MsgBox(QStringLiteral("你没有删除其他人所建报告的权限，操作取消"), Msg::OKOnly | Msg::Information,
                QStringLiteral("提示"));
         return;
@@ -1113,20 +1093,20 @@ void DataRecord::ButtnDel_Click()
                QStringLiteral("提示")) != Msg::OK)
         return;
     QStringList appointments;
-    if (!DeleteReportRows(S::UpdateId, &appointments))
+    if (!DeleteReportRows(updateId_, &appointments))
         return;
 
-    if (S::UpdateTable && S::List) {
-        switch (S::EditorSession().ListMode) {
+    if (updateTable_ && list_) {
+        switch (Session().ListMode) {
         case Worklist::Reports:
-            S::List->RemoveSelectedRow();
+            list_->RemoveSelectedRow();
             break;
         case Worklist::ReceivedStudies:
-            S::List->ShowSelectedStudyReport(QString());
+            list_->ShowSelectedStudyReport(QString());
             break;
         case Worklist::Appointments:
             // The appointment is open again.
-            S::List->ShowAppointmentsReported(appointments, false);
+            list_->ShowAppointmentsReported(appointments, false);
             break;
         default:
             break;
@@ -1137,9 +1117,9 @@ void DataRecord::ButtnDel_Click()
     SetDefaults();
     Addpic->setEnabled(false);
     EmptyImagePart();
-    S::UpdateId.clear();
-    S::ForgetSource();
-    ButtnNew->setEnabled(S::EditorSession().ListMode != Worklist::ReceivedStudies);
+    updateId_.clear();
+    ForgetSource();
+    ButtnNew->setEnabled(Session().ListMode != Worklist::ReceivedStudies);
     ButtnEnable->setEnabled(false);
     ButtnDel->setEnabled(false);
     ButtnPrint->setEnabled(false);
@@ -1160,7 +1140,7 @@ void DataRecord::ButtnPrint_Click()
     }
     OpenWindowByName(QStringLiteral("Frmreport"), this,
                      {{QStringLiteral("OpenStatus"), QStringLiteral("datarecord")},
-                      {QStringLiteral("HospitalName"), S::EditorSession().HospitalName}});
+                      {QStringLiteral("HospitalName"), Session().HospitalName}});
 }
 
 void DataRecord::Buttnmbzr_Click()
@@ -1236,40 +1216,39 @@ void DataRecord::ButtnSave_Click()
 
     SaveRequest r;
     r.fields = fields;
-    r.insert = S::Savebj != QLatin1String("update");
-    r.updateId = S::UpdateId;
-    r.machineName = S::MachineName;
+    r.insert = savebj_ != QLatin1String("update");
+    r.updateId = updateId_;
+    r.machineName = machineName_;
     if (TreeView1->Nodes().Count() > 0) {
         const QString key = TreeView1->Nodes().Item(1)->Key();
         if (key.size() > 3)
             r.patientUid = key.mid(3).trimmed().toLongLong();
     }
-    r.appointmentId = S::SourceAppointmentId;
-    r.updateTable = S::UpdateTable;
-    r.listMode = S::EditorSession().ListMode;
+    r.appointmentId = sourceAppointmentId_;
+    r.updateTable = updateTable_;
+    r.listMode = Session().ListMode;
     for (int i = 0; i < ReportPos::kImageSlots; ++i) {
         r.slotUsed[i] = ImageSlotUsed[i];
-        r.keepStored[i] = S::KeepStoredImage[i];
+        r.keepStored[i] = KeepStoredImage[i];
         r.dicomPath[i] = Txtdicompic[i]->text();
         r.dicomFrame[i] = Txtdicomxh[i]->text();
     }
-    r.baseline = S::HaveBaseline ? &S::Baseline : nullptr;
+    r.baseline = haveBaseline_ ? &baseline_ : nullptr;
     const SaveOutcome out = SaveReport(r);
     if (!out.saved)
         return;
 
     if (r.insert)
-        S::UpdateId = QString::number(out.ctid);
-    S::Baseline = out.stored;
-    S::HaveBaseline = true;
+        updateId_ = QString::number(out.ctid);
+    SetBaseline(out.stored);
     ApplyGridAfterSave(r.insert, out, fields);
     LockAfterSave();
 }
 
 void DataRecord::ApplyGridAfterSave(bool inserted, const SaveOutcome &out, const ReportFields &f)
 {
-    WorklistSelection *list = S::List;
-    if (!S::UpdateTable || !list)
+    WorklistSelection *list = list_;
+    if (!updateTable_ || !list)
         return;
     // The report list's cells that the editor's fields give; the report date
     // and the id are set once, when the row joins the list.
@@ -1285,7 +1264,7 @@ void DataRecord::ApplyGridAfterSave(bool inserted, const SaveOutcome &out, const
         {R::InpatientNumber, f[F::Text8]},
     };
     if (inserted) {
-        switch (S::EditorSession().ListMode) {
+        switch (Session().ListMode) {
         case Worklist::Reports: {
             QStringList cells(R::Count);
             for (const auto &cell : fieldCells)
@@ -1301,12 +1280,12 @@ void DataRecord::ApplyGridAfterSave(bool inserted, const SaveOutcome &out, const
             break;
         case Worklist::Appointments:
             if (out.appointmentLinked)
-                list->ShowAppointmentsReported({S::SourceAppointmentId.trimmed()}, true);
+                list->ShowAppointmentsReported({sourceAppointmentId_.trimmed()}, true);
             break;
         default:
             break;
         }
-    } else if (S::EditorSession().ListMode == Worklist::Reports) {
+    } else if (Session().ListMode == Worklist::Reports) {
         QMap<int, QString> refreshed;
         for (const auto &cell : fieldCells)
             refreshed.insert(cell.column, cell.text);
@@ -1318,10 +1297,10 @@ void DataRecord::LockAfterSave()
 {
     SetFieldsEnabled(false);
     Addpic->setEnabled(false);
-    ButtnNew->setEnabled(S::EditorSession().ListMode != Worklist::ReceivedStudies);
+    ButtnNew->setEnabled(Session().ListMode != Worklist::ReceivedStudies);
     ButtnEnable->setEnabled(true);
     ButtnDel->setEnabled(true);
-    if (S::EditorSession().UserRights[0])
+    if (Session().UserRights[0])
         ButtnPrint->setEnabled(true);
     ButtnSave->setEnabled(false);
     Buttnmbzr->setEnabled(false);

@@ -1,9 +1,9 @@
 #pragma once
 // The report editor "报告信息": one MRI report shown, written, changed, saved,
-// deleted and handed to printing. Callers reach it through DataRecordForm()
-// (the first access creates it and runs its load step), fill its fields and
-// members, and show it modal with ShowDataRecord(). Its members live outside
-// the widget and keep their values after it closes.
+// deleted and handed to printing. An opener makes it with OpenDataRecord(),
+// handing it what it opens with (a DataRecordOpening), fills its fields and
+// shows it modal with ShowDataRecord(), which hands back the report id it
+// ends on.
 #include <QDialog>
 #include <QPointer>
 #include <QVector>
@@ -28,49 +28,45 @@ class QLabel;
 class QLineEdit;
 class TreeView;
 
-namespace DataRecordState {
-extern QString Savebj;         // "insert" or "update"
-extern QString UpdateId;       // ctid of the report shown; "" for an unsaved one
-extern bool UpdateTable;       // opened from the main window's list
-// That list: its rows follow the editor's saves and deletes while UpdateTable
-// holds (null: gone, or never handed).
-extern QPointer<WorklistSelection> List;
-// The session the editor was opened in (user, rights, list mode): handed by
-// the openers before the editor is made. Null: none handed, and the editor
-// reads the program's session.
-extern const Mmain::Session *Session;
-// The session the editor reads: the handed one, else the program's.
-const Mmain::Session &EditorSession();
-extern int CurrentPage;        // 0 report information, 1 images
-extern QString DicomFolder;    // options.ini [input] dir, read at load
-extern QString MachineName;    // options.ini [system] machine, read at load
-extern QString PhraseTarget;   // the phrase field that last had the focus
-// The row the editor was filled from or last saved: a save that finds the
-// stored row changed since asks before it overwrites it.
-extern ReportRecord Baseline;
-extern bool HaveBaseline;
-// yyid of the appointment a new report was started from; "" none. The save
-// marks only this appointment.
-extern QString SourceAppointmentId;
-// Slots whose stored image could not be written to its working file when the
-// report was opened: saves leave their columns as stored. A capture into the
-// slot clears its mark; so does every report loaded or started anew.
-extern std::array<bool, ReportPos::kImageSlots> KeepStoredImage;
+// What an opener hands the editor it makes.
+struct DataRecordOpening {
+    explicit DataRecordOpening(const Mmain::Session &session) : Session(&session) {}
 
-// A new report or a delete: no baseline row and no source appointment.
-void ForgetSource();
-// The members callers set, under their design names.
-void SetViewSytle(const QString &page);      // "0" or "1" → CurrentPage
-QString UpdateIdout();
-// Every member back to its start value (tests).
-void Reset();
-}  // namespace DataRecordState
+    // The session the editor works in (user, rights, list mode, hospital).
+    const Mmain::Session *Session;
+    QString Savebj;          // "insert" or "update"
+    QString UpdateId;        // ctid of the report shown; "" for an unsaved one
+    bool UpdateTable = false;   // opened from the main window's list
+    // That list: its rows follow the editor's saves and deletes while
+    // UpdateTable holds (null: gone, or never handed).
+    QPointer<WorklistSelection> List;
+    int ViewSytle = 0;       // the page shown: 0 report information, 1 images
+    // yyid of the appointment a new report is started from; "" none. The
+    // save marks only this appointment.
+    QString SourceAppointmentId;
+};
 
 class DataRecord : public QDialog, public TemplateLoadTarget {
     Q_OBJECT
 public:
-    explicit DataRecord(QWidget *parent = nullptr);
+    explicit DataRecord(const DataRecordOpening &opening, QWidget *parent = nullptr);
     ~DataRecord() override;
+
+    // --- what it was opened with and keeps while open ---------------------
+    const Mmain::Session &Session() const { return *session_; }
+    QString Savebj() const { return savebj_; }
+    // The report shown (the preview prints it); "" for an unsaved one.
+    QString UpdateIdout() const { return updateId_; }
+    bool UpdateTable() const { return updateTable_; }
+    WorklistSelection *List() const { return list_; }
+    int CurrentPage() const { return page_; }   // 0 report information, 1 images
+    QString DicomFolder() const { return dicomFolder_; }   // options.ini [input] dir, read at load
+    // The phrase field that last had the focus.
+    QString PhraseTarget() const { return phraseTarget_; }
+    void SetPhraseTarget(const QString &name) { phraseTarget_ = name; }
+    // The row the editor was filled from or last saved: a save that finds
+    // the stored row changed since asks before it overwrites it.
+    void SetBaseline(const ReportRecord &row);
 
     // --- field controls (field map order) --------------------------------
     HvTextBox *Text1 = nullptr, *Text2 = nullptr, *Text4 = nullptr, *Text5 = nullptr, *Text8 = nullptr,
@@ -111,6 +107,11 @@ public:
     std::array<QFrame *, ReportPos::kImageSlots> ShapeSelR{};
     // The slots holding an image its next save stores.
     ImageSlotFlags ImageSlotUsed{};
+    // Slots whose stored image could not be written to its working file when
+    // the report was opened: saves leave their columns as stored. A capture
+    // into the slot clears its mark; so does every report loaded or started
+    // anew.
+    ImageSlotFlags KeepStoredImage{};
     HvButton *ButtnPicDel = nullptr, *ButtnPicDcm = nullptr;
     // Where the image page's viewer panel and the key-image capture plug in:
     // New report and Delete empty the viewer (and its status button) through
@@ -189,15 +190,37 @@ private:
     void SetEditingButtons();
     void ApplyGridAfterSave(bool inserted, const SaveOutcome &outcome, const ReportFields &fields);
     bool ConfirmClose();
+    // A new report or a delete: no baseline row and no source appointment.
+    void ForgetSource();
+
+    const Mmain::Session *session_;
+    QString savebj_;
+    QString updateId_;
+    bool updateTable_;
+    QPointer<WorklistSelection> list_;
+    int page_;
+    QString sourceAppointmentId_;
+    QString dicomFolder_;
+    QString machineName_;   // options.ini [system] machine, read at load
+    QString phraseTarget_;
+    ReportRecord baseline_;
+    bool haveBaseline_ = false;
 
     QVector<QLabel *> labels_;   // by number, null where there is none
     bool closing_ = false;
     const QEvent *handledKey_ = nullptr;   // the key press whose command ran
 };
 
-// The editor, created (and loaded) on first access.
+// Makes the editor an opener hands `opening` (any editor there was is
+// dropped first) and runs its load step.
+DataRecord *OpenDataRecord(const DataRecordOpening &opening);
+// The editor made and not yet closed; null when there is none.
 DataRecord *DataRecordForm();
 // True while an editor exists.
 bool DataRecordLoaded();
-// Shows the editor modal over `owner` and unloads it when it closes.
-void ShowDataRecord(QWidget *owner = nullptr);
+// Unloads the editor there is, if any.
+void DropDataRecord();
+// Shows the editor modal over `owner` and unloads it when it closes; hands
+// back the report id it ended on ("" when it shows no stored report).
+// Without an editor it shows nothing.
+QString ShowDataRecord(QWidget *owner = nullptr);

@@ -17,7 +17,6 @@
 #include "reportrecord.h"
 
 namespace {
-namespace S = DataRecordState;
 constexpr int kSlots = ReportPos::kImageSlots;
 
 void Inform(const QString &text, const QString &title = QStringLiteral("提示"))
@@ -108,7 +107,7 @@ void KeyImageSlots::Capture()
         return;
     }
     if (Suffix3(shown) == QLatin1String("DCM")) {
-        e_->Txtdicompic[slot]->setText(StoredDicomPath(shown, S::DicomFolder));
+        e_->Txtdicompic[slot]->setText(StoredDicomPath(shown, e_->DicomFolder()));
         e_->Txtdicomxh[slot]->setText(QString::number(frame));
     } else {
         // A picture has no DICOM source: the reference is stored as "|".
@@ -116,7 +115,7 @@ void KeyImageSlots::Capture()
         e_->Txtdicomxh[slot]->clear();
     }
     e_->ImageSlotUsed[slot] = true;
-    S::KeepStoredImage[slot] = false;
+    e_->KeepStoredImage[slot] = false;
     e_->ShowSlotPicture(slot, file);
 }
 
@@ -160,7 +159,7 @@ void KeyImageSlots::ButtnPicDcm_Click()
         Inform(QStringLiteral("没有相关的DICOM图象，创建报告时就没有使用DICOM图象"));
         return;
     }
-    const QString path = SlotDicomFile(stored, S::DicomFolder);
+    const QString path = SlotDicomFile(stored, e_->DicomFolder());
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         Inform(QStringLiteral("没有相关的DICOM图象，文件丢失或移动"));
         return;

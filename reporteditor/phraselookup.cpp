@@ -72,8 +72,6 @@ bool PhraseSearchText(const QString &field, const QString &text, int caret, QStr
 PhraseLookup::PhraseLookup(DataRecord *editor) : QObject(editor), e_(editor)
 {
     setObjectName(QStringLiteral("PhraseLookup"));
-    // A new editor window starts without a phrase target.
-    DataRecordState::PhraseTarget.clear();
     connect(e_->Text14, &ComboBox::Change, this, [this] { Lookup(QStringLiteral("Text14")); });
     connect(e_->Text15, &MultiLineTextBox::Change, this, [this] { Lookup(QStringLiteral("Text15")); });
     connect(e_->Text16, &MultiLineTextBox::Change, this, [this] { Lookup(QStringLiteral("Text16")); });
@@ -178,7 +176,7 @@ void PhraseLookup::Insert(int k)
 {
     if (k < 0 || k >= int(e_->Labelzych.size()))
         return;
-    QWidget *w = Field(DataRecordState::PhraseTarget);
+    QWidget *w = Field(e_->PhraseTarget());
     const QString phrase = e_->Labelzych[k]->text();
     // An emptied label keeps its place: a click there, or into a locked
     // field, must not eat the character before the caret.

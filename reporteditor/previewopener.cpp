@@ -7,10 +7,10 @@
 #include "maincommands.h"
 #include "worklistselection.h"
 
-QString PreviewReportId(const QString &openStatus, const WorklistSelection *list)
+QString PreviewReportId(const QString &openStatus, const DataRecord *editor, const WorklistSelection *list)
 {
     if (openStatus == QLatin1String("datarecord"))
-        return DataRecordState::UpdateIdout();
+        return editor ? editor->UpdateIdout() : QString();
     if (openStatus == QLatin1String("frmmain"))
         return list ? list->SelectedCell(Worklist::ReportColumn::ReportId) : QString();
     return QString();
@@ -21,7 +21,9 @@ void InstallReportPreviewOpener()
     SetWindowOpener(QStringLiteral("Frmreport"), [](QWidget *owner, const WindowArgs &args) {
         const QString status = args.value(QStringLiteral("OpenStatus")).toString();
         const QPointer<WorklistSelection> list = WorklistArg(args);
-        ShowFrmreport(owner, status, [status, list] { return PreviewReportId(status, list.data()); },
+        // The editor's print hands itself as the owner.
+        const QPointer<DataRecord> editor = qobject_cast<DataRecord *>(owner);
+        ShowFrmreport(owner, status, [status, editor, list] { return PreviewReportId(status, editor.data(), list.data()); },
                       args.value(QStringLiteral("HospitalName")).toString());
     });
 }

@@ -18,7 +18,6 @@
 #include "worklistselection.h"
 
 namespace {
-namespace S = DataRecordState;
 using F = EditorField;
 
 // True (after its message) when the list shows nothing to act on.
@@ -30,25 +29,19 @@ bool ListIsEmpty(const WorklistSelection &list, const QString &message)
     return true;
 }
 
-// Every opener starts from the editor's design state, made in the list's
-// session.
-void FreshEditor(const WorklistSelection &list)
+// What a new report on `list` is opened with: insert, tied to no row but the
+// appointment it is started from (if any). Its four slots start free.
+DataRecordOpening NewReportOpening(WorklistSelection &list, const QString &appointmentId)
 {
-    if (DataRecordLoaded())
-        delete DataRecordForm();
-    S::Session = &list.Session();
+    DataRecordOpening opening = ListOpening(list, 0, QStringLiteral("insert"));
+    opening.SourceAppointmentId = appointmentId;
+    return opening;
 }
 
-// A new report in edit mode, its four slots free, tied to no row but the
-// appointment it was started from (if any); then shown.
-void StartNewReport(WorklistSelection &list, const QString &appointmentId)
+// A new report in edit mode, shown.
+void StartNewReport(DataRecord &e, WorklistSelection &list)
 {
-    EditorEditSetup();
-    DataRecordForm()->ImageSlotUsed.fill(false);
-    S::KeepStoredImage.fill(false);
-    S::ForgetSource();
-    S::SourceAppointmentId = appointmentId;
-    SetEditorMembers(list, QStringLiteral("0"), QStringLiteral("insert"), QString());
+    EditorEditSetup(e);
     ShowPreparedEditor(list.Window(), false, 0);
 }
 
@@ -59,13 +52,23 @@ bool OwnsSelectedReport(const WorklistSelection &list)
 }
 }  // namespace
 
-QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid, bool *downloadNeeded)
+DataRecord *OpenStoredReport(const QString &ctid, DataRecordOpening opening, QueryResult *read,
+                             std::int64_t *patientUid, bool *downloadNeeded)
 {
-    ReportRecord rec;
-    const QueryResult read = LoadReportRecord(ctid, &rec);
-    if (!read.ok())
-        return read;
-    DataRecord *e = DataRecordForm();
+    DropDataRecord();
+    ReportRecord row;
+    *read = LoadReportRecord(ctid, &row);
+    if (!read->ok())
+        return nullptr;
+    opening.UpdateId = row.text(ReportPos::Ctid);
+    DataRecord *e = OpenDataRecord(opening);
+    FillReportEditor(*e, row, patientUid, downloadNeeded);
+    return e;
+}
+
+void FillReportEditor(DataRecord &editor, const ReportRecord &rec, std::int64_t *patientUid, bool *downloadNeeded)
+{
+    DataRecord *e = &editor;
     using namespace ReportPos;
     // Text6 before Text7: a new department refills the doctors and empties Text7.
     const struct {
@@ -119,7 +122,7 @@ QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid, bool
     const auto paths = LoadReportImagesForEditor(rec, e->ImageSlotUsed, &failed);
     for (int i = 0; i < kImageSlots; ++i) {
         e->ShowSlotPicture(i, paths[i]);
-        S::KeepStoredImage[i] = failed.contains(i + 1);
+        e->KeepStoredImage[i] = failed.contains(i + 1);
     }
     if (!failed.isEmpty()) {
         QStringList slotNames;
@@ -129,29 +132,26 @@ QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid, bool
                    .arg(slotNames.join(QStringLiteral("、")), ImageFolder()),
                Msg::OKOnly | Msg::Exclamation, QStringLiteral("提示"));
     }
-    S::Baseline = rec;
-    S::HaveBaseline = true;
-    S::SourceAppointmentId.clear();
-    return read;
+    e->SetBaseline(rec);
 }
 
-void EditorEditSetup()
+void EditorEditSetup(DataRecord &e)
 {
-    DataRecord *e = DataRecordForm();
-    e->SetFieldsEnabled(true);
-    e->Addpic->setEnabled(true);
-    for (HvButton *b : {e->ButtnNew, e->ButtnEnable, e->ButtnDel, e->ButtnPrint})
+    e.SetFieldsEnabled(true);
+    e.Addpic->setEnabled(true);
+    for (HvButton *b : {e.ButtnNew, e.ButtnEnable, e.ButtnDel, e.ButtnPrint})
         b->setEnabled(false);
 }
 
-void SetEditorMembers(WorklistSelection &list, const QString &page, const QString &savebj, const QString &updateId)
+DataRecordOpening ListOpening(WorklistSelection &list, int page, const QString &savebj, const QString &updateId)
 {
-    S::SetViewSytle(page);
-    S::UpdateTable = true;
-    S::List = &list;
-    S::Session = &list.Session();
-    S::Savebj = savebj;
-    S::UpdateId = updateId;
+    DataRecordOpening opening(list.Session());
+    opening.ViewSytle = page;
+    opening.UpdateTable = true;
+    opening.List = &list;
+    opening.Savebj = savebj;
+    opening.UpdateId = updateId;
+    return opening;
 }
 
 void ShowPreparedEditor(QWidget *owner, bool downloadNeeded, std::int64_t studyId)
@@ -176,18 +176,17 @@ static void OpenSelectedReport(WorklistSelection &list, bool modify)
                QStringLiteral("提示"));
         return;
     }
-    FreshEditor(list);
     std::int64_t study = 0;
     bool downloadNeeded = false;
-    const QueryResult r =
-        FillReportEditor(list.SelectedCell(Worklist::ReportColumn::ReportId), &study, &downloadNeeded);
-    if (!r.ok()) {
+    QueryResult r;
+    DataRecord *e = OpenStoredReport(list.SelectedCell(Worklist::ReportColumn::ReportId),
+                                     ListOpening(list, 0, QStringLiteral("update")), &r, &study, &downloadNeeded);
+    if (!e) {
         MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
         return;
     }
-    DataRecord *e = DataRecordForm();
     if (modify) {
-        EditorEditSetup();
+        EditorEditSetup(*e);
     } else {
         if (!list.Session().UserRights[1])
             for (HvButton *b : {e->ButtnNew, e->ButtnEnable, e->ButtnDel})
@@ -195,7 +194,6 @@ static void OpenSelectedReport(WorklistSelection &list, bool modify)
         for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
             b->setEnabled(false);
     }
-    SetEditorMembers(list, QStringLiteral("0"), QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
     ShowPreparedEditor(list.Window(), downloadNeeded, study);
 }
 
@@ -207,9 +205,7 @@ void NewReport(WorklistSelection &list)
 {
     if (list.Day() != CurrentDate())
         list.ShowDay(CurrentDate());
-    FreshEditor(list);
-    DataRecordForm();
-    StartNewReport(list, QString());
+    StartNewReport(*OpenDataRecord(NewReportOpening(list, QString())), list);
 }
 
 void NewReportFromAppointment(WorklistSelection &list)
@@ -220,8 +216,6 @@ void NewReportFromAppointment(WorklistSelection &list)
     }
     if (ListIsEmpty(list, QStringLiteral("当前数据记录为空，不能进行新建报告操作")))
         return;
-    FreshEditor(list);
-    DataRecord *e = DataRecordForm();
     namespace A = Worklist::AppointmentColumn;
     const auto cell = [&list](int column) { return list.SelectedCell(column); };
     const QString age = cell(A::Age);
@@ -242,9 +236,10 @@ void NewReportFromAppointment(WorklistSelection &list)
         {F::Text13, cell(A::Fee)},
         {F::Text7, cell(A::RequestingDoctor)},
     };
+    DataRecord *e = OpenDataRecord(NewReportOpening(list, cell(A::AppointmentId).trimmed()));
     for (const auto &f : fill)
         e->SetFieldText(f.field, f.text);
-    StartNewReport(list, cell(A::AppointmentId).trimmed());
+    StartNewReport(*e, list);
 }
 
 void DeleteReport(WorklistSelection &list)

@@ -4,29 +4,37 @@
 // stored report uses (the list's openers, the query's view).
 #include <cstdint>
 
+#include "datarecord.h"
 #include "db.h"
 
 class QWidget;
 class WorklistSelection;
 
-// Reads report `ctid` and fills the editor (created and loaded on first
-// touch): the fields, the slots' references, pictures and working files, and
-// the study's tree when the report came from one (else the tree stays empty).
-// The editor's baseline becomes the row. On a failed read nothing is touched
-// and the editor is not created; the caller shows the result. `patientUid`
-// receives the report's source study, `downloadNeeded` whether a file of its
-// tree is missing locally (false without a study).
-QueryResult FillReportEditor(const QString &ctid, std::int64_t *patientUid = nullptr,
-                             bool *downloadNeeded = nullptr);
+// Reads stored report `ctid` for an opener: any editor there was is dropped
+// first; then the editor is made with `opening`, its UpdateId the row's ctid,
+// and filled with FillReportEditor. On a failed read no editor is made and
+// null comes back; the caller shows `*read`.
+DataRecord *OpenStoredReport(const QString &ctid, DataRecordOpening opening, QueryResult *read,
+                             std::int64_t *patientUid = nullptr, bool *downloadNeeded = nullptr);
+
+// Fills editor `e` from the stored report `row`: the fields, the slots'
+// references, pictures and working files, and the study's tree when the
+// report came from one (else the tree stays empty). The editor's baseline
+// becomes the row. `patientUid` receives the report's source study,
+// `downloadNeeded` whether a file of its tree is missing locally (false
+// without a study).
+void FillReportEditor(DataRecord &e, const ReportRecord &row, std::int64_t *patientUid = nullptr,
+                      bool *downloadNeeded = nullptr);
 
 // The editor's edit set-up: the 21 editable fields and Addpic enabled, New,
 // Modify, Delete and Print disabled.
-void EditorEditSetup();
+void EditorEditSetup(DataRecord &e);
 
-// The editor's members as an opener on `list` sets them: the page ("0"
-// report information, "1" images), Savebj, UpdateId, and the list whose rows
+// What an opener on `list` hands the editor: the list's session, the page
+// (0 report information, 1 images), Savebj, UpdateId, and the list whose rows
 // its saves and deletes bring up to date.
-void SetEditorMembers(WorklistSelection &list, const QString &page, const QString &savebj, const QString &updateId);
+DataRecordOpening ListOpening(WorklistSelection &list, int page, const QString &savebj,
+                              const QString &updateId = QString());
 
 // Shows the prepared editor over `owner`: through the download window when
 // files of the study are missing, else at once; both through the window

@@ -15,20 +15,11 @@
 #include "workliststore.h"
 
 namespace {
-namespace S = DataRecordState;
 using F = EditorField;
 
 void SystemError(const QueryResult &r)
 {
     MsgBox(r.errorText, Msg::OKOnly | Msg::Critical, QStringLiteral("系统错误"));
-}
-
-// Each opener starts from the editor's design state; a failed read leaves
-// no editor behind.
-void DropEditor()
-{
-    if (DataRecordLoaded())
-        delete DataRecordForm();
 }
 }  // namespace
 
@@ -77,8 +68,7 @@ void NewReportFromImage(WorklistSelection &list)
         return;
     }
 
-    DropEditor();
-    DataRecord *e = DataRecordForm();
+    DataRecord *e = OpenDataRecord(ListOpening(list, 1, QStringLiteral("insert")));
     e->SetFieldText(F::Text1, study.patientId);
     e->SetFieldText(F::Text2, study.patientName);
     e->SetFieldText(F::Text3, StudySexText(study.sexCode));
@@ -90,11 +80,8 @@ void NewReportFromImage(WorklistSelection &list)
 
     // The tree ties the new report to the study: the save reads its top key.
     const bool downloadNeeded = LoadDicomTree(e->TreeView1, uid);
-    EditorEditSetup();
+    EditorEditSetup(*e);
     ClearImageCache(e->ImageSlotUsed);
-    S::KeepStoredImage.fill(false);
-    S::ForgetSource();
-    SetEditorMembers(list, QStringLiteral("1"), QStringLiteral("insert"), QString());
     ShowPreparedEditor(list.Window(), downloadNeeded, uid);
 }
 
@@ -102,18 +89,16 @@ void OpenReportFromImage(WorklistSelection &list)
 {
     std::int64_t uid = 0;
     SelectedPatientUid(list, &uid);
-    DropEditor();
     bool downloadNeeded = false;
-    const QueryResult r =
-        FillReportEditor(list.SelectedCell(Worklist::StudyColumn::ReportId), nullptr, &downloadNeeded);
-    if (!r.ok()) {
+    QueryResult r;
+    DataRecord *e = OpenStoredReport(list.SelectedCell(Worklist::StudyColumn::ReportId),
+                                     ListOpening(list, 1, QStringLiteral("update")), &r, nullptr, &downloadNeeded);
+    if (!e) {
         SystemError(r);
         return;
     }
-    DataRecord *e = DataRecordForm();
     for (HvButton *b : {e->ButtnNew, e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
         b->setEnabled(false);
-    SetEditorMembers(list, QStringLiteral("1"), QStringLiteral("update"), S::Baseline.text(ReportPos::Ctid));
     ShowPreparedEditor(list.Window(), downloadNeeded, uid);
 }
 

@@ -125,8 +125,8 @@ int main(int argc, char **argv)
     const bool all[8] = {true, true, true, true, true, true, true, true};
     SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
     SetSkinColors(1);
-    DataRecord *e = DataRecordForm();
-    EditorEditSetup();
+    DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+    EditorEditSetup(*e);
     e->show();
     e->Text15->setFocus();
     QCoreApplication::processEvents();

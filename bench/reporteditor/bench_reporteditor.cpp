@@ -223,8 +223,7 @@ int main(int argc, char **argv)
     }
     const double editorTotal = std::accumulate(perRound.begin(), perRound.end(), 0.0);
     const double bareTotal = std::accumulate(bareRound.begin(), bareRound.end(), 0.0);
-    if (DataRecordLoaded())
-        delete DataRecordForm();
+    DropDataRecord();
     if (MainForm())
         MainForm()->close();
     QCoreApplication::processEvents();

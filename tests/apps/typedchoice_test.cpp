@@ -104,7 +104,6 @@ protected:
                        db_.file(QStringLiteral("options.ini")));
         Tavolo::LoadAppointmentType(*tavolo);
         SetSkinColors(1);
-        DataRecordState::Reset();
         Frmprintset::ResetBset();
         TestPrinter office;
         office.name = QStringLiteral("Office");
@@ -116,10 +115,8 @@ protected:
     void TearDown() override
     {
         windows_.clear();
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DataRecordState::Reset();
         Frmprintset::ResetBset();
         ClearTestPrinters();
         ResetLoginStateForTests();
@@ -160,8 +157,8 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
     const QList<WindowCase> cases = {
         {"report editor",
          [](TypedChoiceTest &) {
-             DataRecord *e = DataRecordForm();
-             EditorEditSetup();
+             DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+             EditorEditSetup(*e);
              return Opened(e, e->Text2);
          },
          {"ComboAge", "Combojs", "Combopart", "Text11", "Text14", "Text19", "Text3", "Text6", "Text7"},
@@ -441,7 +438,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
 // The report editor's part box: a part typed and left by Tab is saved once.
 TEST_F(TypedChoiceTest, ATypedPartIsSavedOnce)
 {
-    DataRecord *e = DataRecordForm();
+    DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
     e->ButtnNew_Click();
     Activate(e);
     e->SetFieldText(EditorField::Text1, QStringLiteral("MR7101"));

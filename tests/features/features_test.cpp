@@ -19,7 +19,6 @@
 
 namespace {
 
-namespace S = DataRecordState;
 using F = EditorField;
 namespace R = Worklist::ReportColumn;
 namespace St = Worklist::StudyColumn;
@@ -36,7 +35,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        S::Reset();
         const bool all[8] = {true, true, true, true, true, true, true, true};
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
         Mmain::SkinId = 1;
@@ -48,8 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const char *name : {"DataRecord", "FrmDcmdownload"})
             SetWindowOpener(QString::fromLatin1(name), nullptr);
@@ -57,7 +54,6 @@ protected:
             SetMainCommandHandler(MainCommand(c), nullptr);
         ResetLoginStateForTests();
         ClearSkinColors();
-        S::Reset();
     }
     // What every report needs before it saves.
     static void FillRequired(DataRecord *e)
@@ -83,7 +79,7 @@ TEST_F(FeatureCommands, TheReportListFollowsNewChangedAndDeletedReports)
     EXPECT_EQ(list.day, CurrentDate());
     EXPECT_EQ(list.daysShown, 1);
     EXPECT_EQ(shown_, 1);
-    EXPECT_EQ(S::List, &list);
+    EXPECT_EQ(DataRecordForm()->List(), &list);
     DataRecord *e = DataRecordForm();
     e->SetFieldText(F::Text1, QStringLiteral("MR7001"));
     e->SetFieldText(F::Text2, QStringLiteral("新病人"));
@@ -91,7 +87,7 @@ TEST_F(FeatureCommands, TheReportListFollowsNewChangedAndDeletedReports)
     FillRequired(e);
     e->ButtnSave_Click();
     EXPECT_TRUE(answers_.requests().isEmpty());
-    const QString id = S::UpdateId;
+    const QString id = e->UpdateIdout();
     ASSERT_FALSE(id.isEmpty());
     ASSERT_EQ(list.rows.size(), 1);
     EXPECT_EQ(list.row, 1);
@@ -133,7 +129,7 @@ TEST_F(FeatureCommands, StudyAndAppointmentRowsShowTheirReportUntilItIsDeleted)
     EXPECT_EQ(e->Text1->Text(), QStringLiteral("MR1001"));
     FillRequired(e);
     e->ButtnSave_Click();
-    const QString studyReport = S::UpdateId;
+    const QString studyReport = e->UpdateIdout();
     ASSERT_FALSE(studyReport.isEmpty());
     EXPECT_EQ(studies.SelectedCell(St::State), QStringLiteral("完成"));
     EXPECT_EQ(studies.SelectedCell(St::ReportId), studyReport);
@@ -167,7 +163,7 @@ TEST_F(FeatureCommands, StudyAndAppointmentRowsShowTheirReportUntilItIsDeleted)
     EXPECT_EQ(e->Text1->Text(), QStringLiteral("MR0003"));
     FillRequired(e);
     e->ButtnSave_Click();
-    ASSERT_FALSE(S::UpdateId.isEmpty());
+    ASSERT_FALSE(e->UpdateIdout().isEmpty());
     EXPECT_EQ(appointments.rows[1][A::State], QStringLiteral("完成"));
     EXPECT_EQ(appointments.rows[0][A::State], QString());
     answers_.push(Msg::OK);

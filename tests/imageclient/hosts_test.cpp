@@ -41,8 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         if (FrmDcmviewLoaded())
             delete FrmDcmviewForm();
         if (MainForm())
@@ -162,13 +161,13 @@ TEST_F(HostsTest, TheEditorsImagePageIsTheViewerPanel)
 {
     WriteStudyFiles();
     Open(2);
-    DataRecord *e = DataRecordForm();
+    DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
     ASSERT_NE(e->ViewerPanel, nullptr);
     EXPECT_EQ(e->TreeView1, e->ViewerPanel->TreeView1());
     EXPECT_EQ(e->ezDICOMX1, e->ViewerPanel->ezDICOMX1());
     EXPECT_EQ(e->Picdcmtool, e->ViewerPanel->Picdcmtool());
     EXPECT_EQ(e->Addpic->parentWidget(), e->Picdcmtool);
-    EXPECT_EQ(e->ViewerPanel->ReceiveDir(), DataRecordState::DicomFolder);
+    EXPECT_EQ(e->ViewerPanel->ReceiveDir(), e->DicomFolder());
     // The capture button and the panel's tools do not overlap.
     auto *panel = static_cast<DicomViewPanel *>(e->ViewerPanel);
     for (int i = 1; i <= 7; ++i)

@@ -39,7 +39,6 @@ protected:
     void SetUp() override
     {
         QueryWindowTest::SetUp();
-        DataRecordState::Reset();
         form_ = new Frmfind(Mmain::ProgramSession());
         form_->resize(1024, 700);
         form_->Form_Load();
@@ -48,10 +47,8 @@ protected:
     }
     void TearDown() override
     {
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         delete form_;
-        DataRecordState::Reset();
         QueryWindowTest::TearDown();
     }
     // Queries by MR number and views the one row found.
@@ -93,10 +90,10 @@ TEST_F(FoundReportTest, ImagesOfTheViewedReportOnly)
     EXPECT_EQ(e->FieldText(EditorField::Text2), QStringLiteral("张三"));
     EXPECT_EQ(e->FieldText(EditorField::Text13), QStringLiteral("12.50"));
     EXPECT_EQ(e->FieldText(EditorField::Text9), QStringLiteral("2026-07-01"));
-    EXPECT_EQ(DataRecordState::CurrentPage, 0);
-    EXPECT_FALSE(DataRecordState::UpdateTable);
-    EXPECT_EQ(DataRecordState::Savebj, QStringLiteral("update"));
-    EXPECT_EQ(DataRecordState::UpdateId, QString::number(two));
+    EXPECT_EQ(DataRecordForm()->CurrentPage(), 0);
+    EXPECT_FALSE(DataRecordForm()->UpdateTable());
+    EXPECT_EQ(DataRecordForm()->Savebj(), QStringLiteral("update"));
+    EXPECT_EQ(DataRecordForm()->UpdateIdout(), QString::number(two));
     ASSERT_EQ(editorOwners_.size(), 2);
     EXPECT_EQ(editorOwners_[1], form_);
 }
@@ -169,7 +166,7 @@ TEST_F(FoundReportTest, AGoneReportOpensNothingAndPrintingMovesNoRow)
     answers_.clear();
     form_->buttnview_Click();
     EXPECT_TRUE(answers_.requests().isEmpty());
-    EXPECT_EQ(DataRecordState::UpdateId, QString::number(second));
+    EXPECT_EQ(DataRecordForm()->UpdateIdout(), QString::number(second));
 
     ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from MR_reports where ctid=?"), {first}).ok());
     form_->MGrid->SetRow(3 - row);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "clock.h"
 #include "combobox.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-namespace S = DataRecordState;
 using F = EditorField;
 
 const bool kAll[8] = {true, true, true, true, true, true, true, true};
@@ -49,7 +49,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        S::Reset();
         InstallReportEditorCommands();
         // The editor is not shown modal here: each hand-off is recorded.
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *, const WindowArgs &) { ++shown_; });
@@ -61,8 +60,7 @@ protected:
     void TearDown() override
     {
         SetFailureInjector(nullptr);
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         if (MainForm())
             MainForm()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -71,7 +69,6 @@ protected:
         ClearTestPrinters();
         ResetLoginStateForTests();
         ClearSkinColors();
-        S::Reset();
     }
 
     frmMain *Open(int list, const QString &user = QStringLiteral("系统管理员"), const bool rights[8] = kAll)
@@ -86,6 +83,8 @@ protected:
     MSHFlexGrid *Grid() { return MainForm()->MSHFlexGrid1; }
     // The list the main window hands its commands.
     WorklistSelection &List() { return MainForm()->Selection(); }
+    // An editor made in the main window's session, tied to no list.
+    DataRecord *MakeEditor() { return OpenDataRecord(DataRecordOpening(List().Session())); }
     // Selects the list row whose column `col` reads `text`; false if none.
     bool Select(int col, const QString &text)
     {
@@ -119,7 +118,7 @@ TEST_F(EditorTest, LoadStepFillsListsCaptionsAndDefaults)
 {
     bool rights[8] = {true, true, false, true, true, false, true, true};
     Open(1, QStringLiteral("王建国"), rights);
-    DataRecord *e = DataRecordForm();
+    DataRecord *e = MakeEditor();
     EXPECT_EQ(e->windowTitle(), QStringLiteral("报告信息"));
     EXPECT_TRUE(answers_.requests().isEmpty());
     EXPECT_EQ(e->Text3->ListCount(), 2);
@@ -150,7 +149,7 @@ TEST_F(EditorTest, LoadStepFillsListsCaptionsAndDefaults)
     ExecuteSql(QStringLiteral("delete from MR_bgxm where xmid='23'"));
     ExecuteSql(QStringLiteral("drop table doctor"));
     ExecuteSql(QStringLiteral("drop table MR_checkjs"));
-    e = DataRecordForm();
+    e = MakeEditor();
     ASSERT_EQ(answers_.requests().size(), 2);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("打印项目设置错误"));
     EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("错误"));
@@ -167,7 +166,7 @@ TEST_F(EditorTest, LoadStepFillsListsCaptionsAndDefaults)
 TEST_F(EditorTest, DoctorsFollowTheDepartmentAndPartsAccumulate)
 {
     Open(1);
-    DataRecord *e = DataRecordForm();
+    DataRecord *e = MakeEditor();
     e->Text7->SetText(QStringLiteral("某医生"));
     e->Text6->SetText(QStringLiteral("神"));
     EXPECT_EQ(e->Text7->Text(), QString());
@@ -208,10 +207,11 @@ TEST_F(EditorTest, ViewAndModifyFillTheEditor)
     for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(e->ButtnEnable->isEnabled());
-    EXPECT_EQ(S::Savebj, QStringLiteral("update"));
-    EXPECT_EQ(S::UpdateId, QStringLiteral("2"));
-    EXPECT_TRUE(S::UpdateTable);
-    EXPECT_EQ(S::CurrentPage, 0);
+    EXPECT_EQ(e->Savebj(), QStringLiteral("update"));
+    EXPECT_EQ(e->UpdateIdout(), QStringLiteral("2"));
+    EXPECT_TRUE(e->UpdateTable());
+    EXPECT_EQ(e->List(), &List());
+    EXPECT_EQ(e->CurrentPage(), 0);
     EXPECT_EQ(e->TreeView1->Nodes().Count(), 0);
 
     RunMainCommand(MainCommand::ModifyReport, List());
@@ -252,8 +252,7 @@ TEST_F(EditorTest, OwnerTestEmptyListsAndAReportDeletedMeanwhile)
     }
 
     // A report deleted on another desk after the list was loaded.
-    if (DataRecordLoaded())
-        delete DataRecordForm();
+    DropDataRecord();
     ExecuteSql(QStringLiteral("delete from MR_reports where ctid=2"));
     ASSERT_TRUE(Select(10, QStringLiteral("2")));
     answers_.clear();
@@ -356,7 +355,7 @@ TEST_F(EditorTest, AnImageThatCannotBeWrittenIsKeptBySaves)
     EXPECT_TRUE(answers_.requests()[0].text.contains(QStringLiteral("报告图像1")));
     DataRecord *e = DataRecordForm();
     EXPECT_EQ(e->ImageSlotUsed, (std::array<bool, 4>{false, true, false, false}));
-    EXPECT_EQ(S::KeepStoredImage, (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_EQ(e->KeepStoredImage, (std::array<bool, 4>{true, false, false, false}));
     e->SetFieldText(F::Text16, QStringLiteral("改"));
     answers_.clear();
     e->ButtnSave_Click();
@@ -379,15 +378,14 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     RunMainCommand(MainCommand::NewReport, List());
     DataRecord *e = DataRecordForm();
     EXPECT_TRUE(e->EditMode());
-    EXPECT_EQ(S::Savebj, QStringLiteral("insert"));
+    EXPECT_EQ(e->Savebj(), QStringLiteral("insert"));
     FillValid(e);
     e->SetFieldText(F::Text5, QStringLiteral("  "));
     e->ButtnSave_Click();
     EXPECT_TRUE(answers_.requests().isEmpty());
     EXPECT_FALSE(e->EditMode());
-    const QString id = S::UpdateId;
+    const QString id = e->UpdateIdout();
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(S::UpdateIdout(), id);
     EXPECT_EQ(Grid()->Rows(), rowsBefore + 1);
     const int last = Grid()->Rows() - 1;
     EXPECT_EQ(Grid()->RowSel(), last);
@@ -429,34 +427,52 @@ TEST_F(EditorTest, SaveRoundTripsOverOpenersAndLists)
     e->SetFieldText(F::Text16, QStringLiteral("诊断"));
     e->ButtnSave_Click();
     EXPECT_TRUE(answers_.requests().isEmpty());
-    const QString firstId = S::UpdateId;
+    const QString firstId = e->UpdateIdout();
     EXPECT_EQ(Scalar(QStringLiteral("select zt from yyxx where yyid=?"), {yyid.toLongLong()}), 1);
     EXPECT_EQ(Text(QStringLiteral("select ctid from yyxx where yyid=?"), {yyid.toLongLong()}), firstId);
     EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 17), QStringLiteral("完成"));
     e->ButtnNew_Click();
     FillValid(e);
     e->ButtnSave_Click();
-    EXPECT_NE(S::UpdateId, firstId);
+    EXPECT_NE(e->UpdateIdout(), firstId);
     EXPECT_EQ(Text(QStringLiteral("select ctid from yyxx where yyid=?"), {yyid.toLongLong()}), firstId);
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from yyxx where ctid=?"), {S::UpdateId.toLongLong()}), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from yyxx where ctid=?"), {e->UpdateIdout().toLongLong()}), 0);
     delete e;
 
     // List 2: a report made with a study's tree marks that study.
     MainForm()->BtnList_Click(2);
     ASSERT_TRUE(Select(0, QStringLiteral("1001")));
-    e = DataRecordForm();
+    e = OpenDataRecord(ListOpening(List(), 0, QStringLiteral("insert")));
     LoadDicomTree(e->TreeView1, 1001);
-    EditorEditSetup();
-    S::Savebj = QStringLiteral("insert");
-    S::UpdateTable = true;
-    S::List = &List();
+    EditorEditSetup(*e);
     FillValid(e);
     e->ButtnSave_Click();
-    EXPECT_EQ(Text(QStringLiteral("select Status from Study where PatientUID=1001")), S::UpdateId);
-    EXPECT_EQ(Scalar(QStringLiteral("select obligate6 from MR_reports where ctid=?"), {S::UpdateId.toLongLong()}), 1001);
+    EXPECT_EQ(Text(QStringLiteral("select Status from Study where PatientUID=1001")), e->UpdateIdout());
+    EXPECT_EQ(Scalar(QStringLiteral("select obligate6 from MR_reports where ctid=?"), {e->UpdateIdout().toLongLong()}), 1001);
     EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 8), QStringLiteral("完成"));
-    EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 9), S::UpdateId);
+    EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 9), e->UpdateIdout());
     EXPECT_FALSE(e->ButtnNew->isEnabled());
+}
+
+TEST_F(EditorTest, ShowingHandsBackTheReportItEndsOn)
+{
+    Open(1);
+    DataRecord *e = OpenDataRecord(ListOpening(List(), 0, QStringLiteral("insert")));
+    EditorEditSetup(*e);
+    FillValid(e);
+    QString saved;
+    QTimer::singleShot(0, [&saved] {
+        DataRecord *shown = DataRecordForm();
+        shown->ButtnSave_Click();
+        saved = shown->UpdateIdout();
+        shown->close();
+    });
+    const QString id = ShowDataRecord(MainForm());
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(id, saved);
+    EXPECT_FALSE(DataRecordLoaded());
+    // Without an editor nothing is shown.
+    EXPECT_EQ(ShowDataRecord(MainForm()), QString());
 }
 
 TEST_F(EditorTest, NewReportBringsTheListBackToToday)
@@ -496,16 +512,16 @@ TEST_F(EditorTest, ValidationFocusesTheField)
 
     e->SetFieldText(F::Text4, QStringLiteral("4"));
     e->SetFieldText(F::Text16, QString());
-    S::CurrentPage = 1;
-    e->ShowPage();
+    e->Buttnpic_Click();
+    ASSERT_EQ(e->CurrentPage(), 1);
     answers_.clear();
     e->ButtnSave_Click();
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests()[0].text, QStringLiteral("诊断意见不能为空"));
-    EXPECT_EQ(S::CurrentPage, 0);
+    EXPECT_EQ(e->CurrentPage(), 0);
     EXPECT_TRUE(e->Picdata2->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), e->Text16);
-    EXPECT_TRUE(S::UpdateId.isEmpty());
+    EXPECT_TRUE(e->UpdateIdout().isEmpty());
 }
 
 TEST_F(EditorTest, InjectedFailuresKeepTheEditorInEditMode)
@@ -526,7 +542,7 @@ TEST_F(EditorTest, InjectedFailuresKeepTheEditorInEditMode)
         EXPECT_TRUE(e->EditMode()) << step;
         EXPECT_TRUE(e->ButtnSave->isEnabled()) << step;
         EXPECT_EQ(e->Text1->Text(), QStringLiteral("MR7001"));
-        EXPECT_TRUE(S::UpdateId.isEmpty());
+        EXPECT_TRUE(e->UpdateIdout().isEmpty());
         EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 17), QString());
         EXPECT_EQ(Text(QStringLiteral("select count(*) from MR_reports")), reports);
         EXPECT_EQ(Scalar(QStringLiteral("select zt from yyxx where brid='MR0004'")), 0);
@@ -542,10 +558,10 @@ TEST_F(EditorTest, InjectedFailuresKeepTheEditorInEditMode)
     FailStatement(QStringLiteral("update yyxx set zt=0"));
     answers_.clear();
     answers_.push(Msg::OK);
-    const QString id = S::UpdateId;
+    const QString id = e->UpdateIdout();
     e->ButtnDel_Click();
     SetFailureInjector(nullptr);
-    EXPECT_EQ(S::UpdateId, id);
+    EXPECT_EQ(e->UpdateIdout(), id);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from MR_reports where ctid=?"), {id.toLongLong()}), 1);
     EXPECT_EQ(Scalar(QStringLiteral("select zt from yyxx where brid='MR0004'")), 1);
     EXPECT_EQ(e->Text1->Text(), QStringLiteral("MR7001"));
@@ -555,7 +571,7 @@ TEST_F(EditorTest, InjectedFailuresKeepTheEditorInEditMode)
     answers_.clear();
     answers_.push(Msg::OK);
     e->ButtnDel_Click();
-    EXPECT_TRUE(S::UpdateId.isEmpty());
+    EXPECT_TRUE(e->UpdateIdout().isEmpty());
     EXPECT_EQ(Scalar(QStringLiteral("select zt from yyxx where brid='MR0004'")), 0);
     EXPECT_EQ(Grid()->TextMatrix(Grid()->RowSel(), 17), QString());
 }
@@ -618,14 +634,14 @@ TEST_F(EditorTest, CommandStates)
     };
     e->ButtnEnable_Click();
     EXPECT_EQ(states(), QStringLiteral("000011011"));
-    EXPECT_EQ(S::Savebj, QStringLiteral("update"));
+    EXPECT_EQ(e->Savebj(), QStringLiteral("update"));
     e->ButtnClear_Click();
     EXPECT_EQ(e->Text1->Text(), QString());
     EXPECT_EQ(e->Text12->Text(), QStringLiteral("系统管理员"));
     e->ButtnNew_Click();
     EXPECT_EQ(states(), QStringLiteral("000011011"));
-    EXPECT_EQ(S::Savebj, QStringLiteral("insert"));
-    EXPECT_TRUE(S::UpdateId.isEmpty());
+    EXPECT_EQ(e->Savebj(), QStringLiteral("insert"));
+    EXPECT_TRUE(e->UpdateIdout().isEmpty());
     EXPECT_EQ(e->ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
     answers_.clear();
     e->ButtnDel_Click();
@@ -802,11 +818,12 @@ TEST_F(EditorTest, TemplateHandOffs)
     EXPECT_TRUE(calls.isEmpty());
 
     e->ButtnEnable_Click();
-    S::CurrentPage = 1;
+    e->Buttnpic_Click();
+    ASSERT_EQ(e->CurrentPage(), 1);
     e->Buttnmbzr_Click();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(owners[0], e);
-    EXPECT_EQ(S::CurrentPage, 0);
+    EXPECT_EQ(e->CurrentPage(), 0);
     EXPECT_EQ(e->Combopart->Text(), QStringLiteral("头颅,腰椎"));
     EXPECT_EQ(e->Combopart->Tag(), QStringLiteral("头颅,腰椎"));
     EXPECT_EQ(e->Text15->Text(), QStringLiteral("甲\r\n乙"));
@@ -857,11 +874,11 @@ TEST_F(EditorTest, FunctionKeysRunOnlyWhileTheirButtonIsEnabled)
     EXPECT_TRUE(answers_.requests().isEmpty());
     QTest::keyClick(e->ButtnBack, Qt::Key_F2);
     EXPECT_TRUE(e->EditMode());
-    EXPECT_EQ(S::Savebj, QStringLiteral("insert"));
+    EXPECT_EQ(e->Savebj(), QStringLiteral("insert"));
     FillValid(e);
     QTest::keyClick(e->Text2, Qt::Key_F5);
     EXPECT_FALSE(e->EditMode());
-    EXPECT_FALSE(S::UpdateId.isEmpty());
+    EXPECT_FALSE(e->UpdateIdout().isEmpty());
     // A key the focused control ignores reaches the window once more on its
     // way up: its command still runs once.
     int captures = 0, pickers = 0;
@@ -890,7 +907,7 @@ TEST_F(EditorTest, FunctionKeysRunOnlyWhileTheirButtonIsEnabled)
 TEST_F(EditorTest, ThemedChromePixelRows)
 {
     Open(1);
-    DataRecord *e = DataRecordForm();
+    DataRecord *e = MakeEditor();
     e->resize(1000, 700);
     PictureBox *bar = e->Picbottom;
     ASSERT_EQ(bar->ScaleHeight(), 33);

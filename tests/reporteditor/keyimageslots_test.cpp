@@ -30,7 +30,6 @@
 
 namespace {
 
-namespace S = DataRecordState;
 using F = EditorField;
 const bool kAll[8] = {true, true, true, true, true, true, true, true};
 
@@ -39,7 +38,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        S::Reset();
         InstallDicomViewerPanel();
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 1;
@@ -48,22 +46,21 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dcm_ + QStringLiteral("/MR1001")));
         inside_ = dcm_ + QStringLiteral("/MR1001/MR.1.dcm");
         ASSERT_TRUE(WriteDicom(inside_, Frames8(3)));
-        e_ = DataRecordForm();
+        DataRecordOpening opening(Mmain::ProgramSession());
+        opening.Savebj = QStringLiteral("insert");
+        e_ = OpenDataRecord(opening);
         ASSERT_NE(e_->ezDICOMX1, nullptr);
-        ASSERT_EQ(S::DicomFolder, dcm_);
+        ASSERT_EQ(e_->DicomFolder(), dcm_);
         k_ = KeyImageSlotsOf(e_);
         ASSERT_NE(k_, nullptr);
-        EditorEditSetup();
-        S::Savebj = QStringLiteral("insert");
+        EditorEditSetup(*e_);
     }
     void TearDown() override
     {
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         SetDicomViewerPanelMaker(nullptr);
         ResetLoginStateForTests();
         ClearSkinColors();
-        S::Reset();
     }
     void ShowFile(const QString &path, int frame = 1)
     {
@@ -91,7 +88,7 @@ protected:
         e_->SetFieldText(F::Text15, QStringLiteral("所见"));
         e_->SetFieldText(F::Text16, QStringLiteral("诊断"));
         e_->ButtnSave_Click();
-        return S::UpdateId.toLongLong();
+        return e_->UpdateIdout().toLongLong();
     }
 
     DemoDatabase db_;
@@ -138,7 +135,7 @@ TEST_F(SlotsTest, FourCapturesAFifthRefusedAndADeletedSlotRefilled)
         EXPECT_TRUE(e_->ShapeSelR[i]->isHidden());
     }
     EXPECT_EQ(e_->ImageSlotUsed, (std::array<bool, 4>{true, true, true, true}));
-    EXPECT_EQ(S::CurrentPage, 0);   // the page does not change
+    EXPECT_EQ(e_->CurrentPage(), 0);   // the page does not change
     e_->Addpic_Click();
     ExpectMessage(QStringLiteral("图片已经加满，请删除后再进行添加操作"), Msg::Information, QStringLiteral("提示"));
 
@@ -228,9 +225,9 @@ TEST_F(SlotsTest, NoFileShownAndViewModeRefusals)
     QTest::mouseClick(e_->Picload[0], Qt::LeftButton);
     EXPECT_EQ(e_->ezDICOMX1->DicomFileName(), ImageWorkingFile(1));
     EXPECT_EQ(e_->buttnbz->Caption(), QStringLiteral("JPG"));
-    EXPECT_EQ(S::CurrentPage, 0);
+    EXPECT_EQ(e_->CurrentPage(), 0);
     k_->ButtnPicDcm_Click();
-    EXPECT_EQ(S::CurrentPage, 1);
+    EXPECT_EQ(e_->CurrentPage(), 1);
     EXPECT_EQ(e_->ezDICOMX1->DicomFileName(), inside_);
     EXPECT_EQ(e_->buttnbz->Caption(), QStringLiteral("DCM"));
     EXPECT_EQ(answers_.requests().size(), 2);
@@ -258,7 +255,7 @@ TEST_F(SlotsTest, RightButtonDeselectsAndAnEmptySlotIgnoresPresses)
     k_->ButtnPicDcm_Click();
     k_->ButtnPicDel_Click();
     EXPECT_TRUE(answers_.requests().isEmpty());
-    EXPECT_EQ(S::CurrentPage, 0);
+    EXPECT_EQ(e_->CurrentPage(), 0);
 }
 
 TEST_F(SlotsTest, APictureCaptureStoresABarAndDcmSaysSo)

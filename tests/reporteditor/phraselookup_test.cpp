@@ -22,7 +22,6 @@
 
 namespace {
 
-namespace S = DataRecordState;
 
 // Typed characters (QTest's key clicks take ASCII only).
 void Keys(QWidget *w, const QString &text)
@@ -43,14 +42,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        S::Reset();
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 1;
         Mmain::SkinId = 1;
         SetSkinColors(1);
         ExecuteSql(QStringLiteral("delete from MR_zymc"));
-        e_ = DataRecordForm();
-        EditorEditSetup();
+        e_ = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+        EditorEditSetup(*e_);
         e_->show();
         e_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(e_));
@@ -59,11 +57,9 @@ protected:
     }
     void TearDown() override
     {
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         ResetLoginStateForTests();
         ClearSkinColors();
-        S::Reset();
     }
     void Phrase(const QString &name, const QString &fl = QString())
     {
@@ -174,13 +170,13 @@ TEST_F(PhraseTest, InsertionAtTheStartAndOverASelection)
     Phrase(QStringLiteral("未见异常"));
     // A click before any phrase field had the focus does nothing.
     Type(e_->Text15, QStringLiteral("未"));
-    S::PhraseTarget.clear();
+    e_->SetPhraseTarget(QString());
     Click(0);
     EXPECT_EQ(e_->Text15->Text(), QStringLiteral("未"));
 
     e_->Text15->setFocus();
     QApplication::processEvents();
-    S::PhraseTarget = QStringLiteral("Text15");
+    e_->SetPhraseTarget(QStringLiteral("Text15"));
     e_->Text15->SetText(QStringLiteral("所见"));   // caret at 0
     Click(0);
     EXPECT_EQ(e_->Text15->Text(), QStringLiteral("未见异常所见"));
@@ -188,7 +184,7 @@ TEST_F(PhraseTest, InsertionAtTheStartAndOverASelection)
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("未见异常")});   // no new look-up
 
     // An emptied label and a locked field take no click.
-    S::PhraseTarget = QStringLiteral("Text15");
+    e_->SetPhraseTarget(QStringLiteral("Text15"));
     Click(1);
     EXPECT_EQ(e_->Text15->Text(), QStringLiteral("未见异常所见"));
     e_->Text15->setEnabled(false);
@@ -204,7 +200,7 @@ TEST_F(PhraseTest, InsertionAtTheStartAndOverASelection)
     ASSERT_EQ(e_->Text16->Text(), QStringLiteral("ab未cdef"));
     e_->Text16->SetSelStart(3);
     e_->Text16->SetSelLength(2);
-    S::PhraseTarget = QStringLiteral("Text16");
+    e_->SetPhraseTarget(QStringLiteral("Text16"));
     Click(0);
     EXPECT_EQ(e_->Text16->Text(), QStringLiteral("ab未见异常ef"));
     EXPECT_EQ(e_->Text16->SelStart(), 6);
@@ -224,10 +220,9 @@ TEST_F(PhraseTest, ANewEditorWindowStartsWithoutAPhraseTarget)
 {
     e_->Text16->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(S::PhraseTarget, QStringLiteral("Text16"));
-    delete DataRecordForm();
-    DataRecordForm();
-    EXPECT_EQ(S::PhraseTarget, QString());
+    ASSERT_EQ(e_->PhraseTarget(), QStringLiteral("Text16"));
+    e_ = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+    EXPECT_EQ(e_->PhraseTarget(), QString());
 }
 
 TEST_F(PhraseTest, TwoClicksInARowKeepBothPhrasesWhole)
@@ -237,7 +232,7 @@ TEST_F(PhraseTest, TwoClicksInARowKeepBothPhrasesWhole)
     for (QWidget *w : std::initializer_list<QWidget *>{e_->Text14, e_->Text15}) {
         Type(w, QStringLiteral("长"));
         ASSERT_EQ(Shown().size(), 2);
-        EXPECT_EQ(S::PhraseTarget, w->objectName());
+        EXPECT_EQ(e_->PhraseTarget(), w->objectName());
         Click(0);
         EXPECT_TRUE(p_->JustInserted());
         Click(1);

@@ -28,7 +28,7 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     Mmain::SkinId = 1;
     SetSkinColors(1);
 
-    EXPECT_EQ(PreviewReportId(QStringLiteral("frmmain"), nullptr), QString());   // no main window
+    EXPECT_EQ(PreviewReportId(QStringLiteral("frmmain"), nullptr, nullptr), QString());   // no main window
     OpenMainWindow(Mmain::ProgramSession());
     ASSERT_NE(MainForm(), nullptr);
     MSHFlexGrid *grid = MainForm()->MSHFlexGrid1;
@@ -38,19 +38,22 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     for (int row = 1; row < grid->Rows(); ++row) {
         grid->SetRow(row);
         grid->SetRowSel(row);
-        const QString id = PreviewReportId(QStringLiteral("frmmain"), list);
+        const QString id = PreviewReportId(QStringLiteral("frmmain"), nullptr, list);
         EXPECT_EQ(id, grid->TextMatrix(row, 10));
         ids << id.trimmed();
     }
     EXPECT_TRUE(ids.contains(QStringLiteral("1")));
     EXPECT_TRUE(ids.contains(QStringLiteral("2")));
 
-    DataRecordState::UpdateId = QStringLiteral(" 7");
-    EXPECT_EQ(PreviewReportId(QStringLiteral("datarecord"), list), QStringLiteral(" 7"));
-    EXPECT_EQ(PreviewReportId(QStringLiteral("DataRecord"), list), QString());
-    EXPECT_EQ(PreviewReportId(QString(), list), QString());
+    DataRecordOpening opening(Mmain::ProgramSession());
+    opening.UpdateId = QStringLiteral(" 7");
+    const DataRecord *editor = OpenDataRecord(opening);
+    EXPECT_EQ(PreviewReportId(QStringLiteral("datarecord"), editor, list), QStringLiteral(" 7"));
+    EXPECT_EQ(PreviewReportId(QStringLiteral("datarecord"), nullptr, list), QString());
+    EXPECT_EQ(PreviewReportId(QStringLiteral("DataRecord"), editor, list), QString());
+    EXPECT_EQ(PreviewReportId(QString(), editor, list), QString());
 
-    DataRecordState::Reset();
+    DropDataRecord();
     MainForm()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ResetLoginStateForTests();

@@ -29,7 +29,6 @@
 
 namespace {
 
-namespace S = DataRecordState;
 using F = EditorField;
 const bool kAll[8] = {true, true, true, true, true, true, true, true};
 
@@ -38,7 +37,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        S::Reset();
         InstallReportEditorCommands();
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *, const WindowArgs &) { ++shown_; });
         SetWindowOpener(QStringLiteral("FrmDcmdownload"),
@@ -53,8 +51,7 @@ protected:
     void TearDown() override
     {
         SetFailureInjector(nullptr);
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         if (MainForm())
             MainForm()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -62,7 +59,6 @@ protected:
             SetWindowOpener(QString::fromLatin1(name), nullptr);
         ResetLoginStateForTests();
         ClearSkinColors();
-        S::Reset();
     }
     MSHFlexGrid *Grid() { return MainForm()->MSHFlexGrid1; }
     // The list the main window hands its commands.
@@ -146,16 +142,16 @@ TEST_F(StudyTest, ANewReportFromAStudyIsPrefilledAndMarksTheStudyOnceSaved)
     EXPECT_TRUE(e->ButtnSave->isEnabled());
     EXPECT_EQ(e->ImageSlotUsed, (std::array<bool, 4>{false, false, false, false}));
     EXPECT_FALSE(QFile::exists(ImageWorkingFile(1)));
-    EXPECT_EQ(S::CurrentPage, 1);
-    EXPECT_EQ(S::Savebj, QStringLiteral("insert"));
-    EXPECT_EQ(S::UpdateId, QString());
-    EXPECT_TRUE(S::UpdateTable);
+    EXPECT_EQ(DataRecordForm()->CurrentPage(), 1);
+    EXPECT_EQ(DataRecordForm()->Savebj(), QStringLiteral("insert"));
+    EXPECT_EQ(DataRecordForm()->UpdateIdout(), QString());
+    EXPECT_TRUE(DataRecordForm()->UpdateTable());
 
     e->SetFieldText(F::Combopart, QStringLiteral("头颅"));
     e->SetFieldText(F::Text15, QStringLiteral("所见"));
     e->SetFieldText(F::Text16, QStringLiteral("诊断"));
     e->ButtnSave_Click();
-    const QString id = S::UpdateId;
+    const QString id = DataRecordForm()->UpdateIdout();
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(Text(QStringLiteral("select Status from Study where PatientUID=1001")), id);
     EXPECT_EQ(Scalar(QStringLiteral("select obligate6 from MR_reports where ctid=?"), {id.toLongLong()}), 1001);
@@ -168,7 +164,7 @@ TEST_F(StudyTest, ANewReportFromAStudyIsPrefilledAndMarksTheStudyOnceSaved)
     RunMainCommand(MainCommand::ReportFromStudy, List());
     ASSERT_EQ(downloads_.size(), 1);
     EXPECT_EQ(DataRecordForm()->Text15->Text(), QStringLiteral("所见"));
-    EXPECT_EQ(S::UpdateId, id);
+    EXPECT_EQ(DataRecordForm()->UpdateIdout(), id);
 }
 
 // A PatientUID past 2^31 goes whole from the list to the download window,
@@ -194,7 +190,7 @@ TEST_F(StudyTest, APatientUidPast2To31OpensItsStudy)
     e->SetFieldText(F::Text15, QStringLiteral("所见"));
     e->SetFieldText(F::Text16, QStringLiteral("诊断"));
     e->ButtnSave_Click();
-    const QString id = S::UpdateId;
+    const QString id = DataRecordForm()->UpdateIdout();
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(Scalar(QStringLiteral("select obligate6 from MR_reports where ctid=?"), {id.toLongLong()}),
               big.toLongLong());
@@ -224,9 +220,9 @@ TEST_F(StudyTest, OpenReportFromImageIsReadOnlyOnTheImagePage)
     for (HvButton *b : {e->ButtnNew, e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(e->ButtnEnable->isEnabled());
-    EXPECT_EQ(S::CurrentPage, 1);
-    EXPECT_EQ(S::Savebj, QStringLiteral("update"));
-    EXPECT_EQ(S::UpdateId, id);
+    EXPECT_EQ(DataRecordForm()->CurrentPage(), 1);
+    EXPECT_EQ(DataRecordForm()->Savebj(), QStringLiteral("update"));
+    EXPECT_EQ(DataRecordForm()->UpdateIdout(), id);
     if (!downloads_.isEmpty()) {
         EXPECT_EQ(downloads_[0].value(QStringLiteral("studyID")).toString(), QStringLiteral("1003"));
     }

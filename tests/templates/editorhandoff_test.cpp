@@ -21,17 +21,14 @@ protected:
         ListEditFixture::SetUp();
         const bool all[8] = {true, true, true, true, true, true, true, true};
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
-        DataRecordState::Reset();
         FrmMBmanagerState::Reset();
         InstallTemplateCommands();
     }
     void TearDown() override
     {
-        if (DataRecordLoaded())
-            delete DataRecordForm();
+        DropDataRecord();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetWindowOpener(QStringLiteral("FrmMBmanager"), {});
-        DataRecordState::Reset();
         FrmMBmanagerState::Reset();
         ResetLoginStateForTests();
         ListEditFixture::TearDown();
@@ -55,7 +52,7 @@ protected:
 
 TEST_F(EditorHandOffTest, PickerAppendsToTheEditorAndSetAsTemplateStoresItsTexts)
 {
-    DataRecord *e = DataRecordForm();
+    DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
     e->ButtnNew_Click();
     ASSERT_TRUE(e->EditMode());
     e->SetFieldText(EditorField::Combopart, QStringLiteral("头颅"));
