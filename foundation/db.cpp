@@ -9,7 +9,15 @@
 #include <QRegularExpression>
 #include <cstdlib>
 #include <ctime>
+#include <sqlite3.h>
 #include <utility>
+
+// The embedded database's engine, loaded into this process by its ODBC driver
+// and by the demo database's set-up, takes a global lock for its memory
+// statistics on every allocation, and the driver allocates for every value it
+// hands over. Nothing here reads those statistics. They can be turned off only
+// before the engine first starts, so this runs as the program loads.
+static const int kEngineMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
 using namespace dbodbc;
 
