@@ -15,8 +15,6 @@
 
 namespace Tavolo {
 
-FindCondition Frmfind::Sql;
-
 Frmfind::Frmfind(std::shared_ptr<const TavoloSession> session, QWidget *parent)
     : SmallDialog(parent, "Frmfind", QStringLiteral("请输入查询条件"), 4575, 4860), session_(std::move(session))
 {
@@ -114,9 +112,12 @@ void Frmfind::buttonNo_Click()
 FindCondition ShowFrmfind(QWidget *owner, std::shared_ptr<const TavoloSession> session)
 {
     auto *dialog = new Frmfind(std::move(session), owner);
+    // Read as the dialog finishes: it deletes itself once closed.
+    FindCondition chosen;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&chosen, dialog] { chosen = dialog->Sql; });
     dialog->Form_Load();
     dialog->exec();
-    return Frmfind::Sql;
+    return chosen;
 }
 
 } // namespace Tavolo

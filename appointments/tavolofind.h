@@ -21,8 +21,8 @@ public:
     // The type list starts at the type of `session`.
     explicit Frmfind(std::shared_ptr<const TavoloSession> session, QWidget *parent = nullptr);
 
-    // Kept after the dialog is unloaded; the find command reads it then.
-    static FindCondition Sql;
+    // The condition 查 询 made; empty until then. ShowFrmfind hands it back.
+    FindCondition Sql;
 
     QGroupBox *Frame1 = nullptr;
     PictureBox *Pictiaojian = nullptr;

@@ -41,6 +41,21 @@ protected:
         w.FindAppointments();
         EXPECT_TRUE(opened);
     }
+    // The condition the dialog hands back when `act` has worked it.
+    FindCondition chosen(Frmyy &w, const std::function<void(Frmfind &)> &act)
+    {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<Frmfind *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            opened = true;
+            act(*d);
+        });
+        const FindCondition c = Tavolo::ShowFrmfind(&w, session);
+        EXPECT_TRUE(opened);
+        return c;
+    }
     QStringList bridsShown(const Frmyy &w)
     {
         QStringList out;
@@ -101,7 +116,7 @@ TEST(FindCondition, TermsInOrderWithTheirValuesBound)
 TEST_F(FindTest, DialogLoadsWithTheWindowsType)
 {
     Frmyy &w = open();
-    find(w, [&](Frmfind &d) {
+    const FindCondition c = chosen(w, [&](Frmfind &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("请输入查询条件"));
         EXPECT_EQ(d.Text1->Text(), QStringLiteral("MRI检查"));
         EXPECT_EQ(d.Text1->ItemData(d.Text1->ListIndex()), 3);
@@ -114,7 +129,7 @@ TEST_F(FindTest, DialogLoadsWithTheWindowsType)
         EXPECT_EQ(d.buttonYes->Caption(), QStringLiteral("查 询"));
         d.buttonNo_Click();
     });
-    EXPECT_TRUE(Frmfind::Sql.isEmpty());
+    EXPECT_TRUE(c.isEmpty());
 }
 
 // The query starts from the type last chosen in the window, not from the one
@@ -189,19 +204,23 @@ TEST_F(FindTest, BackAndCloseBoxLeaveTheList)
         d.buttonYes_Click();
     });
     ASSERT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
-    ASSERT_FALSE(Frmfind::Sql.isEmpty());
-    find(w, [](Frmfind &d) {
+    const auto back = [](Frmfind &d) {
         d.Text3->SetText(QStringLiteral("国"));
         d.buttonNo_Click();
-    });
-    EXPECT_TRUE(Frmfind::Sql.isEmpty());
-    EXPECT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
-    find(w, [](Frmfind &d) {
+    };
+    const auto closeBox = [](Frmfind &d) {
         d.Text3->SetText(QStringLiteral("国"));
-        d.close();   // the close box
-    });
-    EXPECT_TRUE(Frmfind::Sql.isEmpty());
-    EXPECT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
+        d.close();
+    };
+    EXPECT_FALSE(chosen(w, [](Frmfind &d) {
+                     d.Text3->SetText(QStringLiteral("国"));
+                     d.buttonYes_Click();
+                 }).isEmpty());
+    for (const auto &leave : {std::function<void(Frmfind &)>(back), std::function<void(Frmfind &)>(closeBox)}) {
+        EXPECT_TRUE(chosen(w, leave).isEmpty());
+        find(w, leave);
+        EXPECT_EQ(bridsShown(w), QStringList{QStringLiteral("MR0003")});
+    }
 }
 
 TEST_F(FindTest, TypedValuesNeverEnterTheStatement)
