@@ -45,7 +45,7 @@ ListEditDescription UserDescription()
 } // namespace
 
 FrmUser::FrmUser(std::shared_ptr<const TavoloSession> session, QWidget *parent)
-    : ListEditDialog(UserDescription(), parent), session_(std::move(session))
+    : ListEditDialog(UserDescription(), WindowSkin{session->Colors()}, parent), session_(std::move(session))
 {
 }
 

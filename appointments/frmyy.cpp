@@ -680,7 +680,7 @@ void Frmyy::OpenUserManagement()
 }
 void Frmyy::OpenGridPrintSettings()
 {
-    ShowFrmfindGrid(this, GridPrintStyle::Tavolo);
+    ShowFrmfindGrid(this, GridPrintStyle::Tavolo, session_->Colors());
 }
 
 void Frmyy::PrintList()
@@ -697,7 +697,7 @@ void Frmyy::OpenPassword()
 
 void Frmyy::OpenAbout()
 {
-    ShowFrmAbout(this, QStringLiteral("Tavolo"), QStringLiteral("版  本： 2.0"));
+    ShowFrmAbout(this, session_->Colors(), QStringLiteral("Tavolo"), QStringLiteral("版  本： 2.0"));
 }
 
 void Frmyy::Exit()

@@ -4,6 +4,8 @@
 // session at its assembly; the start-up reads the type into it, the log-in
 // fills in the user, and the opener of each window hands it on, so no window
 // reads a global.
+#include "skincolors.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -20,6 +22,10 @@ struct TavoloSession {
     QString CurrentUserName;             // its username: the registrar of appointments
     std::int32_t CurrentUserRight = 0;   // its userqx: 1 administrator, 2 ordinary user
     std::int32_t AppointmentType = 1;    // 1 CT, 2 X-ray, 3 MR (yyxx.yylx)
+
+    // Tavolo has no skin choice: the windows it shares with Radmira (the
+    // about box, the list-and-edit dialog) draw in the first skin's colours.
+    const SkinColors &Colors() const { return ColorsOfSkin(1); }
 };
 
 // options.ini [system] yylx → the session's AppointmentType: the number

@@ -83,8 +83,8 @@ bool DepartmentKeyText(const QString &typed, QString *plain)
     return true;
 }
 
-DictionaryDialog::DictionaryDialog(Dictionary which, QWidget *parent)
-    : ListEditDialog(DictionaryDescription(which), parent), which_(which)
+DictionaryDialog::DictionaryDialog(Dictionary which, const WindowSkin &skin, QWidget *parent)
+    : ListEditDialog(DictionaryDescription(which), skin, parent), which_(which)
 {
 }
 
@@ -142,7 +142,7 @@ ListEditDescription DoctorDescription()
 }
 }  // namespace
 
-FrmJCbgdc::FrmJCbgdc(QWidget *parent) : ListEditDialog(DoctorDescription(), parent) {}
+FrmJCbgdc::FrmJCbgdc(const WindowSkin &skin, QWidget *parent) : ListEditDialog(DoctorDescription(), skin, parent) {}
 
 // --- user accounts ------------------------------------------------------------
 
@@ -200,7 +200,7 @@ QLabel *PanelLabel(QWidget *parent, const char *name, const QString &caption, in
 }
 }  // namespace
 
-FrmJCdoctor::FrmJCdoctor(QWidget *parent) : ListEditDialog(UserDescription(), parent)
+FrmJCdoctor::FrmJCdoctor(const WindowSkin &skin, QWidget *parent) : ListEditDialog(UserDescription(), skin, parent)
 {
     Picqx = new PictureBox(Picdata);
     Picqx->setObjectName(QStringLiteral("Picqx"));
@@ -300,14 +300,14 @@ void FrmJCdoctor::AddValues(bool insert, QStringList *columns, DbParams *values)
 void InstallBaseDataCommands()
 {
     auto dictionary = [](Dictionary which) {
-        return [which](WorklistSelection &list) { ShowListEditDialog(new DictionaryDialog(which, list.Window())); };
+        return [which](WorklistSelection &list) { ShowListEditDialog(new DictionaryDialog(which, list.Session().Skin(), list.Window())); };
     };
     SetMainCommandHandler(MainCommand::Departments, dictionary(Dictionary::Departments));
     SetMainCommandHandler(MainCommand::ScanTechniques, dictionary(Dictionary::ScanTechniques));
     SetMainCommandHandler(MainCommand::ScanSequences, dictionary(Dictionary::ScanSequences));
     SetMainCommandHandler(MainCommand::ContrastAgents, dictionary(Dictionary::ContrastAgents));
     SetMainCommandHandler(MainCommand::RequestingDoctors,
-                          [](WorklistSelection &list) { ShowListEditDialog(new FrmJCbgdc(list.Window())); });
+                          [](WorklistSelection &list) { ShowListEditDialog(new FrmJCbgdc(list.Session().Skin(), list.Window())); });
     SetMainCommandHandler(MainCommand::UserAccounts,
-                          [](WorklistSelection &list) { ShowListEditDialog(new FrmJCdoctor(list.Window())); });
+                          [](WorklistSelection &list) { ShowListEditDialog(new FrmJCdoctor(list.Session().Skin(), list.Window())); });
 }

@@ -15,7 +15,7 @@ class QLabel;
 class DictionaryDialog : public ListEditDialog {
     Q_OBJECT
 public:
-    explicit DictionaryDialog(Dictionary which, QWidget *parent = nullptr);
+    DictionaryDialog(Dictionary which, const WindowSkin &skin, QWidget *parent = nullptr);
     Dictionary Which() const { return which_; }
 
 protected:
@@ -38,7 +38,7 @@ bool DepartmentKeyText(const QString &typed, QString *plain);
 class FrmJCbgdc : public ListEditDialog {
     Q_OBJECT
 public:
-    explicit FrmJCbgdc(QWidget *parent = nullptr);
+    explicit FrmJCbgdc(const WindowSkin &skin, QWidget *parent = nullptr);
     ComboBox *Comboks() const { return ListBox(2); }
 };
 
@@ -47,7 +47,7 @@ public:
 class FrmJCdoctor : public ListEditDialog {
     Q_OBJECT
 public:
-    explicit FrmJCdoctor(QWidget *parent = nullptr);
+    explicit FrmJCdoctor(const WindowSkin &skin, QWidget *parent = nullptr);
 
     PictureBox *Picqx = nullptr;
     QCheckBox *Checkqx[8] = {};   // Checkqx1 .. Checkqx8

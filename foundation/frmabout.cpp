@@ -7,7 +7,7 @@
 
 #include <QLabel>
 
-FrmAbout::FrmAbout(QWidget *parent, const QString &product, const QString &versionLine)
+FrmAbout::FrmAbout(const SkinColors &colors, QWidget *parent, const QString &product, const QString &versionLine)
     : SmallDialog(parent, "FrmAbout", QStringLiteral("关于本软件"), 4680, 3570)
 {
     Picdata = MakePanel(120, 120, 4455, 2500);
@@ -38,11 +38,11 @@ FrmAbout::FrmAbout(QWidget *parent, const QString &product, const QString &versi
     connect(ButtnSave, &HvButton::Click, this, &QWidget::close);
 
     // The dialog theme with its single button.
-    ApplyDialogTheme(this, Picdata, ButtnSave, nullptr);
+    ApplyDialogTheme(this, Picdata, ButtnSave, nullptr, colors);
 }
 
-void ShowFrmAbout(QWidget *owner, const QString &product, const QString &versionLine)
+void ShowFrmAbout(QWidget *owner, const SkinColors &colors, const QString &product, const QString &versionLine)
 {
-    auto *dialog = new FrmAbout(owner, product, versionLine);
+    auto *dialog = new FrmAbout(colors, owner, product, versionLine);
     dialog->exec();
 }

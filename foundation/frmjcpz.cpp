@@ -30,7 +30,7 @@ FrmJCpz::FrmJCpz(Mmain::Session &session, QWidget *parent) : SmallDialog(parent,
     connect(ButtnSave, &HvButton::Click, this, &FrmJCpz::SaveSettings);
     connect(ButtnQuit, &HvButton::Click, this, &QWidget::close);
 
-    ApplyDialogTheme(this);
+    ApplyDialogTheme(this, session_.Colors());
     LoadSystemSettings();
     Text1->SetFocus();
 }

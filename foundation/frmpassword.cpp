@@ -32,7 +32,7 @@ FrmPassword::FrmPassword(Mmain::Session &session, QWidget *parent)
     connect(ButtnSave, &HvButton::Click, this, &FrmPassword::SavePassword);
     connect(ButtnQuit, &HvButton::Click, this, &QWidget::close);
 
-    ApplyDialogTheme(this);
+    ApplyDialogTheme(this, session_.Colors());
     Text1->SetFocus();
 }
 

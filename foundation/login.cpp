@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "hvbutton.h"
+#include "loginstate.h"
 #include "hvtextbox.h"
 #include "msgbox.h"
 #include "picturebox.h"
@@ -102,17 +103,19 @@ login::login(Mmain::Session &session, QWidget *parent) : QWidget(parent, Qt::Win
 
 void login::ApplyTheme()
 {
-    SetWindowBackColor(this, ThemeToolbarBackColor);
-    ApplyDialogButtonColors(buttonquit);
-    ApplyDialogButtonColors(buttonlogin);
+    const SkinColors &colors = session_.Colors();
+    SetWindowBackColor(this, colors.ToolbarBackColor);
+    ApplyDialogButtonColors(buttonquit, colors);
+    ApplyDialogButtonColors(buttonlogin, colors);
     PaintTitle();
 }
 
 void login::PaintTitle()
 {
+    const SkinColors &colors = session_.Colors();
     const int h = Pictitle->ScaleHeight();
-    PaintBandGradient(Pictitle, ThemeBandColorB, ThemeBandColorA, 1, h - 2, 0);
-    Pictitle->Line(0, h - 1, Pictitle->ScaleWidth(), h - 1, std::uint32_t(ThemeLineColor));
+    PaintBandGradient(Pictitle, colors.BandColorB, colors.BandColorA, 1, h - 2, 0);
+    Pictitle->Line(0, h - 1, Pictitle->ScaleWidth(), h - 1, std::uint32_t(colors.LineColor));
 }
 
 void login::DoLogin()

@@ -2,7 +2,6 @@
 #include "numeric.h"
 
 #include "ini.h"
-#include "skincolors.h"
 
 #include <cmath>
 #include <limits>
@@ -49,7 +48,6 @@ void LoadSkin(Mmain::Session &session)
     // There is no skin outside 1..3: its colours would all be black.
     if (session.SkinId < 1 || session.SkinId > 3)
         session.SkinId = 1;
-    SetSkinColors(session.SkinId);
 }
 
 void LoadHospitalName(Mmain::Session &session)

@@ -4,10 +4,20 @@
 // to show, the colour scheme and the shared form-skin object. The program
 // makes one session; the start-up reads the settings into it and the log-in
 // fills in the user.
+#include "skincolors.h"
+
 #include <QString>
 #include <cstdint>
 
 class FormSkin;
+
+// What a themed dialog takes of the session that opens it: the skin colours
+// it draws in and the form-skin object it attaches to while loaded (null:
+// none, as in Tavolo).
+struct WindowSkin {
+    const SkinColors &Colors;
+    ::FormSkin *FormSkin = nullptr;
+};
 
 namespace Mmain {
 
@@ -21,6 +31,11 @@ struct Session {
     // The one form-skin object; created and owned by the main window while it
     // is loaded, null otherwise. Opaque here: the widgets side defines it.
     ::FormSkin *FormSkin = nullptr;
+
+    // The colours of SkinId, read afresh at each use: a skin switch reaches
+    // every window that draws after it.
+    const SkinColors &Colors() const { return ColorsOfSkin(SkinId); }
+    WindowSkin Skin() const { return {Colors(), FormSkin}; }
 };
 
 // The program's one session.
@@ -38,7 +53,7 @@ extern ::FormSkin *&FormSkin;
 } // namespace Mmain
 
 // options.ini [system] skinid → SkinId (a number outside 1..3 reads as 1, as a
-// missing one does), then SetSkinColors(SkinId).
+// missing one does).
 void LoadSkin(Mmain::Session &session);
 // options.ini [system] hname → HospitalName, unchanged (empty when missing).
 void LoadHospitalName(Mmain::Session &session);

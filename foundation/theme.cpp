@@ -59,127 +59,127 @@ void PaintBandGradient(PictureBox *box, std::int32_t fromColor, std::int32_t toC
     }
 }
 
-void PaintCaptionBand(PictureBox *box, const QString &caption, bool withSideLines)
+void PaintCaptionBand(PictureBox *box, const QString &caption, bool withSideLines, const SkinColors &colors)
 {
     if (!box)
         return;
     const int w = box->ScaleWidth(), h = box->ScaleHeight();
-    box->SetForeColor(u(ThemeLineColor));
+    box->SetForeColor(u(colors.LineColor));
     box->Line(0, 0, w, 0);
-    box->Line(0, ThemeBarHeight, w, ThemeBarHeight);
-    PaintBandGradient(box, ThemeBandColorB, ThemeBandColorA, 1, ThemeBarHeight - 1, 0);
+    box->Line(0, colors.BarHeight, w, colors.BarHeight);
+    PaintBandGradient(box, colors.BandColorB, colors.BandColorA, 1, colors.BarHeight - 1, 0);
     if (withSideLines) {
-        box->SetForeColor(u(ThemeLineColor));
+        box->SetForeColor(u(colors.LineColor));
         box->Line(0, 0, 0, h);
         box->Line(w - 1, 0, w - 1, h);
     }
     box->SetForeColor(0);
     const int x = (w - box->TextWidth(caption)) / 2;
-    const int y = (ThemeBarHeight - box->TextHeight(caption)) / 2;
+    const int y = (colors.BarHeight - box->TextHeight(caption)) / 2;
     box->PrintText(x, y, caption);
 }
 
-void DrawToolbarLine(PictureBox *toolbar)
+void DrawToolbarLine(PictureBox *toolbar, const SkinColors &colors)
 {
     if (!toolbar)
         return;
     const int w = toolbar->ScaleWidth(), h = toolbar->ScaleHeight();
-    toolbar->SetForeColor(u(ThemeLineColor));
+    toolbar->SetForeColor(u(colors.LineColor));
     toolbar->Line(0, h - 1, w, h - 1);
 }
 
-void DrawPanelBorder(PictureBox *panel)
+void DrawPanelBorder(PictureBox *panel, const SkinColors &colors)
 {
     if (!panel)
         return;
     const int w = panel->ScaleWidth(), h = panel->ScaleHeight();
-    panel->SetForeColor(u(ThemeLineColor));
+    panel->SetForeColor(u(colors.LineColor));
     panel->Line(0, 0, w, 0);
     panel->Line(0, 0, 0, h - 1);
     panel->Line(0, h - 1, w, h - 1);
     panel->Line(w - 1, 0, w - 1, h);
 }
 
-void DrawPanelSideBorders(PictureBox *panel, QWidget *separatorLine)
+void DrawPanelSideBorders(PictureBox *panel, QWidget *separatorLine, const SkinColors &colors)
 {
     if (!panel)
         return;
     const int w = panel->ScaleWidth(), h = panel->ScaleHeight();
-    panel->SetForeColor(u(ThemeLineColor));
+    panel->SetForeColor(u(colors.LineColor));
     panel->Line(0, 0, 0, h);
     panel->Line(w - 1, 0, w - 1, h);
     if (separatorLine)
         separatorLine->move(separatorLine->x(), h - 1);
 }
 
-void ApplyToolbarButtonColors(HvButton *b)
+void ApplyToolbarButtonColors(HvButton *b, const SkinColors &colors)
 {
     if (!b)
         return;
-    b->setBordercolor(ThemeLineColor);
-    b->setColorfdown(ThemeButtonHotTextColor);
-    b->setColorfmove(ThemeButtonHotTextColor);
-    b->setColorfnormal(ThemeButtonTextColor);
-    b->setColortnormal(ThemeButtonBackColor);
-    b->setColorpnormal(ThemeButtonBackColor2);
-    b->setColortdown(ThemeButtonHotColor);
-    b->setColortmove(ThemeButtonHotColor);
-    b->setColorpdown(ThemeButtonHotColor2);
-    b->setColorpmove(ThemeButtonHotColor2);
-    b->setBorderstyleout(ThemeButtonExtraColor);
+    b->setBordercolor(colors.LineColor);
+    b->setColorfdown(colors.ButtonHotTextColor);
+    b->setColorfmove(colors.ButtonHotTextColor);
+    b->setColorfnormal(colors.ButtonTextColor);
+    b->setColortnormal(colors.ButtonBackColor);
+    b->setColorpnormal(colors.ButtonBackColor2);
+    b->setColortdown(colors.ButtonHotColor);
+    b->setColortmove(colors.ButtonHotColor);
+    b->setColorpdown(colors.ButtonHotColor2);
+    b->setColorpmove(colors.ButtonHotColor2);
+    b->setBorderstyleout(colors.ButtonExtraColor);
 }
 
-void ApplyDialogButtonColors(HvButton *b)
+void ApplyDialogButtonColors(HvButton *b, const SkinColors &colors)
 {
     if (!b)
         return;
-    b->setBordercolor(ThemeLineColor);
-    b->setColorfdown(ThemeButtonHotTextColor);
-    b->setColorfmove(ThemeButtonHotTextColor);
-    b->setColorfnormal(ThemeButtonTextColor);
-    b->setColortnormal(ThemeButtonHotColor);
-    b->setColorpnormal(ThemeButtonHotColor2);
-    b->setColortdown(ThemeButtonHotColor2);
-    b->setColortmove(ThemeButtonHotColor2);
-    b->setColorpdown(ThemeButtonHotColor);
-    b->setColorpmove(ThemeButtonHotColor);
+    b->setBordercolor(colors.LineColor);
+    b->setColorfdown(colors.ButtonHotTextColor);
+    b->setColorfmove(colors.ButtonHotTextColor);
+    b->setColorfnormal(colors.ButtonTextColor);
+    b->setColortnormal(colors.ButtonHotColor);
+    b->setColorpnormal(colors.ButtonHotColor2);
+    b->setColortdown(colors.ButtonHotColor2);
+    b->setColortmove(colors.ButtonHotColor2);
+    b->setColorpdown(colors.ButtonHotColor);
+    b->setColorpmove(colors.ButtonHotColor);
 }
 
-void ApplyButtonColorsFacesSwapped(HvButton *b, ButtonColorSet set)
+void ApplyButtonColorsFacesSwapped(HvButton *b, ButtonColorSet set, const SkinColors &colors)
 {
     if (!b)
         return;
     const bool toolbar = set == ButtonColorSet::Toolbar;
-    b->setBordercolor(ThemeLineColor);
-    b->setColorfmove(ThemeButtonHotTextColor);
-    b->setColorfdown(ThemeButtonHotTextColor);
-    b->setColorfnormal(ThemeButtonTextColor);
-    b->setColorpnormal(toolbar ? ThemeButtonBackColor : ThemeButtonHotColor);
-    b->setColortnormal(toolbar ? ThemeButtonBackColor2 : ThemeButtonHotColor2);
-    b->setColorpmove(toolbar ? ThemeButtonHotColor : ThemeButtonHotColor2);
-    b->setColorpdown(toolbar ? ThemeButtonHotColor : ThemeButtonHotColor2);
-    b->setColortmove(toolbar ? ThemeButtonHotColor2 : ThemeButtonHotColor);
-    b->setColortdown(toolbar ? ThemeButtonHotColor2 : ThemeButtonHotColor);
+    b->setBordercolor(colors.LineColor);
+    b->setColorfmove(colors.ButtonHotTextColor);
+    b->setColorfdown(colors.ButtonHotTextColor);
+    b->setColorfnormal(colors.ButtonTextColor);
+    b->setColorpnormal(toolbar ? colors.ButtonBackColor : colors.ButtonHotColor);
+    b->setColortnormal(toolbar ? colors.ButtonBackColor2 : colors.ButtonHotColor2);
+    b->setColorpmove(toolbar ? colors.ButtonHotColor : colors.ButtonHotColor2);
+    b->setColorpdown(toolbar ? colors.ButtonHotColor : colors.ButtonHotColor2);
+    b->setColortmove(toolbar ? colors.ButtonHotColor2 : colors.ButtonHotColor);
+    b->setColortdown(toolbar ? colors.ButtonHotColor2 : colors.ButtonHotColor);
     if (toolbar)
-        b->setBorderstyleout(ThemeButtonExtraColor);
+        b->setBorderstyleout(colors.ButtonExtraColor);
 }
 
-void PlaceQuitButton(PictureBox *toolbar, QWidget *quitButton)
+void PlaceQuitButton(PictureBox *toolbar, QWidget *quitButton, const SkinColors &colors)
 {
     if (!toolbar)
         return;
-    DrawToolbarLine(toolbar);
+    DrawToolbarLine(toolbar, colors);
     if (quitButton)
         quitButton->move(toolbar->ScaleWidth() - quitButton->width() - 16, quitButton->y());
 }
 
-void DrawPanelCaption(PictureBox *panel, const QString &caption)
+void DrawPanelCaption(PictureBox *panel, const QString &caption, const SkinColors &colors)
 {
     if (!panel)
         return;
-    PaintCaptionBand(panel, caption, true);
+    PaintCaptionBand(panel, caption, true, colors);
     const int w = panel->ScaleWidth(), h = panel->ScaleHeight();
-    panel->SetForeColor(u(ThemeLineColor));
+    panel->SetForeColor(u(colors.LineColor));
     panel->Line(0, h - 1, w, h - 1);
 }
 
@@ -193,22 +193,23 @@ void SetWindowBackColor(QWidget *window, std::int32_t color)
     window->setAutoFillBackground(true);
 }
 
-void ApplyDialogTheme(QWidget *dialog, PictureBox *panel, HvButton *saveButton, HvButton *quitButton)
+void ApplyDialogTheme(QWidget *dialog, PictureBox *panel, HvButton *saveButton, HvButton *quitButton,
+                      const SkinColors &colors)
 {
-    SetWindowBackColor(dialog, ThemePanelBackColor);
+    SetWindowBackColor(dialog, colors.PanelBackColor);
     if (panel) {
         panel->SetBackColor(0xFFFFFF);
-        DrawPanelBorder(panel);
+        DrawPanelBorder(panel, colors);
     }
-    ApplyDialogButtonColors(saveButton);
-    ApplyDialogButtonColors(quitButton);
+    ApplyDialogButtonColors(saveButton, colors);
+    ApplyDialogButtonColors(quitButton, colors);
 }
 
-void ApplyDialogTheme(QWidget *dialog)
+void ApplyDialogTheme(QWidget *dialog, const SkinColors &colors)
 {
     if (!dialog)
         return;
     ApplyDialogTheme(dialog, dialog->findChild<PictureBox *>(QStringLiteral("Picdata")),
                      dialog->findChild<HvButton *>(QStringLiteral("ButtnSave")),
-                     dialog->findChild<HvButton *>(QStringLiteral("ButtnQuit")));
+                     dialog->findChild<HvButton *>(QStringLiteral("ButtnQuit")), colors);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The colour schemes (skins 1 to 3), the colour routines and the styling
-// routines that every themed window is built from.
+// The colour routines and the styling routines that every themed window is
+// built from; each draws in the skin colours it is handed.
 #include "skincolors.h"
 
 #include <QString>
@@ -29,38 +29,38 @@ std::int32_t BandGradientColor(std::int32_t fromColor, std::int32_t toColor, int
 // y = yOffset + i in BandGradientColor(from, to, i, n). n below 1 paints nothing.
 void PaintBandGradient(PictureBox *box, std::int32_t fromColor, std::int32_t toColor, int firstIndex,
                        int n, int yOffset);
-// The standard title band: lines at y 0 and ThemeBarHeight, gradient rows
+// The standard title band: lines at y 0 and BarHeight, gradient rows
 // between, optional side lines, the caption centred in black.
-void PaintCaptionBand(PictureBox *box, const QString &caption, bool withSideLines);
+void PaintCaptionBand(PictureBox *box, const QString &caption, bool withSideLines, const SkinColors &colors);
 // The line along the bottom edge of a toolbar box.
-void DrawToolbarLine(PictureBox *toolbar);
+void DrawToolbarLine(PictureBox *toolbar, const SkinColors &colors);
 // One-pixel frame around an edit panel.
-void DrawPanelBorder(PictureBox *panel);
+void DrawPanelBorder(PictureBox *panel, const SkinColors &colors);
 // Left and right edge lines of a side panel; the separator line (a thin child
 // widget of the panel) moves to the panel's last row, keeping its x extent.
-void DrawPanelSideBorders(PictureBox *panel, QWidget *separatorLine);
+void DrawPanelSideBorders(PictureBox *panel, QWidget *separatorLine, const SkinColors &colors);
 
 // The two colour sets of the maker's button.
-void ApplyToolbarButtonColors(HvButton *button);
-void ApplyDialogButtonColors(HvButton *button);
+void ApplyToolbarButtonColors(HvButton *button, const SkinColors &colors);
+void ApplyDialogButtonColors(HvButton *button, const SkinColors &colors);
 
 // The same two sets with the first and second face colours the other way
 // round, as the preview, the print settings, the list-and-edit dialogs, the
 // template manager, the query and the statistics windows give them: toolbar
-// faces ThemeButtonBackColor / ThemeButtonBackColor2 at rest and
-// ThemeButtonHotColor / ThemeButtonHotColor2 under the pointer and pressed,
-// with the normal border style; dialog faces ThemeButtonHotColor /
-// ThemeButtonHotColor2 at rest, swapped under the pointer and pressed.
+// faces ButtonBackColor / ButtonBackColor2 at rest and ButtonHotColor /
+// ButtonHotColor2 under the pointer and pressed, with the normal border
+// style; dialog faces ButtonHotColor / ButtonHotColor2 at rest, swapped under
+// the pointer and pressed.
 enum class ButtonColorSet { Toolbar, Dialog };
-void ApplyButtonColorsFacesSwapped(HvButton *button, ButtonColorSet set);
+void ApplyButtonColorsFacesSwapped(HvButton *button, ButtonColorSet set, const SkinColors &colors);
 
 // A toolbar's resize: the line along its bottom edge, then the quit button
 // kept 16 pixels from the toolbar's right edge.
-void PlaceQuitButton(PictureBox *toolbar, QWidget *quitButton);
+void PlaceQuitButton(PictureBox *toolbar, QWidget *quitButton, const SkinColors &colors);
 
 // The caption band of a panel: PaintCaptionBand with side lines, and a line
 // along the panel's bottom edge.
-void DrawPanelCaption(PictureBox *panel, const QString &caption);
+void DrawPanelCaption(PictureBox *panel, const QString &caption, const SkinColors &colors);
 
 // Sets a window's (or widget's) back colour.
 void SetWindowBackColor(QWidget *window, std::int32_t color);
@@ -70,6 +70,7 @@ void SetWindowBackColor(QWidget *window, std::int32_t color);
 // the save button then the quit button. The first form finds the children by
 // name: PictureBox "Picdata", HvButton "ButtnSave" and "ButtnQuit" (a missing
 // one is skipped).
-void ApplyDialogTheme(QWidget *dialog);
-void ApplyDialogTheme(QWidget *dialog, PictureBox *panel, HvButton *saveButton, HvButton *quitButton);
+void ApplyDialogTheme(QWidget *dialog, const SkinColors &colors);
+void ApplyDialogTheme(QWidget *dialog, PictureBox *panel, HvButton *saveButton, HvButton *quitButton,
+                      const SkinColors &colors);
 

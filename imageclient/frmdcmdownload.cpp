@@ -2,6 +2,7 @@
 
 #include "frmjcpzdcm.h"
 #include "ini.h"
+#include "loginstate.h"
 #include "maincommands.h"
 #include "makedir.h"
 #include "msgbox.h"
@@ -23,24 +24,25 @@
 
 #include <cmath>
 
-namespace FrmDcmdownloadState {
-std::int64_t studyID = 0;
-QString nextForm;
-
-void SetStudyID(const QString &text)
+std::int64_t StudyIdOfText(const QString &text)
 {
     // Whole numbers as they are (a PatientUID may pass 2^31, and a double
     // holds no more than 2^53 exactly); other numeric texts rounded.
     bool whole = false;
     const qlonglong value = text.trimmed().toLongLong(&whole);
-    if (whole) {
-        studyID = value;
-        return;
-    }
+    if (whole)
+        return value;
     double number = 0;
-    studyID = IsNumeric(text, &number) && std::fabs(number) < 9.2e18 ? std::int64_t(std::nearbyint(number)) : 0;
+    return IsNumeric(text, &number) && std::fabs(number) < 9.2e18 ? std::int64_t(std::nearbyint(number)) : 0;
 }
-} // namespace FrmDcmdownloadState
+
+FrmDcmdownloadState DownloadStateOfArgs(const WindowArgs &args)
+{
+    FrmDcmdownloadState state;
+    state.studyID = StudyIdOfText(args.value(QStringLiteral("studyID")).toString());
+    state.nextForm = args.value(QStringLiteral("nextForm")).toString();
+    return state;
+}
 
 namespace {
 
@@ -156,7 +158,7 @@ DownloadList BuildDownloadList(std::int64_t studyId, const QString &receiveDir, 
     return list;
 }
 
-FrmDcmdownload::FrmDcmdownload(QWidget *parent)
+FrmDcmdownload::FrmDcmdownload(std::int64_t studyId, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FrmDcmdownload"));
@@ -211,7 +213,7 @@ FrmDcmdownload::FrmDcmdownload(QWidget *parent)
     ReceiveDir = ReadIniString(input, QStringLiteral("dir"), QString(), options);
     ServerHost = ReadIniString(input, QStringLiteral("sevrip"), QString(), options);
     ServerPortText = ReadIniString(input, QStringLiteral("sevrport"), QString(), options);
-    List = BuildDownloadList(FrmDcmdownloadState::studyID, ReceiveDir, parent);
+    List = BuildDownloadList(studyId, ReceiveDir, parent);
     skipped_ = List.skipped;
 }
 
@@ -319,19 +321,18 @@ void FrmDcmdownload::end(const QString &status, const QString &message)
     done(QDialog::Accepted);
 }
 
-void ShowNextForm(QWidget *owner)
+void ShowNextForm(QWidget *owner, const QString &nextForm, const WindowArgs &handOn)
 {
-    const QString &next = FrmDcmdownloadState::nextForm;
-    if (next == QLatin1String("DataRecord") || next == QLatin1String("FrmDcmview"))
-        OpenWindowByName(next, owner);
+    if (nextForm == QLatin1String("DataRecord") || nextForm == QLatin1String("FrmDcmview"))
+        OpenWindowByName(nextForm, owner, handOn);
 }
 
-void ShowFrmDcmdownload(QWidget *owner)
+FrmDcmdownloadState ShowFrmDcmdownload(QWidget *owner, const FrmDcmdownloadState &state, const WindowArgs &handOn)
 {
     QString message;
     QStringList skipped;
     {
-        FrmDcmdownload window(owner);
+        FrmDcmdownload window(state.studyID, owner);
         if (window.List.fetchNeeded)
             window.exec();
         message = window.EndMessage();
@@ -341,7 +342,8 @@ void ShowFrmDcmdownload(QWidget *owner)
         ShowError(message, owner);
     if (!skipped.isEmpty())
         ShowError(SkippedImagesMessage(skipped), owner);
-    ShowNextForm(owner);
+    ShowNextForm(owner, state.nextForm, handOn);
+    return state;
 }
 
 void SetDownloadStallTimeout(int ms) { g_stallMs = ms; }
@@ -351,12 +353,11 @@ void SetDownloadQuietTime(int ms) { g_quietMs = ms; }
 void InstallImageDownloadCommands()
 {
     SetWindowOpener(QStringLiteral("FrmDcmdownload"), [](QWidget *owner, const WindowArgs &args) {
-        if (args.contains(QStringLiteral("studyID")))
-            FrmDcmdownloadState::SetStudyID(args.value(QStringLiteral("studyID")).toString());
-        if (args.contains(QStringLiteral("nextForm")))
-            FrmDcmdownloadState::nextForm = args.value(QStringLiteral("nextForm")).toString();
-        ShowFrmDcmdownload(owner);
+        WindowArgs handOn;
+        if (const Mmain::Session *session = SessionArg(args))
+            SetSessionArg(&handOn, *session);
+        ShowFrmDcmdownload(owner, DownloadStateOfArgs(args), handOn);
     });
     SetMainCommandHandler(MainCommand::ImageServerSettings,
-                          [](WorklistSelection &list) { ShowFrmJCpzdcm(list.Window()); });
+                          [](WorklistSelection &list) { ShowFrmJCpzdcm(list.Window(), list.Session().Colors()); });
 }

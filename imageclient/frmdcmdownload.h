@@ -9,19 +9,24 @@
 #include <cstdint>
 
 #include "imagefetch.h"
+#include "maincommands.h"
 
 class QFrame;
 class QLabel;
 class QProgressBar;
 class QTimer;
 
-// The members a caller sets before showing the window; they outlive it.
-namespace FrmDcmdownloadState {
-extern std::int64_t studyID;   // PatientUID of the study
-extern QString nextForm;       // "DataRecord", "FrmDcmview" or anything (nothing follows)
-// Sets studyID from the caller's decimal text (0 when it is no number).
-void SetStudyID(const QString &text);
-} // namespace FrmDcmdownloadState
+// The members a caller sets before showing the window; the show hands them
+// back, so they outlive it.
+struct FrmDcmdownloadState {
+    std::int64_t studyID = 0;   // PatientUID of the study
+    QString nextForm;           // "DataRecord", "FrmDcmview" or anything (nothing follows)
+};
+// studyID of the caller's decimal text (0 when it is no number).
+std::int64_t StudyIdOfText(const QString &text);
+// The members as the window hand-off's args give them ("studyID" as text,
+// "nextForm"; a missing one stays empty).
+FrmDcmdownloadState DownloadStateOfArgs(const WindowArgs &args);
 
 // The study's files to fetch, in fetch order (SeriesInstanceUID, SOPInstanceUID).
 struct DownloadList {
@@ -50,7 +55,8 @@ QString SkippedImagesMessage(const QStringList &names);
 class FrmDcmdownload : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmDcmdownload(QWidget *parent = nullptr);
+    // Loads the settings and the list of study `studyId`.
+    explicit FrmDcmdownload(std::int64_t studyId = 0, QWidget *parent = nullptr);
     ~FrmDcmdownload() override;
 
     QFrame *Frame1;
@@ -94,14 +100,17 @@ private:
     QTimer *progressShow_ = nullptr;
 };
 
-// The caller's show: loads the window (settings and list), fetches what is
-// missing while it is shown modal, unloads it, shows its road's message and
-// then, exactly once, ShowNextForm. Returns after the next window has closed.
-void ShowFrmDcmdownload(QWidget *owner);
+// The caller's show: loads the window (settings and list of `state.studyID`),
+// fetches what is missing while it is shown modal, unloads it, shows its
+// road's message and then, exactly once, ShowNextForm with `handOn`. Returns
+// the members after the next window has closed.
+FrmDcmdownloadState ShowFrmDcmdownload(QWidget *owner, const FrmDcmdownloadState &state,
+                                       const WindowArgs &handOn = {});
 
-// Opens FrmDcmdownloadState::nextForm through the window hand-off when it is
-// exactly "DataRecord" or "FrmDcmview"; any other text opens nothing.
-void ShowNextForm(QWidget *owner);
+// Opens `nextForm` through the window hand-off, with the args `handOn` (the
+// session the download was opened in), when it is exactly "DataRecord" or
+// "FrmDcmview"; any other text opens nothing.
+void ShowNextForm(QWidget *owner, const QString &nextForm, const WindowArgs &handOn = {});
 
 // Tests shorten the stall time and the quiet time after a marker inside a
 // DICOM file of the next downloads (0: the defaults).
@@ -109,5 +118,6 @@ void SetDownloadStallTimeout(int ms);
 void SetDownloadQuietTime(int ms);
 
 // Installs the window hand-off's "FrmDcmdownload" (args "studyID",
-// "nextForm") and the main window's image server settings command.
+// "nextForm", and the session it hands on to the next window) and the main
+// window's image server settings command.
 void InstallImageDownloadCommands();

@@ -2,6 +2,7 @@
 
 #include "dicomtree.h"
 #include "ini.h"
+#include "loginstate.h"
 #include "maincommands.h"
 #include "msgbox.h"
 #include "picturebox.h"
@@ -68,15 +69,22 @@ void FrmDcmview::DrawViewerFrame()
     PictureBox *p = Picdata;
     const int w = p->ScaleWidth(), h = p->ScaleHeight();
     p->Cls();
-    p->SetForeColor(std::uint32_t(ThemeLineColor));
+    const SkinColors &colors = *colors_;
+    p->SetForeColor(std::uint32_t(colors.LineColor));
     p->Line(0, 0, w, 0);
     p->Line(0, 0, 0, h - 1);
     p->Line(0, h - 1, w, h - 1);
     p->Line(w - 1, 0, w - 1, h);
     p->update();
-    SetLineColor(PicpicLine2, ThemeLineColor);
-    SetLineColor(PicpicLine4, ThemeLineColor);
-    SetWindowBackColor(this, ThemePanelBackColor);
+    SetLineColor(PicpicLine2, colors.LineColor);
+    SetLineColor(PicpicLine4, colors.LineColor);
+    SetWindowBackColor(this, colors.PanelBackColor);
+}
+
+void FrmDcmview::SetColors(const SkinColors &colors)
+{
+    colors_ = &colors;
+    DrawViewerFrame();
 }
 
 FrmDcmview *FrmDcmviewForm(QWidget *parent)
@@ -96,9 +104,10 @@ TreeView *FrmDcmviewTree()
     return FrmDcmviewForm()->Panel->TreeView1();
 }
 
-void ShowFrmDcmview(QWidget *owner)
+void ShowFrmDcmview(QWidget *owner, const SkinColors &colors)
 {
     FrmDcmview *form = FrmDcmviewForm();
+    form->SetColors(colors);
     if (owner && form->parentWidget() != owner)
         form->setParent(owner, form->windowFlags());
     CenterOnScreen(form);
@@ -113,17 +122,20 @@ void BrowseImages(WorklistSelection &list)
         return;
     const bool downloadNeeded = LoadDicomTree(FrmDcmviewForm(owner)->Panel->TreeView1(), patientUid);
     // Without the download window the viewer opens at once and names what is missing.
-    if (downloadNeeded
-        && OpenWindowByName(QStringLiteral("FrmDcmdownload"), owner,
-                            {{QStringLiteral("studyID"), QString::number(patientUid)},
-                             {QStringLiteral("nextForm"), QStringLiteral("FrmDcmview")}}))
+    WindowArgs args{{QStringLiteral("studyID"), QString::number(patientUid)},
+                    {QStringLiteral("nextForm"), QStringLiteral("FrmDcmview")}};
+    SetSessionArg(&args, list.Session());
+    if (downloadNeeded && OpenWindowByName(QStringLiteral("FrmDcmdownload"), owner, args))
         return;
-    ShowFrmDcmview(owner);
+    ShowFrmDcmview(owner, list.Session().Colors());
 }
 
 void InstallImageClientCommands()
 {
     InstallDicomViewerPanel();
-    SetWindowOpener(QStringLiteral("FrmDcmview"), [](QWidget *owner, const WindowArgs &) { ShowFrmDcmview(owner); });
+    SetWindowOpener(QStringLiteral("FrmDcmview"), [](QWidget *owner, const WindowArgs &args) {
+        const Mmain::Session *session = SessionArg(args);
+        ShowFrmDcmview(owner, session ? session->Colors() : ColorsOfSkin(0));
+    });
     SetMainCommandHandler(MainCommand::BrowseImages, BrowseImages);
 }

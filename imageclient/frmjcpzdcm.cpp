@@ -39,7 +39,7 @@ bool IsPortText(const QString &text)
 }
 } // namespace
 
-FrmJCpzdcm::FrmJCpzdcm(QWidget *parent)
+FrmJCpzdcm::FrmJCpzdcm(const SkinColors &colors, QWidget *parent)
     : SmallDialog(parent, "FrmJCpzdcm", QStringLiteral("图象接收设置"), 3840, 2970)
 {
     Picdata = MakePanel(240, 240, 3345, 1815);
@@ -59,7 +59,7 @@ FrmJCpzdcm::FrmJCpzdcm(QWidget *parent)
     connect(ButtnSave, &HvButton::Click, this, &FrmJCpzdcm::SaveSettings);
     connect(ButtnQuit, &HvButton::Click, this, &QWidget::close);
 
-    ApplyDialogTheme(this);
+    ApplyDialogTheme(this, colors);
     LoadReceiveSettings();
     Text1->SetFocus();
 }
@@ -127,8 +127,8 @@ void FrmJCpzdcm::SaveSettings()
     close();
 }
 
-void ShowFrmJCpzdcm(QWidget *owner)
+void ShowFrmJCpzdcm(QWidget *owner, const SkinColors &colors)
 {
-    auto *dialog = new FrmJCpzdcm(owner);
+    auto *dialog = new FrmJCpzdcm(colors, owner);
     dialog->exec();
 }

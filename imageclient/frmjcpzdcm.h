@@ -1,4 +1,5 @@
 #pragma once
+#include "skincolors.h"
 #include "smalldialog.h"
 
 // The image server settings dialog "图象接收设置": Seridan's host and port and
@@ -6,7 +7,7 @@
 class FrmJCpzdcm : public SmallDialog {
     Q_OBJECT
 public:
-    explicit FrmJCpzdcm(QWidget *parent = nullptr);
+    explicit FrmJCpzdcm(const SkinColors &colors, QWidget *parent = nullptr);
 
     PictureBox *Picdata;
     QLabel *Label1, *Label2, *Label3;
@@ -22,4 +23,4 @@ public:
     void SaveSettings();
 };
 
-void ShowFrmJCpzdcm(QWidget *owner);
+void ShowFrmJCpzdcm(QWidget *owner, const SkinColors &colors);

@@ -165,7 +165,7 @@ void frmMain::BuildToolbar(QWidget *client)
     Pictool->setObjectName(QStringLiteral("Pictool"));
     Pictool->setFont(SongFont(9));
     Pictool->setGeometry(0, 0, client->width(), Twips(1000));
-    Pictool->SetRedrawHandler([](PictureBox *box) { box->Line(0, 0, box->ScaleWidth(), 0, ThemeLineColor); });
+    Pictool->SetRedrawHandler([this](PictureBox *box) { box->Line(0, 0, box->ScaleWidth(), 0, session_.Colors().LineColor); });
 
     struct Spec {
         HvButton **member;
@@ -221,7 +221,7 @@ void frmMain::BuildListPanel(QWidget *client)
 
     Picglline = MakeLine(Picgl, QRect(0, Picgl->height() - 1, Picgl->width(), 1), kThreeDShadow);
     Picglline->setObjectName(QStringLiteral("Picglline"));
-    Picgl->SetRedrawHandler([this](PictureBox *box) { DrawPanelSideBorders(box, Picglline); });
+    Picgl->SetRedrawHandler([this](PictureBox *box) { DrawPanelSideBorders(box, Picglline, session_.Colors()); });
 
     struct Spec {
         HvButton **member;
@@ -427,9 +427,9 @@ void frmMain::Form_Load()
 
     delete session_.FormSkin;
     session_.FormSkin = new FormSkin();
-    session_.FormSkin->SetLineColor(ThemeLineColor);
-    session_.FormSkin->SetBandColorA(ThemeBandColorA);
-    session_.FormSkin->SetBandColorB(ThemeBandColorB);
+    session_.FormSkin->SetLineColor(session_.Colors().LineColor);
+    session_.FormSkin->SetBandColorA(session_.Colors().BandColorA);
+    session_.FormSkin->SetBandColorB(session_.Colors().BandColorB);
     session_.FormSkin->SetFlag(0);
     session_.FormSkin->AttachForm(this);
 }
@@ -481,26 +481,27 @@ void frmMain::InstallMenus()
 
 void frmMain::ApplyTheme()
 {
-    SetWindowBackColor(this, ThemeToolbarBackColor);
-    Pictool->SetBackColor(static_cast<std::uint32_t>(ThemeToolbarBackColor));
-    Pictool->Line(0, 0, Pictool->ScaleWidth(), 0, static_cast<std::uint32_t>(ThemeLineColor));
+    const SkinColors &colors = session_.Colors();
+    SetWindowBackColor(this, colors.ToolbarBackColor);
+    Pictool->SetBackColor(static_cast<std::uint32_t>(colors.ToolbarBackColor));
+    Pictool->Line(0, 0, Pictool->ScaleWidth(), 0, static_cast<std::uint32_t>(colors.LineColor));
     DrawListPanel();
-    SetLineColor(Picglline, static_cast<std::uint32_t>(ThemeLineColor));
+    SetLineColor(Picglline, static_cast<std::uint32_t>(colors.LineColor));
     DrawStatusBar();
-    SetLineColor(Linetool1, static_cast<std::uint32_t>(ThemeLineColor));
-    SetLineColor(Linetool2, static_cast<std::uint32_t>(ThemeLineColor));
+    SetLineColor(Linetool1, static_cast<std::uint32_t>(colors.LineColor));
+    SetLineColor(Linetool2, static_cast<std::uint32_t>(colors.LineColor));
     for (HvButton *b : ToolbarButtons())
-        ApplyToolbarButtonColors(b);
+        ApplyToolbarButtonColors(b, colors);
 
-    ucHvmenuBarV21->setColorLeft(static_cast<uint>(ThemeMenuIconBackColor));
-    ucHvmenuBarV21->setColorRight(static_cast<uint>(ThemeMenuTextBackColor));
-    ucHvmenuBarV21->setColorRightSel(static_cast<uint>(ThemeMenuSelBackColor));
-    ucHvmenuBarV21->setColorFore(static_cast<uint>(ThemeButtonTextColor));
-    ucHvmenuBarV21->setColorForeSel(static_cast<uint>(ThemeButtonHotTextColor));
-    ucHvmenuBarV21->setMenuBarcolA(static_cast<uint>(ThemeBandColorB));
-    ucHvmenuBarV21->setMenuBarcolB(static_cast<uint>(ThemeBandColorA));
-    ucHvmenuBarV21->setMenuLineCol(static_cast<uint>(ThemeBandColorA));
-    ucHvmenuBarV21->setBorderColor(static_cast<uint>(ThemeMenuSelBorderColor));
+    ucHvmenuBarV21->setColorLeft(static_cast<uint>(colors.MenuIconBackColor));
+    ucHvmenuBarV21->setColorRight(static_cast<uint>(colors.MenuTextBackColor));
+    ucHvmenuBarV21->setColorRightSel(static_cast<uint>(colors.MenuSelBackColor));
+    ucHvmenuBarV21->setColorFore(static_cast<uint>(colors.ButtonTextColor));
+    ucHvmenuBarV21->setColorForeSel(static_cast<uint>(colors.ButtonHotTextColor));
+    ucHvmenuBarV21->setMenuBarcolA(static_cast<uint>(colors.BandColorB));
+    ucHvmenuBarV21->setMenuBarcolB(static_cast<uint>(colors.BandColorA));
+    ucHvmenuBarV21->setMenuLineCol(static_cast<uint>(colors.BandColorA));
+    ucHvmenuBarV21->setBorderColor(static_cast<uint>(colors.MenuSelBorderColor));
 
     // Only disables: what the list and the rights do not allow.
     for (int g = 0; g < CommandRights::kGroupCount; ++g)
@@ -516,17 +517,18 @@ void frmMain::DrawListPanel()
 {
     PictureBox *box = Picgl;
     box->SetBackColor(0xFFFFFF);
-    const std::uint32_t line = static_cast<std::uint32_t>(ThemeLineColor);
+    const std::uint32_t line = static_cast<std::uint32_t>(session_.Colors().LineColor);
     box->Line(0, 200, box->ScaleWidth(), 200, line);
-    PaintCaptionBand(box, QStringLiteral("列表控制台"), true);
+    PaintCaptionBand(box, QStringLiteral("列表控制台"), true, session_.Colors());
 }
 
 void frmMain::DrawStatusBar()
 {
     PictureBox *box = PicStatusBar;
+    const SkinColors &colors = session_.Colors();
     int w = box->ScaleWidth(), h = box->ScaleHeight();
-    PaintBandGradient(box, ThemeStatusColorB, ThemeStatusColorA, 0, h - 1, 0);
-    const std::uint32_t line = static_cast<std::uint32_t>(ThemeLineColor);
+    PaintBandGradient(box, colors.StatusColorB, colors.StatusColorA, 0, h - 1, 0);
+    const std::uint32_t line = static_cast<std::uint32_t>(colors.LineColor);
     box->Line(0, 0, 0, h, line);
     box->Line(w - 1, 0, w - 1, h, line);
     box->Line(0, h - 1, w, h - 1, line);
@@ -540,12 +542,12 @@ void frmMain::ApplyListButtonLooks(bool withBorderColor)
         HvButton *b = lists[i];
         bool active = known && session_.ListMode == i + 1;
         if (withBorderColor)
-            b->setBordercolor(ThemeLineColor);
+            b->setBordercolor(session_.Colors().LineColor);
         int style = active ? 1 : 0;
         b->setBorderstyledown(style);
         b->setBorderstylemove(style);
         b->setBorderstyleout(style);
-        std::int32_t face = active ? ThemeListHighlightColor : (known ? 0xFFFFFF : 0);
+        std::int32_t face = active ? session_.Colors().ListHighlightColor : (known ? 0xFFFFFF : 0);
         b->setColortnormal(face);
         b->setColorpnormal(face);
         b->setColortdown(face);
@@ -574,12 +576,11 @@ void frmMain::SwitchSkin(int skin)
     WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString::number(skin),
                    ProgramFile(QStringLiteral("options.ini")));
     session_.SkinId = skin;
-    SetSkinColors(skin);
     ApplyTheme();
     if (session_.FormSkin) {
-        session_.FormSkin->SetLineColor(ThemeLineColor);
-        session_.FormSkin->SetBandColorA(ThemeBandColorA);
-        session_.FormSkin->SetBandColorB(ThemeBandColorB);
+        session_.FormSkin->SetLineColor(session_.Colors().LineColor);
+        session_.FormSkin->SetBandColorA(session_.Colors().BandColorA);
+        session_.FormSkin->SetBandColorB(session_.Colors().BandColorB);
     }
     MSHFlexGrid1->viewport()->update();
     ucHvmenuBarV21->UnloadMenu();
@@ -678,17 +679,17 @@ void frmMain::ReloadList()
 
 void frmMain::LoadReportList(const Worklist::Statement &statement)
 {
-    Worklist::FillWorklist(*MSHFlexGrid1, Worklist::Reports, statement);
+    Worklist::FillWorklist(*MSHFlexGrid1, Worklist::Reports, statement, session_.Colors());
 }
 
 void frmMain::LoadImageList(const Worklist::Statement &statement)
 {
-    Worklist::FillWorklist(*MSHFlexGrid1, Worklist::ReceivedStudies, statement);
+    Worklist::FillWorklist(*MSHFlexGrid1, Worklist::ReceivedStudies, statement, session_.Colors());
 }
 
 void frmMain::LoadAppointmentList(const Worklist::Statement &statement)
 {
-    Worklist::FillWorklist(*MSHFlexGrid1, Worklist::Appointments, statement);
+    Worklist::FillWorklist(*MSHFlexGrid1, Worklist::Appointments, statement, session_.Colors());
 }
 
 void frmMain::MSHFlexGrid1_MouseUp(int button, int /*shift*/, int x, int y)
@@ -740,7 +741,7 @@ void frmMain::Run(int command)
     case CmdPartClasses: RunMainCommand(MainCommand::PartClasses, *selection_); break;
     case CmdTemplates: OpenTemplateManager(); break;
     case CmdPhrases: RunMainCommand(MainCommand::PhraseBank, *selection_); break;
-    case CmdAbout: ShowFrmAbout(this); break;
+    case CmdAbout: ShowFrmAbout(this, session_.Colors()); break;
     case CmdHelp: ShowHelp(); break;
     case CmdSkin1: SwitchSkin(1); break;
     case CmdSkin2: SwitchSkin(2); break;

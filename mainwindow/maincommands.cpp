@@ -73,3 +73,18 @@ WorklistSelection *WorklistArg(const WindowArgs &args)
 {
     return qobject_cast<WorklistSelection *>(args.value(kWorklistArg).value<QPointer<QObject>>().data());
 }
+
+namespace {
+const QString kSessionArg = QStringLiteral("Session");
+}  // namespace
+
+void SetSessionArg(WindowArgs *args, const Mmain::Session &session)
+{
+    args->insert(kSessionArg, QVariant::fromValue(reinterpret_cast<quintptr>(&session)));
+}
+
+const Mmain::Session *SessionArg(const WindowArgs &args)
+{
+    const QVariant v = args.value(kSessionArg);
+    return v.isValid() ? reinterpret_cast<const Mmain::Session *>(v.value<quintptr>()) : nullptr;
+}

@@ -10,6 +10,9 @@
 
 class QWidget;
 class WorklistSelection;
+namespace Mmain {
+struct Session;
+}
 
 enum class MainCommand {
     NewReport,                 // NewReport: empty new report in the editor
@@ -70,3 +73,9 @@ bool OpenWindowByName(const QString &designName, QWidget *owner = nullptr, const
 void SetWorklistArg(WindowArgs *args, WorklistSelection *list);
 // That list; null when none was handed on or it is gone.
 WorklistSelection *WorklistArg(const WindowArgs &args);
+
+// The session a window is opened in (its user, rights and skin), handed on in
+// its `args` ("Session"). The session must outlive the window.
+void SetSessionArg(WindowArgs *args, const Mmain::Session &session);
+// That session; null when none was handed on.
+const Mmain::Session *SessionArg(const WindowArgs &args);

@@ -138,7 +138,7 @@ QStringList RowCells(int mode, const Recordset &row)
     }
 }
 
-void PrepareGrid(MSHFlexGrid &grid, int mode)
+void PrepareGrid(MSHFlexGrid &grid, int mode, const SkinColors &colors)
 {
     const QVector<Column> &cols = Columns(mode);
     grid.Clear();
@@ -155,7 +155,7 @@ void PrepareGrid(MSHFlexGrid &grid, int mode)
     }
     grid.SetHighLight(MSHFlexGrid::flexHighlightNever);
     grid.SetGridColor(kEmptyGridColor);
-    grid.SetRowHeight(0, ThemeBarHeight * 15);
+    grid.SetRowHeight(0, colors.BarHeight * 15);
     if (mode == Reports) {
         grid.SetCol(ReportColumn::ReportId);
         grid.SetColSel(ReportColumn::ReportId);
@@ -193,9 +193,9 @@ int FillWorklistFromResult(MSHFlexGrid &grid, int mode, const QueryResult &resul
     return 0;
 }
 
-int FillWorklist(MSHFlexGrid &grid, int mode, const Statement &statement)
+int FillWorklist(MSHFlexGrid &grid, int mode, const Statement &statement, const SkinColors &colors)
 {
-    PrepareGrid(grid, mode);
+    PrepareGrid(grid, mode, colors);
     return FillWorklistFromResult(grid, mode, ReadList(statement));
 }
 

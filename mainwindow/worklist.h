@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include "celltext.h"
+#include "skincolors.h"
 #include "worklistcolumns.h"
 #include "workliststore.h"
 
@@ -48,14 +49,15 @@ inline constexpr std::uint32_t kEmptyGridColor = 0xFFFFFF;
 inline constexpr std::uint32_t kRowsGridColor = 0x80000010;
 
 // Builds the layout of list `mode` in `grid` (columns, captions, widths,
-// alignments, caption row height, the empty-list mark and the selection).
-void PrepareGrid(MSHFlexGrid &grid, int mode);
+// alignments, caption row height, the empty-list mark and the selection); the
+// caption row is the skin's bar height.
+void PrepareGrid(MSHFlexGrid &grid, int mode, const SkinColors &colors);
 
 // The list filler: PrepareGrid, read the statement's rows, then one grid row per
 // result row. A failure other than "no rows" shows "错误描述" in an error box
 // titled "系统错误"; the grid keeps the empty look. Returns the result's
 // error number.
-int FillWorklist(MSHFlexGrid &grid, int mode, const Statement &statement);
+int FillWorklist(MSHFlexGrid &grid, int mode, const Statement &statement, const SkinColors &colors);
 // The part after the statement ran (used by the filler and the benchmark).
 int FillWorklistFromResult(MSHFlexGrid &grid, int mode, const QueryResult &result);
 

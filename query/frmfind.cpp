@@ -81,9 +81,9 @@ void Frmfind::BuildToolbar()
     });
     CmdPrint->SetEnabled(false);
     buttnview->SetEnabled(false);
-    Linetool = MakeLine(Pictool, QRect(Twips(3540), Twips(120), 1, Twips(930 - 120)), ThemeLineColor);
+    Linetool = MakeLine(Pictool, QRect(Twips(3540), Twips(120), 1, Twips(930 - 120)), session_.Colors().LineColor);
     Linetool->setObjectName(QStringLiteral("Linetool"));
-    Pictool->SetRedrawHandler([this](PictureBox *box) { PlaceQuitButton(box, ButtnQuit); });
+    Pictool->SetRedrawHandler([this](PictureBox *box) { PlaceQuitButton(box, ButtnQuit, session_.Colors()); });
 
     connect(buttonYes, &HvButton::Click, this, &Frmfind::buttonYes_Click);
     connect(CmdPrintSet, &HvButton::Click, this, &Frmfind::CmdPrintSet_Click);
@@ -161,7 +161,7 @@ void Frmfind::DrawPanelFrame(PictureBox *panel, bool gapAtLeft)
 {
     panel->Cls();
     const int w = panel->ScaleWidth(), h = panel->ScaleHeight();
-    panel->SetForeColor(static_cast<std::uint32_t>(ThemeLineColor));
+    panel->SetForeColor(static_cast<std::uint32_t>(session_.Colors().LineColor));
     panel->Line(0, 0, 0, h);
     panel->Line(0, h - 1, w, h - 1);
     panel->Line(w - 1, 0, w - 1, h);
@@ -178,7 +178,7 @@ void Frmfind::Form_Load()
     loaded_ = true;
     ApplyTheme();
     ShowTab(1);
-    MGrid->SetRowHeight(0, ThemeBarHeight * 15);
+    MGrid->SetRowHeight(0, session_.Colors().BarHeight * 15);
     if (session_.FormSkin)
         session_.FormSkin->AttachForm(this);
     DT1->SetValue(CurrentDate());
@@ -209,19 +209,20 @@ void Frmfind::Form_Load()
 
 void Frmfind::ApplyTheme()
 {
-    SetWindowBackColor(this, ThemeFormBackColor);
-    Pictool->SetBackColor(static_cast<std::uint32_t>(ThemeToolbarBackColor));
-    SetLineColor(Linetool, static_cast<std::uint32_t>(ThemeLineColor));
+    const SkinColors &colors = session_.Colors();
+    SetWindowBackColor(this, colors.FormBackColor);
+    Pictool->SetBackColor(static_cast<std::uint32_t>(colors.ToolbarBackColor));
+    SetLineColor(Linetool, static_cast<std::uint32_t>(colors.LineColor));
     for (PictureBox *panel : {Pictiaojian, Picturexm})
-        panel->SetBackColor(static_cast<std::uint32_t>(ThemePanelBackColor));
+        panel->SetBackColor(static_cast<std::uint32_t>(colors.PanelBackColor));
     for (QCheckBox *box : xm) {
         QPalette p = box->palette();
-        p.setColor(QPalette::Window, VbColor(static_cast<std::uint32_t>(ThemePanelBackColor)));
+        p.setColor(QPalette::Window, VbColor(static_cast<std::uint32_t>(colors.PanelBackColor)));
         box->setPalette(p);
     }
-    DrawToolbarLine(Pictool);
+    DrawToolbarLine(Pictool, colors);
     for (HvButton *b : {buttonYes, CmdPrintSet, CmdPrint, buttnview, ButtnQuit})
-        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar);
+        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar, colors);
     Pictool->Redraw();
     Pictiaojian->Redraw();
     Picturexm->Redraw();
@@ -229,10 +230,11 @@ void Frmfind::ApplyTheme()
 
 void Frmfind::ShowTab(int n)
 {
+    const SkinColors &colors = session_.Colors();
     if (n != 1 && n != 2)
         return;
-    auto colour = [](HvButton *b, std::int32_t face, std::int32_t second) {
-        b->setBordercolor(ThemeLineColor);
+    auto colour = [&colors](HvButton *b, std::int32_t face, std::int32_t second) {
+        b->setBordercolor(colors.LineColor);
         b->setColorpnormal(face);
         b->setColorpmove(face);
         b->setColorpdown(face);
@@ -242,8 +244,8 @@ void Frmfind::ShowTab(int n)
     };
     HvButton *chosen = n == 1 ? Buttnhv : Buttnxm;
     HvButton *other = n == 1 ? Buttnxm : Buttnhv;
-    colour(chosen, ShiftColor(ThemeBandColorA, -20), ShiftColor(ThemePanelBackColor, 10));
-    colour(other, ShiftColor(ThemeBandColorA, 5), ShiftColor(ThemeBandColorA, 60));
+    colour(chosen, ShiftColor(colors.BandColorA, -20), ShiftColor(colors.PanelBackColor, 10));
+    colour(other, ShiftColor(colors.BandColorA, 5), ShiftColor(colors.BandColorA, 60));
     Pictiaojian->setVisible(n == 1);
     Picturexm->setVisible(n == 2);
 }
@@ -323,7 +325,7 @@ void Frmfind::FillResultGrid(Recordset &rows)
         MGrid->SetFixedAlignment(c, MSHFlexGrid::flexAlignGeneral);
         MGrid->SetTextMatrix(0, c, ReportItemCaption(c));
     }
-    MGrid->SetRowHeight(0, ThemeBarHeight * 15);
+    MGrid->SetRowHeight(0, session_.Colors().BarHeight * 15);
     MGrid->SetHighLight(MSHFlexGrid::flexHighlightWithFocus);
     MGrid->SetGridColor(kButtonShadow);
     if (session_.UserRights[0])
@@ -362,7 +364,7 @@ void Frmfind::CmdPrint_Click()
     PrintGrid(*MGrid, gridPrint, GridPrintStyle::Radmira, this, QStringLiteral("打印列表"));
 }
 
-void Frmfind::CmdPrintSet_Click() { ShowFrmfindGrid(this); }
+void Frmfind::CmdPrintSet_Click() { ShowFrmfindGrid(this, GridPrintStyle::Radmira, session_.Colors()); }
 
 void Frmfind::buttnview_Click()
 {

@@ -81,7 +81,7 @@ void designButtonColors(HvButton *b)
 }
 } // namespace
 
-FrmfindGrid::FrmfindGrid(QWidget *parent, GridPrintStyle style)
+FrmfindGrid::FrmfindGrid(QWidget *parent, GridPrintStyle style, const SkinColors &colors)
     : SmallDialog(parent, "FrmfindGrid", QStringLiteral("打印设置"), 3975, 4215)
 {
     Picdata = MakePanel(120, 120, 3735, 3135);
@@ -141,7 +141,7 @@ FrmfindGrid::FrmfindGrid(QWidget *parent, GridPrintStyle style)
     connect(buttonBack, &HvButton::Click, this, &QWidget::close);
 
     if (style == GridPrintStyle::Radmira)
-        ApplyDialogTheme(this, Picdata, buttonSave, buttonBack);
+        ApplyDialogTheme(this, Picdata, buttonSave, buttonBack, colors);
     InitPrintValueTables(tables);
     LoadGridPrintDialog();
 }
@@ -238,8 +238,8 @@ void FrmfindGrid::SaveGridPrintDialog()
     close();
 }
 
-void ShowFrmfindGrid(QWidget *owner, GridPrintStyle style)
+void ShowFrmfindGrid(QWidget *owner, GridPrintStyle style, const SkinColors &colors)
 {
-    auto *dialog = new FrmfindGrid(owner, style);
+    auto *dialog = new FrmfindGrid(owner, style, colors);
     dialog->exec();
 }

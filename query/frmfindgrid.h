@@ -4,13 +4,15 @@
 // [gridprint] section of options.ini that LoadGridPrintSettings reads. The
 // printer chosen in its list becomes the program's current printer at once,
 // also when the dialog is then left without saving. Radmira's dialog takes the
-// colour theme; Tavolo's keeps the colours of its design.
+// skin colours it is handed; Tavolo's keeps the colours of its design.
 //
-// Callers only show it: ShowFrmfindGrid(this) from the query and statistics
-// windows, ShowFrmfindGrid(this, GridPrintStyle::Tavolo) from Tavolo; the
-// next print reads the settings again.
+// Callers only show it: ShowFrmfindGrid(this, GridPrintStyle::Radmira, colours)
+// from the query and statistics windows, ShowFrmfindGrid(this,
+// GridPrintStyle::Tavolo, colours) from Tavolo; the next print reads the
+// settings again.
 #include "gridprint.h"
 #include "printerlists.h"
+#include "skincolors.h"
 #include "smalldialog.h"
 
 class ComboBox;
@@ -18,7 +20,8 @@ class ComboBox;
 class FrmfindGrid : public SmallDialog {
     Q_OBJECT
 public:
-    explicit FrmfindGrid(QWidget *parent = nullptr, GridPrintStyle style = GridPrintStyle::Radmira);
+    // `colors`: the skin of Radmira's dialog; Tavolo's does not use them.
+    FrmfindGrid(QWidget *parent, GridPrintStyle style, const SkinColors &colors);
 
     PictureBox *Picdata;
     ComboBox *cboPrinter, *ComboPaper, *ComboColor, *ComboDirection, *ComboQuality;
@@ -38,4 +41,4 @@ public:
     void SaveGridPrintDialog();
 };
 
-void ShowFrmfindGrid(QWidget *owner, GridPrintStyle style = GridPrintStyle::Radmira);
+void ShowFrmfindGrid(QWidget *owner, GridPrintStyle style, const SkinColors &colors);

@@ -11,6 +11,7 @@
 #include "hvbutton.h"
 #include "icons.h"
 #include "linecontrol.h"
+#include "loginstate.h"
 #include "msgbox.h"
 #include "picturebox.h"
 #include "querywindow.h"
@@ -24,7 +25,7 @@ constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr int kColumnWidth = 2000;   // twips, each of the three columns
 }  // namespace
 
-FrmHv::FrmHv(QWidget *parent) : QueryDialog(parent)
+FrmHv::FrmHv(const Mmain::Session &session, QWidget *parent) : QueryDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("FrmHv"));
     setWindowTitle(QStringLiteral("统计报表"));
@@ -60,9 +61,9 @@ void FrmHv::BuildToolbar()
         {&ButtnQuit, "ButtnQuit", "退 出", "退出(Q)", "Q", "退出", 10800},
     });
     CmdPrint->SetEnabled(false);
-    Linetool1 = MakeLine(Pictool, QRect(Twips(3585), Twips(120), 1, Twips(930 - 120)), ThemeLineColor);
+    Linetool1 = MakeLine(Pictool, QRect(Twips(3585), Twips(120), 1, Twips(930 - 120)), session_.Colors().LineColor);
     Linetool1->setObjectName(QStringLiteral("Linetool1"));
-    Pictool->SetRedrawHandler([this](PictureBox *box) { PlaceQuitButton(box, ButtnQuit); });
+    Pictool->SetRedrawHandler([this](PictureBox *box) { PlaceQuitButton(box, ButtnQuit, session_.Colors()); });
     connect(CmdHv, &HvButton::Click, this, &FrmHv::CmdHv_Click);
     connect(CmdPrintSet, &HvButton::Click, this, &FrmHv::CmdPrintSet_Click);
     connect(CmdPrint, &HvButton::Click, this, &FrmHv::CmdPrint_Click);
@@ -94,11 +95,11 @@ void FrmHv::BuildLeftColumn()
     Pichv = new PictureBox(this);
     Pichv->setObjectName(QStringLiteral("Pichv"));
     Pichv->setGeometry(TwipsRect(60, 4080, 3420, 4260));
-    Pichvline = MakeLine(Pichv, QRect(0, Pichv->height() - 1, Pichv->width(), 1), ThemeLineColor);
+    Pichvline = MakeLine(Pichv, QRect(0, Pichv->height() - 1, Pichv->width(), 1), session_.Colors().LineColor);
     Pichvline->setObjectName(QStringLiteral("Pichvline"));
     Pichv->SetRedrawHandler([this](PictureBox *box) {
         DrawConditionBand();
-        DrawPanelSideBorders(box, Pichvline);
+        DrawPanelSideBorders(box, Pichvline, session_.Colors());
     });
     DTPicker1 = new DTPicker(Pichv);
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
@@ -128,44 +129,46 @@ void FrmHv::Form_Load()
 
 void FrmHv::ApplyTheme()
 {
-    SetWindowBackColor(this, ThemeFormBackColor);
-    Pictool->SetBackColor(static_cast<std::uint32_t>(ThemeToolbarBackColor));
-    Picgrid->SetBackColor(static_cast<std::uint32_t>(ThemeLineColor));
-    DrawToolbarLine(Pictool);
+    const SkinColors &colors = session_.Colors();
+    SetWindowBackColor(this, colors.FormBackColor);
+    Pictool->SetBackColor(static_cast<std::uint32_t>(colors.ToolbarBackColor));
+    Picgrid->SetBackColor(static_cast<std::uint32_t>(colors.LineColor));
+    DrawToolbarLine(Pictool, colors);
     DrawReportListBand();
     DrawConditionBand();
     DrawBrowseBand();
-    SetLineColor(Pichvline, static_cast<std::uint32_t>(ThemeLineColor));
-    SetLineColor(Linetool1, static_cast<std::uint32_t>(ThemeLineColor));
+    SetLineColor(Pichvline, static_cast<std::uint32_t>(colors.LineColor));
+    SetLineColor(Linetool1, static_cast<std::uint32_t>(colors.LineColor));
     for (HvButton *b : {CmdHv, CmdPrintSet, CmdPrint, ButtnQuit})
-        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar);
+        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar, colors);
     for (HvButton *b : BtnList) {
-        b->setBordercolor(ThemeLineColor);
-        b->setColorfnormal(ThemeButtonTextColor);
-        b->setColorfmove(ThemeButtonTextColor);
-        b->setColorfdown(ThemeButtonTextColor);
+        b->setBordercolor(colors.LineColor);
+        b->setColorfnormal(colors.ButtonTextColor);
+        b->setColorfmove(colors.ButtonTextColor);
+        b->setColorfdown(colors.ButtonTextColor);
     }
     Pictool->Redraw();
     Pichv->Redraw();
 }
 
-void FrmHv::DrawReportListBand() { DrawPanelCaption(Picrptsel, QStringLiteral("选择报表")); }
+void FrmHv::DrawReportListBand() { DrawPanelCaption(Picrptsel, QStringLiteral("选择报表"), session_.Colors()); }
 
-void FrmHv::DrawConditionBand() { PaintCaptionBand(Pichv, QStringLiteral("统计条件"), true); }
+void FrmHv::DrawConditionBand() { PaintCaptionBand(Pichv, QStringLiteral("统计条件"), true, session_.Colors()); }
 
 void FrmHv::DrawBrowseBand()
 {
+    const SkinColors &colors = session_.Colors();
     PictureBox *box = Pictitle;
     const int w = box->ScaleWidth(), sh = box->ScaleHeight();
-    PaintBandGradient(box, ThemeBandColorB, ThemeBandColorA, 0, sh - 1, 0);
-    box->SetForeColor(static_cast<std::uint32_t>(ThemeLineColor));
+    PaintBandGradient(box, colors.BandColorB, colors.BandColorA, 0, sh - 1, 0);
+    box->SetForeColor(static_cast<std::uint32_t>(colors.LineColor));
     box->Line(0, 0, w, 0);
     box->Line(0, 0, 0, sh);
     box->Line(w - 1, 0, w - 1, sh);
     box->Line(0, sh - 1, w, sh - 1);
     const QString caption = QStringLiteral("报表浏览");
     box->SetForeColor(0);
-    box->PrintText((w - box->TextWidth(caption)) / 2, (ThemeBarHeight - box->TextHeight(caption)) / 2, caption);
+    box->PrintText((w - box->TextWidth(caption)) / 2, (colors.BarHeight - box->TextHeight(caption)) / 2, caption);
     box->update();
 }
 
@@ -184,7 +187,7 @@ void FrmHv::SelectReportType(int n)
     if (ReportType >= 0 && ReportType < kReportTypes)
         mark(BtnList[static_cast<size_t>(ReportType)], 0, kWhite);
     ReportType = n;
-    mark(BtnList[static_cast<size_t>(n)], 1, ThemeListHighlightColor);
+    mark(BtnList[static_cast<size_t>(n)], 1, session_.Colors().ListHighlightColor);
 }
 
 void FrmHv::BtnList_Click(int index)
@@ -260,7 +263,7 @@ void FrmHv::CmdPrint_Click()
     PrintGrid(*MGrid, gridPrint, GridPrintStyle::Radmira, this, QStringLiteral("打印报表"));
 }
 
-void FrmHv::CmdPrintSet_Click() { ShowFrmfindGrid(this); }
+void FrmHv::CmdPrintSet_Click() { ShowFrmfindGrid(this, GridPrintStyle::Radmira, session_.Colors()); }
 
 void FrmHv::resizeEvent(QResizeEvent *event)
 {
@@ -279,9 +282,9 @@ void FrmHv::resizeEvent(QResizeEvent *event)
     }
 }
 
-void ShowFrmHv(QWidget *owner)
+void ShowFrmHv(QWidget *owner, const Mmain::Session &session)
 {
-    auto *form = new FrmHv(owner);
+    auto *form = new FrmHv(session, owner);
     form->Form_Load();
     ShowQueryWindow(form);
 }

@@ -18,7 +18,8 @@ class QLabel;
 class FrmHv : public QueryDialog {
     Q_OBJECT
 public:
-    explicit FrmHv(QWidget *parent = nullptr);
+    // Drawn in the skin of `session`, which must outlive the window.
+    explicit FrmHv(const Mmain::Session &session, QWidget *parent = nullptr);
     ~FrmHv() override;
 
     // The chosen statistic, the index of its button (0 at open).
@@ -54,7 +55,8 @@ private:
     void BuildLeftColumn();
     void ShowResult(StatisticResult &&result, const QDate &first, const QDate &last);
 
+    const Mmain::Session &session_;
     bool loaded_ = false;
 };
 
-void ShowFrmHv(QWidget *owner);
+void ShowFrmHv(QWidget *owner, const Mmain::Session &session);

@@ -75,5 +75,5 @@ void ViewFoundReport(QWidget *owner, const Mmain::Session &session, const QStrin
 void InstallQueryCommands()
 {
     SetMainCommandHandler(MainCommand::ReportQuery, [](WorklistSelection &list) { ShowFrmfind(list.Window(), list.Session()); });
-    SetMainCommandHandler(MainCommand::Statistics, [](WorklistSelection &list) { ShowFrmHv(list.Window()); });
+    SetMainCommandHandler(MainCommand::Statistics, [](WorklistSelection &list) { ShowFrmHv(list.Window(), list.Session()); });
 }

@@ -120,7 +120,7 @@ DataRecord::DataRecord(const DataRecordOpening &opening, QWidget *parent)
     setFont(SongFont(9));
     // The theme's back colour before the children exist: they inherit it as
     // they are made instead of all taking it again when the theme is applied.
-    SetWindowBackColor(this, ThemeFormBackColor);
+    SetWindowBackColor(this, Colors().FormBackColor);
     resize(ClientSizeOfOuterTwips(kDesignWidth, kDesignHeight));
     labels_.resize(35);
 
@@ -174,7 +174,7 @@ void DataRecord::BuildToolbar()
     Pictool = new PictureBox(this);
     Pictool->setObjectName(QStringLiteral("Pictool"));
     Pictool->setGeometry(0, 0, width(), kToolHeight);
-    Pictool->SetRedrawHandler([](PictureBox *box) { DrawToolbarLine(box); });
+    Pictool->SetRedrawHandler([this](PictureBox *box) { DrawToolbarLine(box, Colors()); });
 
     struct Spec {
         HvButton **member;
@@ -206,9 +206,9 @@ void DataRecord::BuildToolbar()
         b->SetPictureShare(70);
         *s.member = b;
     }
-    Linetool1 = MakeLine(Pictool, QRect(Twips(5490), Twips(150), 1, Twips(750)), ThemeLineColor);
+    Linetool1 = MakeLine(Pictool, QRect(Twips(5490), Twips(150), 1, Twips(750)), Colors().LineColor);
     Linetool1->setObjectName(QStringLiteral("Linetool1"));
-    Linetool2 = MakeLine(Pictool, QRect(Twips(7425), Twips(150), 1, Twips(750)), ThemeLineColor);
+    Linetool2 = MakeLine(Pictool, QRect(Twips(7425), Twips(150), 1, Twips(750)), Colors().LineColor);
     Linetool2->setObjectName(QStringLiteral("Linetool2"));
 
     connect(ButtnNew, &HvButton::Click, this, &DataRecord::ButtnNew_Click);
@@ -227,9 +227,9 @@ void DataRecord::BuildDataPanel()
     Picdata = new PictureBox(this);
     Picdata->setObjectName(QStringLiteral("Picdata"));
     Picdata->setGeometry(Twips(60), kPanelTop, kDataWidth, height() - kPanelTop - kBottomHeight);
-    PicdataLine = MakeLine(Picdata, QRect(0, Picdata->height() - 1, Picdata->width(), 1), ThemeLineColor);
+    PicdataLine = MakeLine(Picdata, QRect(0, Picdata->height() - 1, Picdata->width(), 1), Colors().LineColor);
     PicdataLine->setObjectName(QStringLiteral("PicdataLine"));
-    Picdata->SetRedrawHandler([this](PictureBox *box) { DrawPanelSideBorders(box, PicdataLine); });
+    Picdata->SetRedrawHandler([this](PictureBox *box) { DrawPanelSideBorders(box, PicdataLine, Colors()); });
 
     auto textBox = [this](const char *name) {
         auto *t = new HvTextBox(Picdata);
@@ -406,11 +406,11 @@ void DataRecord::BuildPages()
     Addpic->setFont(SongFont(9));
     Addpic->setGeometry(8, 8, 84, 26);
     connect(Addpic, &HvButton::Click, this, &DataRecord::Addpic_Click);
-    PicpicLine2 = MakeLine(Picpic, QRect(545, 1, 1, 540), ThemeLineColor);
+    PicpicLine2 = MakeLine(Picpic, QRect(545, 1, 1, 540), Colors().LineColor);
     PicpicLine2->setObjectName(QStringLiteral("PicpicLine2"));
-    PicpicLine3 = MakeLine(Picpic, QRect(547, 267, 100, 1), ThemeLineColor);
+    PicpicLine3 = MakeLine(Picpic, QRect(547, 267, 100, 1), Colors().LineColor);
     PicpicLine3->setObjectName(QStringLiteral("PicpicLine3"));
-    PicpicLine4 = MakeLine(Picpic, QRect(1, 542, 544, 1), ThemeLineColor);
+    PicpicLine4 = MakeLine(Picpic, QRect(1, 542, 544, 1), Colors().LineColor);
     PicpicLine4->setObjectName(QStringLiteral("PicpicLine4"));
     Picpic->hide();
 
@@ -434,9 +434,9 @@ void DataRecord::BuildImagePanel()
     RptPictureBox->setObjectName(QStringLiteral("RptPictureBox"));
     RptPictureBox->setGeometry(width() - kSlotWidth - 4, kPanelTop, kSlotWidth, height() - kPanelTop - kBottomHeight);
     RptPictureBoxLine =
-        MakeLine(RptPictureBox, QRect(0, RptPictureBox->height() - 1, RptPictureBox->width(), 1), ThemeLineColor);
+        MakeLine(RptPictureBox, QRect(0, RptPictureBox->height() - 1, RptPictureBox->width(), 1), Colors().LineColor);
     RptPictureBoxLine->setObjectName(QStringLiteral("RptPictureBoxLine"));
-    RptPictureBox->SetRedrawHandler([this](PictureBox *box) { DrawPanelSideBorders(box, RptPictureBoxLine); });
+    RptPictureBox->SetRedrawHandler([this](PictureBox *box) { DrawPanelSideBorders(box, RptPictureBoxLine, Colors()); });
 
     ButtnPicDel = new HvButton(RptPictureBox);
     ButtnPicDel->setObjectName(QStringLiteral("ButtnPicDel"));
@@ -708,58 +708,58 @@ void DataRecord::FillDoctors(const QString &departmentId, bool allDoctors)
 
 void DataRecord::ApplyTheme()
 {
-    SetWindowBackColor(this, ThemeFormBackColor);
-    Pictitle->SetBackColor(u32(ThemeFormBackColor));
-    Pictool->SetBackColor(u32(ThemeToolbarBackColor));
+    SetWindowBackColor(this, Colors().FormBackColor);
+    Pictitle->SetBackColor(u32(Colors().FormBackColor));
+    Pictool->SetBackColor(u32(Colors().ToolbarBackColor));
     for (PictureBox *p : {Picpic, Picdata, Picdata2, RptPictureBox})
-        p->SetBackColor(u32(ThemePanelBackColor));
-    SetWindowBackColor(Picmc, ThemePanelBackColor);
-    SetLineColor(Linetool1, u32(ThemeLineColor));
-    SetLineColor(Linetool2, u32(ThemeLineColor));
+        p->SetBackColor(u32(Colors().PanelBackColor));
+    SetWindowBackColor(Picmc, Colors().PanelBackColor);
+    SetLineColor(Linetool1, u32(Colors().LineColor));
+    SetLineColor(Linetool2, u32(Colors().LineColor));
     for (PictureBox *p : Picload)
-        p->SetBackColor(u32(ThemePanelBackColor));
-    DrawToolbarLine(Pictool);
+        p->SetBackColor(u32(Colors().PanelBackColor));
+    DrawToolbarLine(Pictool, Colors());
     PaintDataHeader();
-    SetLineColor(PicdataLine, u32(ThemeLineColor));
+    SetLineColor(PicdataLine, u32(Colors().LineColor));
     PaintImageHeader();
-    SetLineColor(RptPictureBoxLine, u32(ThemeLineColor));
+    SetLineColor(RptPictureBoxLine, u32(Colors().LineColor));
     PaintBottomBar();
     for (QWidget *line : {PicpicLine2, PicpicLine3, PicpicLine4})
-        SetLineColor(line, u32(ThemeLineColor));
+        SetLineColor(line, u32(Colors().LineColor));
     for (HvButton *b : ToolbarButtons())
-        ApplyToolbarButtonColors(b);
+        ApplyToolbarButtonColors(b, Colors());
     for (HvButton *b : {Addpic, ButtnPicDel, ButtnPicDcm})
-        ApplyDialogButtonColors(b);
+        ApplyDialogButtonColors(b, Colors());
     for (HvButton *b : {Buttninfo, Buttnpic}) {
-        b->setBordercolor(ThemeLineColor);
-        b->setColorfdown(ThemeButtonTextColor);
-        b->setColorfmove(ThemeButtonTextColor);
-        b->setColorfnormal(ThemeButtonTextColor);
+        b->setBordercolor(Colors().LineColor);
+        b->setColorfdown(Colors().ButtonTextColor);
+        b->setColorfmove(Colors().ButtonTextColor);
+        b->setColorfnormal(Colors().ButtonTextColor);
     }
     Picdata2->Redraw();
     Picpic->Redraw();
 }
 
-void DataRecord::PaintDataHeader() { PaintCaptionBand(Picdata, QStringLiteral("基本信息"), true); }
+void DataRecord::PaintDataHeader() { PaintCaptionBand(Picdata, QStringLiteral("基本信息"), true, Colors()); }
 
 void DataRecord::PaintImageHeader()
 {
-    PaintCaptionBand(RptPictureBox, QStringLiteral("报告图像"), true);
+    PaintCaptionBand(RptPictureBox, QStringLiteral("报告图像"), true, Colors());
     const int w = RptPictureBox->ScaleWidth();
-    RptPictureBox->Line(0, 2 * ThemeBarHeight + 1, w, 2 * ThemeBarHeight + 1, 0xC0C0C0);
-    RptPictureBox->Line(0, 2 * ThemeBarHeight + 2, w, 2 * ThemeBarHeight + 2, 0xFFFFFF);
+    RptPictureBox->Line(0, 2 * Colors().BarHeight + 1, w, 2 * Colors().BarHeight + 1, 0xC0C0C0);
+    RptPictureBox->Line(0, 2 * Colors().BarHeight + 2, w, 2 * Colors().BarHeight + 2, 0xFFFFFF);
 }
 
 void DataRecord::PaintBottomBar()
 {
     PictureBox *box = Picbottom;
     const int w = box->ScaleWidth(), h = box->ScaleHeight();
-    box->SetForeColor(u32(ThemeFormBackColor));
+    box->SetForeColor(u32(Colors().FormBackColor));
     for (int y = 0; y <= 3; ++y)
         box->Line(0, y, w, y);
-    box->SetForeColor(u32(ThemeLineColor));
+    box->SetForeColor(u32(Colors().LineColor));
     box->Line(0, 4, w, 4);
-    PaintBandGradient(box, ThemeStatusColorB, ThemeStatusColorA, 0, h - 5, 5);
+    PaintBandGradient(box, Colors().StatusColorB, Colors().StatusColorA, 0, h - 5, 5);
     box->update();
 }
 
@@ -768,7 +768,7 @@ void DataRecord::ResizePicdata2()
     PictureBox *box = Picdata2;
     const int w = box->ScaleWidth(), h = box->ScaleHeight();
     box->Cls();
-    box->SetForeColor(u32(ThemeLineColor));
+    box->SetForeColor(u32(Colors().LineColor));
     box->Line(198, 0, w, 0);
     box->Line(0, 0, 0, h - 1);
     box->Line(0, h - 1, w, h - 1);
@@ -808,8 +808,8 @@ void DataRecord::ResizePicdata2()
 
 void DataRecord::ResizePicmcRect()
 {
-    PicmcRect->SetBackColor(u32(ThemeFormBackColor));
-    PaintCaptionBand(PicmcRect, QStringLiteral("智能词库"), false);
+    PicmcRect->SetBackColor(u32(Colors().FormBackColor));
+    PaintCaptionBand(PicmcRect, QStringLiteral("智能词库"), false, Colors());
 }
 
 void DataRecord::ResizePicpic()
@@ -817,7 +817,7 @@ void DataRecord::ResizePicpic()
     PictureBox *box = Picpic;
     const int w = box->ScaleWidth(), h = box->ScaleHeight();
     box->Cls();
-    box->SetForeColor(u32(ThemeLineColor));
+    box->SetForeColor(u32(Colors().LineColor));
     box->Line(0, 0, 203, 0);
     box->Line(400, 0, w, 0);
     box->Line(0, 0, 0, h - 1);
@@ -881,8 +881,8 @@ void DataRecord::ApplyTabColors()
 {
     HvButton *active = page_ == 1 ? Buttnpic : Buttninfo;
     HvButton *inactive = page_ == 1 ? Buttninfo : Buttnpic;
-    const std::int32_t ap = ShiftColor(ThemePanelBackColor, 10), at = ShiftColor(ThemeBandColorA, -20);
-    const std::int32_t ip = ShiftColor(ThemeBandColorA, 60), it = ShiftColor(ThemeBandColorA, 5);
+    const std::int32_t ap = ShiftColor(Colors().PanelBackColor, 10), at = ShiftColor(Colors().BandColorA, -20);
+    const std::int32_t ip = ShiftColor(Colors().BandColorA, 60), it = ShiftColor(Colors().BandColorA, 5);
     active->setColorpnormal(ap);
     active->setColorpmove(ap);
     active->setColorpdown(ap);
@@ -1138,9 +1138,10 @@ void DataRecord::ButtnPrint_Click()
                QStringLiteral("错误"));
         return;
     }
-    OpenWindowByName(QStringLiteral("Frmreport"), this,
-                     {{QStringLiteral("OpenStatus"), QStringLiteral("datarecord")},
-                      {QStringLiteral("HospitalName"), Session().HospitalName}});
+    WindowArgs args{{QStringLiteral("OpenStatus"), QStringLiteral("datarecord")},
+                    {QStringLiteral("HospitalName"), Session().HospitalName}};
+    SetSessionArg(&args, Session());
+    OpenWindowByName(QStringLiteral("Frmreport"), this, args);
 }
 
 void DataRecord::Buttnmbzr_Click()
@@ -1150,18 +1151,21 @@ void DataRecord::Buttnmbzr_Click()
         return;
     }
     Buttninfo_Click();
-    OpenWindowByName(QStringLiteral("FrmMBmanager"), this, {{QStringLiteral("OpenStatus"), QStringLiteral("load")}});
+    WindowArgs args{{QStringLiteral("OpenStatus"), QStringLiteral("load")}};
+    SetSessionArg(&args, Session());
+    OpenWindowByName(QStringLiteral("FrmMBmanager"), this, args);
 }
 
 void DataRecord::ButtnSwmb_Click()
 {
     Buttninfo_Click();
-    OpenWindowByName(QStringLiteral("FrmMBmanager"), this,
-                     {{QStringLiteral("OpenStatus"), QString()},
-                      {QStringLiteral("Savebj"), QStringLiteral("insert")},
-                      {QStringLiteral("Text1"), Text14->Text()},
-                      {QStringLiteral("Text2"), Text15->Text()},
-                      {QStringLiteral("Text3"), Text16->Text()}});
+    WindowArgs args{{QStringLiteral("OpenStatus"), QString()},
+                    {QStringLiteral("Savebj"), QStringLiteral("insert")},
+                    {QStringLiteral("Text1"), Text14->Text()},
+                    {QStringLiteral("Text2"), Text15->Text()},
+                    {QStringLiteral("Text3"), Text16->Text()}};
+    SetSessionArg(&args, Session());
+    OpenWindowByName(QStringLiteral("FrmMBmanager"), this, args);
 }
 
 namespace {

@@ -54,6 +54,8 @@ public:
 
     // --- what it was opened with and keeps while open ---------------------
     const Mmain::Session &Session() const { return *session_; }
+    // The skin it draws in: its session's, read at each use.
+    const SkinColors &Colors() const { return session_->Colors(); }
     QString Savebj() const { return savebj_; }
     // The report shown (the preview prints it); "" for an unsaved one.
     QString UpdateIdout() const { return updateId_; }

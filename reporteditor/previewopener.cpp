@@ -4,6 +4,7 @@
 
 #include "datarecord.h"
 #include "frmreport.h"
+#include "loginstate.h"
 #include "maincommands.h"
 #include "worklistselection.h"
 
@@ -21,9 +22,11 @@ void InstallReportPreviewOpener()
     SetWindowOpener(QStringLiteral("Frmreport"), [](QWidget *owner, const WindowArgs &args) {
         const QString status = args.value(QStringLiteral("OpenStatus")).toString();
         const QPointer<WorklistSelection> list = WorklistArg(args);
+        const Mmain::Session *session = SessionArg(args);
         // The editor's print hands itself as the owner.
         const QPointer<DataRecord> editor = qobject_cast<DataRecord *>(owner);
         ShowFrmreport(owner, status, [status, editor, list] { return PreviewReportId(status, editor.data(), list.data()); },
-                      args.value(QStringLiteral("HospitalName")).toString());
+                      args.value(QStringLiteral("HospitalName")).toString(),
+                      session ? session->Colors() : ColorsOfSkin(0));
     });
 }

@@ -156,10 +156,12 @@ DataRecordOpening ListOpening(WorklistSelection &list, int page, const QString &
 
 void ShowPreparedEditor(QWidget *owner, bool downloadNeeded, std::int64_t studyId)
 {
-    if (downloadNeeded
-        && OpenWindowByName(QStringLiteral("FrmDcmdownload"), owner,
-                            {{QStringLiteral("studyID"), QString::number(studyId)},
-                             {QStringLiteral("nextForm"), QStringLiteral("DataRecord")}}))
+    WindowArgs args{{QStringLiteral("studyID"), QString::number(studyId)},
+                    {QStringLiteral("nextForm"), QStringLiteral("DataRecord")}};
+    // The download window works in the session of the editor it leads to.
+    if (const DataRecord *e = DataRecordForm())
+        SetSessionArg(&args, e->Session());
+    if (downloadNeeded && OpenWindowByName(QStringLiteral("FrmDcmdownload"), owner, args))
         return;
     if (!OpenWindowByName(QStringLiteral("DataRecord"), owner))
         ShowDataRecord(owner);
@@ -276,6 +278,7 @@ void PrintReport(WorklistSelection &list)
     WindowArgs args{{QStringLiteral("OpenStatus"), QStringLiteral("frmmain")},
                     {QStringLiteral("HospitalName"), list.Session().HospitalName}};
     SetWorklistArg(&args, &list);
+    SetSessionArg(&args, list.Session());
     OpenWindowByName(QStringLiteral("Frmreport"), list.Window(), args);
 }
 

@@ -73,9 +73,10 @@ void Frmprintset::ResetBset() { g_bset = false; }
 
 void SetFrmprintsetRunner(std::function<void(Frmprintset *)> runner) { g_runner = std::move(runner); }
 
-Frmprintset::Frmprintset(QWidget *parent)
+Frmprintset::Frmprintset(const SkinColors &colors, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      colors_(colors)
 {
     BuildWindow();
 }
@@ -270,14 +271,14 @@ void Frmprintset::BuildWindow()
 
 void Frmprintset::ApplyTheme()
 {
-    SetWindowBackColor(this, ThemeFormBackColor);
-    Pictool->SetBackColor(std::uint32_t(ThemeToolbarBackColor));
+    SetWindowBackColor(this, colors_.FormBackColor);
+    Pictool->SetBackColor(std::uint32_t(colors_.ToolbarBackColor));
     // The line along the top edge: the tool bar sits at the bottom of the form.
-    Pictool->SetRedrawHandler([](PictureBox *b) { b->Line(0, 0, b->ScaleWidth(), 0, std::uint32_t(ThemeLineColor)); });
-    Picfont->SetRedrawHandler([](PictureBox *b) { DrawPanelCaption(b, QStringLiteral("打印字体设置")); });
-    Picprinter->SetRedrawHandler([](PictureBox *b) { DrawPanelCaption(b, QStringLiteral("打印机设置")); });
-    Picrpt->SetRedrawHandler([](PictureBox *b) {
-        DrawPanelBorder(b);
+    Pictool->SetRedrawHandler([this](PictureBox *b) { b->Line(0, 0, b->ScaleWidth(), 0, std::uint32_t(colors_.LineColor)); });
+    Picfont->SetRedrawHandler([this](PictureBox *b) { DrawPanelCaption(b, QStringLiteral("打印字体设置"), colors_); });
+    Picprinter->SetRedrawHandler([this](PictureBox *b) { DrawPanelCaption(b, QStringLiteral("打印机设置"), colors_); });
+    Picrpt->SetRedrawHandler([this](PictureBox *b) {
+        DrawPanelBorder(b, colors_);
         // The rules of the miniature sheet, two pixels wide.
         for (int y : {Twips(1335), Twips(2895), Twips(7095)})
             for (int k = 0; k < 2; ++k)
@@ -285,8 +286,8 @@ void Frmprintset::ApplyTheme()
     });
     for (PictureBox *b : {Pictool, Picfont, Picprinter, Picrpt})
         b->Redraw();
-    ApplyButtonColorsFacesSwapped(ButtnSave, ButtonColorSet::Dialog);
-    ApplyButtonColorsFacesSwapped(ButtnQuit, ButtonColorSet::Dialog);
+    ApplyButtonColorsFacesSwapped(ButtnSave, ButtonColorSet::Dialog, colors_);
+    ApplyButtonColorsFacesSwapped(ButtnQuit, ButtonColorSet::Dialog, colors_);
 }
 
 void Frmprintset::Form_Load()
@@ -520,9 +521,9 @@ void Frmprintset::ButtnQuit_Click()
     close();
 }
 
-bool ShowFrmprintset(QWidget *owner)
+bool ShowFrmprintset(QWidget *owner, const SkinColors &colors)
 {
-    auto *dialog = new Frmprintset(owner);
+    auto *dialog = new Frmprintset(colors, owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->Form_Load();

@@ -10,6 +10,7 @@
 
 #include "printerlists.h"
 #include "printsettings.h"
+#include "skincolors.h"
 
 class ComboBox;
 class HvButton;
@@ -21,8 +22,9 @@ class QLineEdit;
 class Frmprintset;
 
 // Shows the dialog modal (over `owner`, centred on the screen) and unloads it
-// when it closes. Returns Bset: true when it was closed with Save.
-bool ShowFrmprintset(QWidget *owner);
+// when it closes, in the skin colours handed to it. Returns Bset: true when it
+// was closed with Save.
+bool ShowFrmprintset(QWidget *owner, const SkinColors &colors);
 // Tests: while installed, ShowFrmprintset shows the loaded dialog without
 // waiting and hands it to `runner`, which clicks what the user would; a
 // dialog the runner left open is closed with its close box.
@@ -30,7 +32,7 @@ void SetFrmprintsetRunner(std::function<void(Frmprintset *)> runner);
 
 class Frmprintset : public QDialog {
 public:
-    explicit Frmprintset(QWidget *parent = nullptr);
+    explicit Frmprintset(const SkinColors &colors, QWidget *parent = nullptr);
 
     // True when the dialog was last closed with Save, false with Quit; kept
     // after the window is unloaded, unchanged by the close box.
@@ -82,5 +84,6 @@ private:
     void LoadSettingsIntoForm();
     QString IniFile() const;
 
+    const SkinColors &colors_;
     bool captionsRead_ = false;
 };

@@ -118,9 +118,10 @@ private:
 double Frmreport::MmToPx(double mm) { return mm * kPxPerMm; }
 double Frmreport::PxToMm(double p) { return p / kPxPerMm; }
 
-Frmreport::Frmreport(QWidget *parent)
+Frmreport::Frmreport(const SkinColors &colors, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      colors_(colors)
 {
     wheelHook_ = new PreviewWheelHook(this);
     BuildWindow();
@@ -250,10 +251,10 @@ bool Frmreport::eventFilter(QObject *watched, QEvent *event)
 
 void Frmreport::DrawToolbar(PictureBox *box)
 {
-    PlaceQuitButton(box, ButtnQuit);
+    PlaceQuitButton(box, ButtnQuit, colors_);
     QPainter p(&box->Image());
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(VbColor(std::uint32_t(ThemeLineColor)));
+    p.setPen(VbColor(std::uint32_t(colors_.LineColor)));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(TwipsRect(5520, 60, 2055, 855)).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.drawRoundedRect(QRectF(TwipsRect(7680, 60, 2055, 855)).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -265,16 +266,16 @@ void Frmreport::DrawToolbar(PictureBox *box)
 
 void Frmreport::ApplyTheme()
 {
-    SetWindowBackColor(this, ThemePanelBackColor);
-    Pictool->SetBackColor(std::uint32_t(ThemeToolbarBackColor));
-    HScroll1->SetBackColor(std::uint32_t(ThemeToolbarBackColor));
-    VScroll1->SetBackColor(std::uint32_t(ThemeToolbarBackColor));
-    SetWindowBackColor(ShapeJ, ThemeToolbarBackColor);
+    SetWindowBackColor(this, colors_.PanelBackColor);
+    Pictool->SetBackColor(std::uint32_t(colors_.ToolbarBackColor));
+    HScroll1->SetBackColor(std::uint32_t(colors_.ToolbarBackColor));
+    VScroll1->SetBackColor(std::uint32_t(colors_.ToolbarBackColor));
+    SetWindowBackColor(ShapeJ, colors_.ToolbarBackColor);
     Pictool->Redraw();
     for (HvButton *b : {CmdPrintSet, CmdPrint, ButtnQuit})
-        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar);
+        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar, colors_);
     for (HvButton *b : {Cpageup, Cpagedown, Cmdup, Cmddown})
-        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Dialog);
+        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Dialog, colors_);
 }
 
 void Frmreport::Form_Load()
@@ -373,7 +374,7 @@ void Frmreport::CmdPrintSet_Click()
     if (!loaded_)
         return;
     setEnabled(false);
-    const bool saved = ShowFrmprintset(nullptr);
+    const bool saved = ShowFrmprintset(nullptr, colors_);
     setEnabled(true);
     if (!saved)
         return;
@@ -538,9 +539,9 @@ void Frmreport::closeEvent(QCloseEvent *event)
 }
 
 void ShowFrmreport(QWidget *owner, const QString &openStatus, ReportIdSource reportId,
-                   const QString &hospitalName)
+                   const QString &hospitalName, const SkinColors &colors)
 {
-    auto *form = new Frmreport(owner);
+    auto *form = new Frmreport(colors, owner);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->OpenStatus = openStatus;
     form->ReportId = std::move(reportId);

@@ -11,6 +11,7 @@
 
 #include "reportrenderer.h"
 #include "reportsurface.h"
+#include "skincolors.h"
 
 class ComboBox;
 class HvButton;
@@ -24,13 +25,14 @@ using ReportIdSource = std::function<QString()>;
 // Shows the preview modal over `owner` and unloads it when it closes.
 // `reportId` is asked once, on loading, when `openStatus` is "frmmain" or
 // "datarecord"; another status finds no report. The pages head with
-// `hospitalName` (the opener's session's).
+// `hospitalName` (the opener's session's); the window takes the colours of
+// the opener's skin.
 void ShowFrmreport(QWidget *owner, const QString &openStatus, ReportIdSource reportId,
-                   const QString &hospitalName);
+                   const QString &hospitalName, const SkinColors &colors);
 
 class Frmreport : public QDialog {
 public:
-    explicit Frmreport(QWidget *parent = nullptr);
+    explicit Frmreport(const SkinColors &colors, QWidget *parent = nullptr);
     ~Frmreport() override;
 
     QString OpenStatus;
@@ -98,6 +100,7 @@ private:
     void DisableToolbar();
     void DrawToolbar(PictureBox *box);
 
+    const SkinColors &colors_;
     ReportRenderer r_;
     PreviewSurface paper_{96.0};
     bool loaded_ = false;

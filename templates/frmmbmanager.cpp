@@ -25,20 +25,7 @@
 #include <QLabel>
 #include <QStyle>
 
-namespace FrmMBmanagerState {
-QString OpenStatus;
-QString Savebj;
-void Reset()
-{
-    OpenStatus.clear();
-    Savebj.clear();
-}
-}  // namespace FrmMBmanagerState
-
 namespace {
-using FrmMBmanagerState::OpenStatus;
-using FrmMBmanagerState::Savebj;
-
 constexpr std::uint32_t kWindowBackground = 0x80000005;
 constexpr std::uint32_t kViewText = 0x404040;
 constexpr std::uint32_t kEditText = 0;
@@ -65,10 +52,10 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int
 }
 }  // namespace
 
-FrmMBmanager::FrmMBmanager(QWidget *parent, TemplateLoadTarget *target)
+FrmMBmanager::FrmMBmanager(const Mmain::Session &session, QWidget *parent, TemplateLoadTarget *target)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      target_(target)
+      session_(session), target_(target)
 {
     BuildWindow();
 }
@@ -88,7 +75,7 @@ void FrmMBmanager::BuildWindow()
     Pictool = new PictureBox(this);
     Pictool->setObjectName(QStringLiteral("Pictool"));
     Pictool->setGeometry(0, 0, client.width(), Twips(1020));
-    Pictool->SetRedrawHandler([](PictureBox *box) { DrawToolbarLine(box); });
+    Pictool->SetRedrawHandler([this](PictureBox *box) { DrawToolbarLine(box, session_.Colors()); });
 
     ButtnNew = MakeToolbarButton(Pictool, "ButtnNew", QStringLiteral("新建模板"), QStringLiteral("N"), 120,
                                  QStringLiteral("新建模板(N)"));
@@ -104,7 +91,7 @@ void FrmMBmanager::BuildWindow()
                                   QStringLiteral("退 出(Q)"));
     ButtnLoad->hide();
     Linetool1 = MakeLine(Pictool, QRect(Twips(3840), Twips(120), 1, Twips(930) - Twips(120)),
-                         static_cast<std::uint32_t>(ThemeLineColor));
+                         static_cast<std::uint32_t>(session_.Colors().LineColor));
     Linetool1->setObjectName(QStringLiteral("Linetool1"));
     connect(ButtnNew, &HvButton::Click, this, &FrmMBmanager::ButtnNew_Click);
     connect(ButtnUpdate, &HvButton::Click, this, &FrmMBmanager::ButtnUpdate_Click);
@@ -117,7 +104,7 @@ void FrmMBmanager::BuildWindow()
     PicTree->setObjectName(QStringLiteral("PicTree"));
     PicTree->setGeometry(TwipsRect(60, 1080, 2775, 7400));
     PicTree->SetBackColor(kWindowBackground);
-    PicTree->SetRedrawHandler([](PictureBox *box) { DrawPanelCaption(box, QStringLiteral("模板分类")); });
+    PicTree->SetRedrawHandler([this](PictureBox *box) { DrawPanelCaption(box, QStringLiteral("模板分类"), session_.Colors()); });
     TreeView1 = new TreeView(PicTree);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setGeometry(TwipsRect(15, 345, 2745, 7035));
@@ -136,7 +123,7 @@ void FrmMBmanager::BuildWindow()
     Picdata = new PictureBox(this);
     Picdata->setObjectName(QStringLiteral("Picdata"));
     Picdata->setGeometry(TwipsRect(2890, 3990, 8880, 4480));
-    Picdata->SetRedrawHandler([](PictureBox *box) { DrawPanelBorder(box); });
+    Picdata->SetRedrawHandler([this](PictureBox *box) { DrawPanelBorder(box, session_.Colors()); });
 
     Label1 = MakeLabel(Picdata, "Label1", QStringLiteral("部    位"), 120, 255);
     Label2 = MakeLabel(Picdata, "Label2", QStringLiteral("二级分类"), 4410, 255);
@@ -197,7 +184,7 @@ void FrmMBmanager::SetEditLook(bool edit)
 
 bool FrmMBmanager::EditLook() const { return !Text2->Locked(); }
 
-bool FrmMBmanager::Allowed() const { return Mmain::UserRights[5]; }
+bool FrmMBmanager::Allowed() const { return session_.UserRights[5]; }
 
 void FrmMBmanager::ShowBrowseButtons()
 {
@@ -257,8 +244,8 @@ void FrmMBmanager::showEvent(QShowEvent *event)
 void FrmMBmanager::closeEvent(QCloseEvent *event)
 {
     // An edit in progress is dropped without a question.
-    if (Mmain::FormSkin)
-        Mmain::FormSkin->DetachForm(this);
+    if (session_.FormSkin)
+        session_.FormSkin->DetachForm(this);
     QDialog::closeEvent(event);
 }
 
@@ -277,8 +264,8 @@ void FrmMBmanager::Form_Load()
     LoadItemCaptions();
     BuildTemplateTree();
     InitTemplateGrid();
-    if (Mmain::FormSkin)
-        Mmain::FormSkin->AttachForm(this);
+    if (session_.FormSkin)
+        session_.FormSkin->AttachForm(this);
     const QueryResult r = FillListWithIds(Combopart, &partIds_, ReadBodyPartEntries);
     if (!r.ok() && r.errorNumber != kErrNoRows)
         ShowError(this, r.errorText);
@@ -286,15 +273,16 @@ void FrmMBmanager::Form_Load()
 
 void FrmMBmanager::ApplyTheme()
 {
-    Pictool->SetBackColor(static_cast<std::uint32_t>(ThemeToolbarBackColor));
-    SetWindowBackColor(this, ThemeFormBackColor);
-    Picdata->SetBackColor(static_cast<std::uint32_t>(ThemePanelBackColor));
+    const SkinColors &colors = session_.Colors();
+    Pictool->SetBackColor(static_cast<std::uint32_t>(colors.ToolbarBackColor));
+    SetWindowBackColor(this, colors.FormBackColor);
+    Picdata->SetBackColor(static_cast<std::uint32_t>(colors.PanelBackColor));
     Pictool->Redraw();
     Picdata->Redraw();
     PicTree->Redraw();
-    SetLineColor(Linetool1, static_cast<std::uint32_t>(ThemeLineColor));
+    SetLineColor(Linetool1, static_cast<std::uint32_t>(colors.LineColor));
     for (HvButton *b : {ButtnNew, ButtnUpdate, ButtnSave, ButtnDel, ButtnLoad, ButtnQuit})
-        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar);
+        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar, colors);
 }
 
 void FrmMBmanager::LoadItemCaptions()
@@ -355,7 +343,7 @@ void FrmMBmanager::InitTemplateGrid()
         g->SetColAlignment(c, cols[c].alignment);
         g->SetFixedAlignment(c, MSHFlexGrid::flexAlignCenterCenter);
     }
-    g->SetRowHeight(0, ThemeBarHeight * 15);
+    g->SetRowHeight(0, session_.Colors().BarHeight * 15);
     SetHasRowsLook(false);
     --quietSelection_;
 }
@@ -640,49 +628,56 @@ void FrmMBmanager::ConfigureFromReport(const QString &checkname, const QString &
 }
 
 namespace {
-void ShowManagerModal(FrmMBmanager *m)
+FrmMBmanagerState ShowManagerModal(FrmMBmanager *m)
 {
     m->setAttribute(Qt::WA_DeleteOnClose);
+    // The members outlive the window, which is deleted once it has closed.
+    FrmMBmanagerState last;
+    QObject::connect(m, &QDialog::finished, m, [m, &last] { last = m->State(); });
     m->exec();
+    return last;
 }
 }  // namespace
 
-void OpenTemplateManager(QWidget *owner)
+FrmMBmanagerState OpenTemplateManager(QWidget *owner, const Mmain::Session &session)
 {
-    auto *m = new FrmMBmanager(owner);
+    auto *m = new FrmMBmanager(session, owner);
     m->Form_Load();
     m->ConfigureForBrowsing(QString());
-    ShowManagerModal(m);
+    return ShowManagerModal(m);
 }
 
-void OpenTemplatePicker(QWidget *owner, TemplateLoadTarget *target)
+FrmMBmanagerState OpenTemplatePicker(QWidget *owner, const Mmain::Session &session, TemplateLoadTarget *target)
 {
-    auto *m = new FrmMBmanager(owner, target);
+    auto *m = new FrmMBmanager(session, owner, target);
     m->Form_Load();
     m->ConfigureForBrowsing(QStringLiteral("load"));
-    ShowManagerModal(m);
+    return ShowManagerModal(m);
 }
 
-void OpenTemplateFromReport(QWidget *owner, const QString &checkname, const QString &checksymptom,
-                            const QString &checkconclusion)
+FrmMBmanagerState OpenTemplateFromReport(QWidget *owner, const Mmain::Session &session, const QString &checkname,
+                                         const QString &checksymptom, const QString &checkconclusion)
 {
-    auto *m = new FrmMBmanager(owner);
+    auto *m = new FrmMBmanager(session, owner);
     m->Form_Load();
     m->ConfigureFromReport(checkname, checksymptom, checkconclusion);
-    ShowManagerModal(m);
+    return ShowManagerModal(m);
 }
 
 void InstallTemplateManagerOpeners()
 {
     SetMainCommandHandler(MainCommand::TemplateManager,
-                          [](WorklistSelection &list) { OpenTemplateManager(list.Window()); });
+                          [](WorklistSelection &list) { OpenTemplateManager(list.Window(), list.Session()); });
     SetWindowOpener(QStringLiteral("FrmMBmanager"), [](QWidget *owner, const WindowArgs &args) {
+        static const Mmain::Session noSession;
+        const Mmain::Session *handed = SessionArg(args);
+        const Mmain::Session &session = handed ? *handed : noSession;
         const auto arg = [&args](const char *name) { return args.value(QString::fromLatin1(name)).toString(); };
         if (arg("Savebj") == QLatin1String("insert"))
-            OpenTemplateFromReport(owner, arg("Text1"), arg("Text2"), arg("Text3"));
+            OpenTemplateFromReport(owner, session, arg("Text1"), arg("Text2"), arg("Text3"));
         else if (arg("OpenStatus") == QLatin1String("load"))
-            OpenTemplatePicker(owner, dynamic_cast<TemplateLoadTarget *>(owner));
+            OpenTemplatePicker(owner, session, dynamic_cast<TemplateLoadTarget *>(owner));
         else
-            OpenTemplateManager(owner);
+            OpenTemplateManager(owner, session);
     });
 }

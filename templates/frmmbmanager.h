@@ -8,6 +8,7 @@
 //
 // A template's part and class are chosen in the lists by their ids, never by
 // name: namesake parts or classes must not move a template on Update + Save.
+#include "loginstate.h"
 #include "templatehandoff.h"
 
 #include <QDialog>
@@ -22,19 +23,27 @@ class PictureBox;
 class QLabel;
 class TreeView;
 
-// The manager's public members; they keep their values after it closes.
-namespace FrmMBmanagerState {
-extern QString OpenStatus;   // "load": template picker, ButtnLoad shown; else ""
-extern QString Savebj;       // edit mode: "insert", "update" or ""
-void Reset();                // both empty (tests)
-}  // namespace FrmMBmanagerState
+// The manager's public members: what its opener sets, and what the openers
+// hand back when it has closed.
+struct FrmMBmanagerState {
+    QString OpenStatus;   // "load": template picker, ButtnLoad shown; else ""
+    QString Savebj;       // edit mode: "insert", "update" or ""
+};
 
 class FrmMBmanager : public QDialog {
     Q_OBJECT
 public:
-    // `target`: the report editor that ButtnLoad writes into (null: none).
-    explicit FrmMBmanager(QWidget *parent = nullptr, TemplateLoadTarget *target = nullptr);
+    // `session`: the user's right 6, the skin and the form skin; it must
+    // outlive the window. `target`: the report editor that ButtnLoad writes
+    // into (null: none).
+    explicit FrmMBmanager(const Mmain::Session &session, QWidget *parent = nullptr,
+                          TemplateLoadTarget *target = nullptr);
     ~FrmMBmanager() override;
+
+    // The public members; they keep their values after the window closes.
+    QString OpenStatus;
+    QString Savebj;
+    FrmMBmanagerState State() const { return {OpenStatus, Savebj}; }
 
     // --- controls, under their design names --------------------------------
     PictureBox *Pictool = nullptr, *PicTree = nullptr, *Picdata = nullptr;
@@ -94,6 +103,7 @@ private:
     bool Allowed() const;       // right 6
     bool ChosenId(ComboBox *box, const QVector<qlonglong> &ids, qlonglong *id) const;
 
+    const Mmain::Session &session_;
     TemplateLoadTarget *target_;
     qlonglong selectedMbid_ = 0;
     QVector<qlonglong> partIds_, assortIds_;
@@ -101,12 +111,16 @@ private:
     int quietSelection_ = 0;
 };
 
-// The three openers; each creates the manager, loads it, applies its settings
-// and shows it modal over `owner`, then unloads it.
-void OpenTemplateManager(QWidget *owner);                                  // menu "模板管理"
-void OpenTemplatePicker(QWidget *owner, TemplateLoadTarget *target);       // "载入模板"
-void OpenTemplateFromReport(QWidget *owner, const QString &checkname, const QString &checksymptom,
-                            const QString &checkconclusion);               // "设为模板"
-// The main window's command and the window opener "FrmMBmanager" (see
-// templatehandoff.h); called by InstallTemplateCommands().
+// The three openers; each creates the manager on `session`, loads it, applies
+// its settings and shows it modal over `owner`, then unloads it and hands back
+// its members as they were when it closed.
+FrmMBmanagerState OpenTemplateManager(QWidget *owner, const Mmain::Session &session);   // menu "模板管理"
+FrmMBmanagerState OpenTemplatePicker(QWidget *owner, const Mmain::Session &session,
+                                     TemplateLoadTarget *target);                      // "载入模板"
+FrmMBmanagerState OpenTemplateFromReport(QWidget *owner, const Mmain::Session &session, const QString &checkname,
+                                         const QString &checksymptom,
+                                         const QString &checkconclusion);               // "设为模板"
+// The main window's command (on the list's session) and the window opener
+// "FrmMBmanager" (see templatehandoff.h; on the session handed on in its
+// args, none: no user and no skin); called by InstallTemplateCommands().
 void InstallTemplateManagerOpeners();

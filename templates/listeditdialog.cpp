@@ -94,10 +94,10 @@ struct ListEditDialog::BoxParts {
     }
 };
 
-ListEditDialog::ListEditDialog(const ListEditDescription &desc, QWidget *parent)
+ListEditDialog::ListEditDialog(const ListEditDescription &desc, const WindowSkin &skin, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      desc_(desc)
+      desc_(desc), colors_(skin.Colors), formSkin_(skin.FormSkin)
 {
     if (desc_.store) {
         const ListTable &t = desc_.store->Table();
@@ -127,7 +127,7 @@ void ListEditDialog::BuildWindow()
     Pictool = new PictureBox(this);
     Pictool->setObjectName(QStringLiteral("Pictool"));
     Pictool->setGeometry(0, 0, client.width(), Twips(1020));
-    Pictool->SetRedrawHandler([](PictureBox *box) { DrawToolbarLine(box); });
+    Pictool->SetRedrawHandler([this](PictureBox *box) { DrawToolbarLine(box, colors_); });
 
     ButtnNew = MakeButton("ButtnNew", QStringLiteral("新 建"), QStringLiteral("N"), desc_.newLeft);
     ButtnUpdate = MakeButton("ButtnUpdate", QStringLiteral("修 改"), QStringLiteral("F"), desc_.updateLeft);
@@ -168,7 +168,7 @@ void ListEditDialog::BuildWindow()
     Picdata = new PictureBox(this);
     Picdata->setObjectName(QStringLiteral("Picdata"));
     Picdata->setGeometry(TwipsRect(4080, 1080, 3975, 4060));
-    Picdata->SetRedrawHandler([](PictureBox *box) { DrawPanelBorder(box); });
+    Picdata->SetRedrawHandler([this](PictureBox *box) { DrawPanelBorder(box, colors_); });
 
     for (const EditBoxDescription &s : desc_.boxes) {
         auto *b = new BoxParts;
@@ -420,8 +420,8 @@ void ListEditDialog::showEvent(QShowEvent *event)
 
 void ListEditDialog::closeEvent(QCloseEvent *event)
 {
-    if (Mmain::FormSkin)
-        Mmain::FormSkin->DetachForm(this);
+    if (formSkin_)
+        formSkin_->DetachForm(this);
     QDialog::closeEvent(event);
 }
 
@@ -445,8 +445,8 @@ void ListEditDialog::Form_Load()
     loaded_ = true;
     ApplyTheme();
     FillGrid();
-    if (Mmain::FormSkin)
-        Mmain::FormSkin->AttachForm(this);
+    if (formSkin_)
+        formSkin_->AttachForm(this);
     FillLists();
     AfterLoad();
 }
@@ -478,13 +478,13 @@ void ListEditDialog::FillLists()
 
 void ListEditDialog::ApplyTheme()
 {
-    Pictool->SetBackColor(static_cast<std::uint32_t>(ThemeToolbarBackColor));
-    SetWindowBackColor(this, ThemeFormBackColor);
-    Picdata->SetBackColor(static_cast<std::uint32_t>(ThemePanelBackColor));
+    Pictool->SetBackColor(static_cast<std::uint32_t>(colors_.ToolbarBackColor));
+    SetWindowBackColor(this, colors_.FormBackColor);
+    Picdata->SetBackColor(static_cast<std::uint32_t>(colors_.PanelBackColor));
     Pictool->Redraw();
     Picdata->Redraw();
     for (HvButton *b : {ButtnNew, ButtnUpdate, ButtnSave, ButtnDel, ButtnQuit})
-        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar);
+        ApplyButtonColorsFacesSwapped(b, ButtonColorSet::Toolbar, colors_);
 }
 
 void ListEditDialog::FillGrid()
@@ -502,7 +502,7 @@ void ListEditDialog::FillGrid()
         g->SetColAlignment(c, col.alignment);
         g->SetFixedAlignment(c, MSHFlexGrid::flexAlignCenterCenter);
     }
-    g->SetRowHeight(0, ThemeBarHeight * 15);
+    g->SetRowHeight(0, colors_.BarHeight * 15);
     SetHasRowsLook(false);
     SetEmptyButtons();
 

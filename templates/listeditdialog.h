@@ -19,6 +19,7 @@
 //     an entry chosen by the id kept with a row, never by its name;
 //     SyncComboIndex, the choice by text.
 #include "listeditstore.h"
+#include "loginstate.h"
 #include "msgbox.h"
 
 #include <QDialog>
@@ -130,7 +131,8 @@ struct ListEditDescription {
 class ListEditDialog : public QDialog {
     Q_OBJECT
 public:
-    ListEditDialog(const ListEditDescription &desc, QWidget *parent = nullptr);
+    // Drawn in `skin`'s colours, attached to its form skin while loaded.
+    ListEditDialog(const ListEditDescription &desc, const WindowSkin &skin, QWidget *parent = nullptr);
     ~ListEditDialog() override;
 
     const ListEditDescription &Description() const { return desc_; }
@@ -227,6 +229,8 @@ private:
     QVariant BoundKey() const;
 
     ListEditDescription desc_;
+    const SkinColors &colors_;
+    FormSkin *formSkin_;
     QVector<BoxParts *> boxes_;
     QString editMode_;
     QString selectedKey_;

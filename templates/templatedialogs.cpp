@@ -107,23 +107,23 @@ ListEditDescription CaptionDescription()
 }
 }  // namespace
 
-FrmMBpart::FrmMBpart(QWidget *parent) : ListEditDialog(PartDescription(), parent) {}
+FrmMBpart::FrmMBpart(const WindowSkin &skin, QWidget *parent) : ListEditDialog(PartDescription(), skin, parent) {}
 
-FrmMBassort::FrmMBassort(QWidget *parent) : ListEditDialog(ClassDescription(), parent) {}
+FrmMBassort::FrmMBassort(const WindowSkin &skin, QWidget *parent) : ListEditDialog(ClassDescription(), skin, parent) {}
 
-Frmck::Frmck(QWidget *parent) : ListEditDialog(PhraseDescription(), parent) {}
+Frmck::Frmck(const WindowSkin &skin, QWidget *parent) : ListEditDialog(PhraseDescription(), skin, parent) {}
 
-Frmbgxm::Frmbgxm(QWidget *parent) : ListEditDialog(CaptionDescription(), parent) {}
+Frmbgxm::Frmbgxm(const WindowSkin &skin, QWidget *parent) : ListEditDialog(CaptionDescription(), skin, parent) {}
 
 void InstallTemplateCommands()
 {
     SetMainCommandHandler(MainCommand::ExaminationParts,
-                          [](WorklistSelection &list) { ShowListEditDialog(new FrmMBpart(list.Window())); });
+                          [](WorklistSelection &list) { ShowListEditDialog(new FrmMBpart(list.Session().Skin(), list.Window())); });
     SetMainCommandHandler(MainCommand::PartClasses,
-                          [](WorklistSelection &list) { ShowListEditDialog(new FrmMBassort(list.Window())); });
+                          [](WorklistSelection &list) { ShowListEditDialog(new FrmMBassort(list.Session().Skin(), list.Window())); });
     SetMainCommandHandler(MainCommand::PhraseBank,
-                          [](WorklistSelection &list) { ShowListEditDialog(new Frmck(list.Window())); });
+                          [](WorklistSelection &list) { ShowListEditDialog(new Frmck(list.Session().Skin(), list.Window())); });
     SetMainCommandHandler(MainCommand::ReportItemCaptions,
-                          [](WorklistSelection &list) { ShowListEditDialog(new Frmbgxm(list.Window())); });
+                          [](WorklistSelection &list) { ShowListEditDialog(new Frmbgxm(list.Session().Skin(), list.Window())); });
     InstallTemplateManagerOpeners();
 }

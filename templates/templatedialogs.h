@@ -9,7 +9,7 @@ class ComboBox;
 class FrmMBpart : public ListEditDialog {
     Q_OBJECT
 public:
-    explicit FrmMBpart(QWidget *parent = nullptr);
+    explicit FrmMBpart(const WindowSkin &skin, QWidget *parent = nullptr);
 };
 
 // Part classes (MR_assortpart), "检查部位分类设置": the part list Text2,
@@ -17,7 +17,7 @@ public:
 class FrmMBassort : public ListEditDialog {
     Q_OBJECT
 public:
-    explicit FrmMBassort(QWidget *parent = nullptr);
+    explicit FrmMBassort(const WindowSkin &skin, QWidget *parent = nullptr);
     ComboBox *Text2() const { return ListBox(1); }
     const QVector<qlonglong> &PartIds() const { return ListIds(1); }
 };
@@ -26,14 +26,14 @@ public:
 class Frmck : public ListEditDialog {
     Q_OBJECT
 public:
-    explicit Frmck(QWidget *parent = nullptr);
+    explicit Frmck(const WindowSkin &skin, QWidget *parent = nullptr);
 };
 
 // Report item captions (MR_bgxm), "报告项目名称设置": Update, Save and Quit only.
 class Frmbgxm : public ListEditDialog {
     Q_OBJECT
 public:
-    explicit Frmbgxm(QWidget *parent = nullptr);
+    explicit Frmbgxm(const WindowSkin &skin, QWidget *parent = nullptr);
 };
 
 // Installs the main window's openers of these dialogs and of the template

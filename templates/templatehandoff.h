@@ -8,11 +8,12 @@
 // it when its load button runs; it keeps no other hold on the editor.
 //
 // The editor opens the manager by design name through the window hand-off
-// registry (mainwindow/maincommands.h), after its own checks:
-//   "载入模板": OpenWindowByName("FrmMBmanager", editor, {{"OpenStatus", "load"}})
+// registry (mainwindow/maincommands.h), after its own checks, handing on its
+// session (SetSessionArg: the user's right 6, the skin, the form skin):
+//   "载入模板": OpenWindowByName("FrmMBmanager", editor, {{"OpenStatus", "load"}, session})
 //   "设为模板": OpenWindowByName("FrmMBmanager", editor,
 //              {{"OpenStatus", ""}, {"Savebj", "insert"},
-//               {"Text1", Text14}, {"Text2", Text15}, {"Text3", Text16}})
+//               {"Text1", Text14}, {"Text2", Text15}, {"Text3", Text16}, session})
 // InstallTemplateCommands() installs that opener; it applies the opener's
 // settings (buttons by right 6, members, boxes) and shows the manager modal.
 // Nothing is read back. With "load", an owner that is no TemplateLoadTarget

@@ -6,6 +6,7 @@
 #include "frmdcmview.h"
 #include "frmmain.h"
 #include "frmprintset.h"
+#include "loginstate.h"
 #include "maincommands.h"
 #include "msgbox.h"
 #include "previewopener.h"
@@ -35,7 +36,7 @@ void AssembleRadmira(Mmain::Session &session)
     InstallImageClientCommands();
     InstallImageDownloadCommands();
     // The main window has counted the printers; its command ignores Bset.
-    SetMainCommandHandler(MainCommand::PrintSettings, [](WorklistSelection &list) { ShowFrmprintset(list.Window()); });
+    SetMainCommandHandler(MainCommand::PrintSettings, [](WorklistSelection &list) { ShowFrmprintset(list.Window(), list.Session().Colors()); });
     InstallQueryCommands();
     SetMainWindowOpener([&session] { OpenMainWindow(session); });
 }

@@ -18,8 +18,6 @@ std::shared_ptr<Tavolo::TavoloSession> AssembleTavolo()
     QCoreApplication::setApplicationName(QStringLiteral("Tavolo"));
     QApplication::setWindowIcon(ProgramIcon(QStringLiteral("x-office-calendar"), 0x2E7D32, QStringLiteral("T")));
     InstallFontSubstitutions();
-    // No skins: the shared about box draws in the first skin's colours.
-    SetSkinColors(1);
     // The session the log-in fills in and the appointment window works on.
     auto session = std::make_shared<Tavolo::TavoloSession>();
     SetMainWindowOpener([session] { Tavolo::OpenAppointmentWindow(session); });

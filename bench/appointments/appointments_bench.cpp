@@ -164,7 +164,6 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetSkinColors(1);
     ScopedMsgBoxAnswers answers;
 
     QTemporaryDir dir;

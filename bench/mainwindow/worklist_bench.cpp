@@ -106,7 +106,7 @@ double GridFill(MSHFlexGrid &grid, int mode, const QueryResult &result)
 {
     QElapsedTimer t;
     t.start();
-    Worklist::PrepareGrid(grid, mode);
+    Worklist::PrepareGrid(grid, mode, ColorsOfSkin(1));
     Worklist::FillWorklistFromResult(grid, mode, result);
     QCoreApplication::processEvents();
     grid.viewport()->repaint();
@@ -148,7 +148,6 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetSkinColors(1);
     ScopedMsgBoxAnswers answers;
 
     MSHFlexGrid grid;
@@ -186,7 +185,7 @@ int main(int argc, char **argv)
             for (int run = 0; run < kRuns; ++run) {
                 QElapsedTimer t;
                 t.start();
-                Worklist::FillWorklist(grid, mode, st);
+                Worklist::FillWorklist(grid, mode, st, ColorsOfSkin(1));
                 QCoreApplication::processEvents();
                 grid.viewport()->repaint();
                 ours << t.nsecsElapsed() / 1e6;

@@ -298,7 +298,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid() || !OpenBenchDatabase(dir.path(), false))
         return 1;
-    SetSkinColors(1);
+    Mmain::SkinId = 1;
     SetMsgBoxResponder([](const MsgBoxRequest &r) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
         return int(Msg::OK);
@@ -352,7 +352,7 @@ int main(int argc, char **argv)
     }
 
     // --- the statistics ---------------------------------------------------
-    FrmHv form;
+    FrmHv form(Mmain::ProgramSession());
     form.resize(1280, 900);
     form.Form_Load();
     form.show();

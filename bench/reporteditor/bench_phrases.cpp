@@ -124,7 +124,7 @@ int main(int argc, char **argv)
 
     const bool all[8] = {true, true, true, true, true, true, true, true};
     SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
-    SetSkinColors(1);
+    Mmain::SkinId = 1;
     DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
     EditorEditSetup(*e);
     e->show();

@@ -178,7 +178,7 @@ int main(int argc, char **argv)
     const bool all[8] = {true, true, true, true, true, true, true, true};
     SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
     Mmain::ListMode = 1;
-    SetSkinColors(1);
+    Mmain::SkinId = 1;
     OpenMainWindow(Mmain::ProgramSession());
     InstallReportEditorCommands();
     // The modal show is the user's time, not the editor's: recorded instead.

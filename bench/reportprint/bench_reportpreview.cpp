@@ -113,9 +113,8 @@ int main(int argc, char **argv)
     pdf.papers = {StandardPaper(QPageSize::A4, 0)};
     pdf.outputFolder = dir.path();
     SetTestPrinters({pdf});
-    SetSkinColors(1);
 
-    Frmreport f;
+    Frmreport f(ColorsOfSkin(1));
     f.OpenStatus = QStringLiteral("frmmain");
     f.ReportId = [] { return QStringLiteral("2"); };
     f.Renderer().HospitalName = BenchHospitalName();

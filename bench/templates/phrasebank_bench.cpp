@@ -73,7 +73,7 @@ double DialogOpen()
 {
     QElapsedTimer t;
     t.start();
-    Frmck d;
+    Frmck d(WindowSkin{ColorsOfSkin(1)});
     d.show();
     QCoreApplication::processEvents();
     d.MSHFlexGrid1->viewport()->repaint();
@@ -102,7 +102,6 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetSkinColors(1);
     ScopedMsgBoxAnswers answers;
     QTemporaryDir dir;
     if (!FillDatabase(dir.path())) {
@@ -129,10 +128,10 @@ int main(int argc, char **argv)
     // Both dialogs open at once and save in turn, so that the machine's load
     // falls on both alike; the big one keeps its 10 000 grid rows while the
     // table itself is cut to 10 rows, so both inserts cost the database alike.
-    Frmck bigDialog;
+    Frmck bigDialog(WindowSkin{ColorsOfSkin(1)});
     bigDialog.show();
     ExecuteSql(QStringLiteral("delete from MR_zymc where id > 10"));
-    Frmck smallDialog;
+    Frmck smallDialog(WindowSkin{ColorsOfSkin(1)});
     smallDialog.show();
     QVector<double> bigTimes, smallTimes;
     for (int i = 0; i < kSaves; ++i) {

@@ -138,7 +138,7 @@ double ManagerOpen()
 {
     QElapsedTimer t;
     t.start();
-    FrmMBmanager m;
+    FrmMBmanager m(Mmain::ProgramSession());
     m.Form_Load();
     m.ConfigureForBrowsing(QString());
     m.show();
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetSkinColors(1);
+    Mmain::SkinId = 1;
     const bool rights[8] = {true, true, true, true, true, true, true, true};
     SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("用户"), rights);
     ScopedMsgBoxAnswers answers;
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
             return 1;
         }
         {
-            FrmMBmanager m;
+            FrmMBmanager m(Mmain::ProgramSession());
             m.Form_Load();
             m.show();
             for (int run = 0; run < kRuns; ++run) {

@@ -878,7 +878,7 @@ TEST_F(EntryTest, SavedMrBookingAppearsInRadmirasAppointmentList)
     ASSERT_TRUE(answers.requests().isEmpty());
     const QString id = QString::number(w.SelectedYyid);
     MSHFlexGrid list;
-    Worklist::FillWorklist(list, 3, Worklist::ListStatement(3, today));
+    Worklist::FillWorklist(list, 3, Worklist::ListStatement(3, today), ColorsOfSkin(1));
     int at = -1;
     for (int r = 1; r < list.Rows(); ++r)
         if (list.TextMatrix(r, 1) == id)

@@ -20,7 +20,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db.connected());
-        SetSkinColors(1);
         SetMainWindowOpener([this] { ++mainWindowsOpened; });
     }
     void TearDown() override

@@ -52,7 +52,7 @@ protected:
         tavoloSession->CurrentUserName = QStringLiteral("管理员");
         tavoloSession->CurrentUserRight = 1;
         Tavolo::LoadAppointmentType(*tavoloSession);
-        SetSkinColors(1);
+        Mmain::SkinId = 1;
         Frmprintset::ResetBset();
         InstallReportEditorCommands();
     }
@@ -66,7 +66,6 @@ protected:
         Frmprintset::ResetBset();
         ClearTestPrinters();
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
     template <typename T> T *keep(T *window)
     {
@@ -114,14 +113,14 @@ TEST_F(PrintEntryTest, EveryEntrySaysTheServiceCannotBeReached)
     // Opened while the scheduler answers.
     OpenMainWindow(Mmain::ProgramSession());
     ASSERT_NE(MainForm(), nullptr);
-    auto *preview = keep(new Frmreport);
+    auto *preview = keep(new Frmreport(Mmain::ProgramSession().Colors()));
     preview->OpenStatus = QStringLiteral("frmmain");
     preview->ReportId = [] { return QStringLiteral("2"); };
     preview->Form_Load();
     ASSERT_TRUE(preview->Loaded());
     auto *query = keep(new Frmfind(Mmain::ProgramSession()));
     query->Form_Load();
-    auto *stats = keep(new FrmHv);
+    auto *stats = keep(new FrmHv(Mmain::ProgramSession()));
     stats->Form_Load();
     auto *tavolo = keep(new Tavolo::Frmyy(tavoloSession));
     tavolo->Form_Load();

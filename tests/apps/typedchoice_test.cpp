@@ -103,7 +103,7 @@ protected:
         WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3"),
                        db_.file(QStringLiteral("options.ini")));
         Tavolo::LoadAppointmentType(*tavolo);
-        SetSkinColors(1);
+        Mmain::SkinId = 1;
         Frmprintset::ResetBset();
         TestPrinter office;
         office.name = QStringLiteral("Office");
@@ -120,7 +120,6 @@ protected:
         Frmprintset::ResetBset();
         ClearTestPrinters();
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
 public:
     std::shared_ptr<Tavolo::TavoloSession> tavolo;   // Tavolo's windows' session
@@ -165,7 +164,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          "Combopart"},
         {"template manager",
          [](TypedChoiceTest &t) {
-             auto *m = t.Keep(new FrmMBmanager);
+             auto *m = t.Keep(new FrmMBmanager(Mmain::ProgramSession()));
              m->Form_Load();
              m->ConfigureForBrowsing(QString());
              m->ButtnNew_Click();
@@ -176,7 +175,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"part classes",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new FrmMBassort);
+             auto *d = t.Keep(new FrmMBassort(Mmain::ProgramSession().Skin()));
              d->Form_Load();
              d->ButtnNew_Click();
              return Opened(d, d->Box(0));
@@ -185,7 +184,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"requesting doctors",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new FrmJCbgdc);
+             auto *d = t.Keep(new FrmJCbgdc(Mmain::ProgramSession().Skin()));
              d->Form_Load();
              d->ButtnNew_Click();
              return Opened(d, d->Box(0));
@@ -202,7 +201,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"print settings",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new Frmprintset);
+             auto *d = t.Keep(new Frmprintset(Mmain::ProgramSession().Colors()));
              d->Form_Load();
              return Opened(d, d->Ttop);
          },
@@ -217,7 +216,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
              EXPECT_TRUE(ExecuteSql(QStringLiteral("update MR_reports set checksymptom=? where ctid=1"),
                                     {lines.join(QStringLiteral("\r\n"))})
                              .ok());
-             auto *p = t.Keep(new Frmreport);
+             auto *p = t.Keep(new Frmreport(Mmain::ProgramSession().Colors()));
              p->OpenStatus = QStringLiteral("frmmain");
              p->ReportId = [] { return QStringLiteral("1"); };
              p->Form_Load();
@@ -347,7 +346,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
         {"requesting doctors, two departments of one name",
          [](TypedChoiceTest &t) {
              EXPECT_TRUE(ExecuteSql(QStringLiteral("insert into section values ('6', '神经内科')")).ok());
-             auto *d = t.Keep(new FrmJCbgdc);
+             auto *d = t.Keep(new FrmJCbgdc(Mmain::ProgramSession().Skin()));
              d->Form_Load();
              d->ButtnNew_Click();
              d->SetBoxText(0, QStringLiteral("09"));
@@ -358,7 +357,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
          "select ksid from doctor where dcid='09'", "6"},
         {"part classes",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new FrmMBassort);
+             auto *d = t.Keep(new FrmMBassort(Mmain::ProgramSession().Skin()));
              d->Form_Load();
              d->ButtnNew_Click();
              d->SetBoxText(0, QStringLiteral("新分类"));
@@ -368,7 +367,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
          "select partid from MR_assortpart where assortname='新分类'", "2"},
         {"template manager, part",
          [](TypedChoiceTest &t) {
-             auto *m = t.Keep(new FrmMBmanager);
+             auto *m = t.Keep(new FrmMBmanager(Mmain::ProgramSession()));
              m->Form_Load();
              m->ConfigureForBrowsing(QString());
              m->ButtnNew_Click();
@@ -385,7 +384,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
          "select assortid from MR_templet where checksymptom='所见'", "3"},
         {"template manager, class",
          [](TypedChoiceTest &t) {
-             auto *m = t.Keep(new FrmMBmanager);
+             auto *m = t.Keep(new FrmMBmanager(Mmain::ProgramSession()));
              m->Form_Load();
              m->ConfigureForBrowsing(QString());
              m->ButtnNew_Click();

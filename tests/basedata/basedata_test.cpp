@@ -41,7 +41,7 @@ TEST_F(BaseDataTest, DepartmentKeysMustBeWhole32BitNumbers)
         {"-2147483648", "-2147483648"}, {"A12", nullptr}, {"12.5", nullptr}, {"1e3", nullptr},
         {"2147483648", nullptr}, {"1 2", nullptr}, {"0x10", nullptr}, {"1,000", nullptr}, {"-", nullptr},
     };
-    DictionaryDialog *d = Open(new DictionaryDialog(Dictionary::Departments));
+    DictionaryDialog *d = Open(new DictionaryDialog(Dictionary::Departments, Skin()));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         answers_.clear();
@@ -70,7 +70,7 @@ TEST_F(BaseDataTest, DepartmentKeysMustBeWhole32BitNumbers)
 
 TEST_F(BaseDataTest, DepartmentChecksComeInOrder)
 {
-    DictionaryDialog *d = Open(new DictionaryDialog(Dictionary::Departments));
+    DictionaryDialog *d = Open(new DictionaryDialog(Dictionary::Departments, Skin()));
     d->ButtnNew_Click();
     d->ButtnSave_Click();
     EXPECT_EQ(LastMessage(), "科室编号不能为空,请输入");
@@ -90,7 +90,7 @@ TEST_F(BaseDataTest, DepartmentChecksComeInOrder)
 
 TEST_F(BaseDataTest, RenumberingADepartmentCarriesItsDoctors)
 {
-    DictionaryDialog *d = Open(new DictionaryDialog(Dictionary::Departments));
+    DictionaryDialog *d = Open(new DictionaryDialog(Dictionary::Departments, Skin()));
     Select(d, QStringLiteral("2"));
     d->ButtnUpdate_Click();
     d->SetBoxText(0, QStringLiteral(" 20"));
@@ -133,7 +133,7 @@ TEST_F(BaseDataTest, NamesakeDepartmentsKeepTheirNumbers)
     Exec(QStringLiteral("insert into doctor values ('06', '周婷', '6')"));
     Exec(QStringLiteral("insert into section values ('007', '旧编号科')"));   // not a plain number
     Exec(QStringLiteral("insert into doctor values ('07', '无科室', null)"));
-    FrmJCbgdc *d = Open(new FrmJCbgdc);
+    FrmJCbgdc *d = Open(new FrmJCbgdc(Skin()));
     ComboBox *list = d->Comboks();
     EXPECT_EQ(list->ListCount(), 6);   // the five demo departments and 6; "007" stays out
     EXPECT_EQ(d->ListIds(2).indexOf(7), -1);
@@ -171,7 +171,7 @@ TEST_F(BaseDataTest, NamesakeDepartmentsKeepTheirNumbers)
 
 TEST_F(BaseDataTest, ATypedDepartmentIsRefused)
 {
-    FrmJCbgdc *d = Open(new FrmJCbgdc);
+    FrmJCbgdc *d = Open(new FrmJCbgdc(Skin()));
     const qlonglong doctors = Count(QStringLiteral("doctor"));
     d->ButtnNew_Click();
     Type(d, {QStringLiteral("d50"), QStringLiteral("新医师")});
@@ -194,7 +194,7 @@ TEST_F(BaseDataTest, NamesakePartsKeepTheirIds)
 {
     Exec(QStringLiteral("insert into MR_bodypart (partid, partname) values (40001, '头颅')"));   // namesake of 1
     Exec(QStringLiteral("insert into MR_assortpart (assortid, assortname, partid) values (40002, '同名部位的分类', 40001)"));
-    FrmMBassort *d = Open(new FrmMBassort);
+    FrmMBassort *d = Open(new FrmMBassort(Skin()));
     ComboBox *list = d->Text2();
     for (const auto &c : {std::pair<const char *, qlonglong>{"1", 1}, {"40002", 40001}}) {
         SCOPED_TRACE(c.first);
@@ -222,7 +222,7 @@ TEST_F(BaseDataTest, NamesakePartsKeepTheirIds)
     EXPECT_EQ(Count(QStringLiteral("MR_assortpart")), classes);
     // A class whose part is gone is not listed.
     Exec(QStringLiteral("delete from MR_bodypart where partid = 40001"));
-    FrmMBassort *again = Open(new FrmMBassort);
+    FrmMBassort *again = Open(new FrmMBassort(Skin()));
     EXPECT_EQ(RowOf(again, QStringLiteral("40002")), 0);
 }
 
@@ -253,7 +253,7 @@ std::string Rights(FrmJCdoctor *d)
 
 TEST_F(BaseDataTest, ANewUserGetsTheDefaultRightsAndNoPassword)
 {
-    FrmJCdoctor *d = Open(new FrmJCdoctor);
+    FrmJCdoctor *d = Open(new FrmJCdoctor(Skin()));
     EXPECT_EQ(Rights(d), "11111111");   // admin, row 1, from the first record
     EXPECT_FALSE(d->Picqx->isEnabled());
     d->ButtnNew_Click();
@@ -272,7 +272,7 @@ TEST_F(BaseDataTest, AnUpdateKeepsThePasswordRecord)
 {
     const QString record = QStringLiteral("pbkdf2-sha256$100000$c2FsdA==$aGFzaA==");
     Exec(QStringLiteral("update MR_users set userpassword = ? where userid = 'wang'"), {record});
-    FrmJCdoctor *d = Open(new FrmJCdoctor);
+    FrmJCdoctor *d = Open(new FrmJCdoctor(Skin()));
     Select(d, QStringLiteral("wang"));
     EXPECT_EQ(Rights(d), "11010110");
     d->ButtnUpdate_Click();
@@ -292,7 +292,7 @@ TEST_F(BaseDataTest, AnUpdateKeepsThePasswordRecord)
 TEST_F(BaseDataTest, TheAdministratorIsNeitherChangedNorDeleted)
 {
     Exec(QStringLiteral("insert into MR_users values ('Admin', '大写', null, 0, 0, 0, 0, 0, 0, 0, 0)"));
-    FrmJCdoctor *d = Open(new FrmJCdoctor);
+    FrmJCdoctor *d = Open(new FrmJCdoctor(Skin()));
     Select(d, QStringLiteral("admin"));
     d->ButtnUpdate_Click();
     EXPECT_EQ(LastMessage(), "不能修改管理员用户信息");
@@ -334,6 +334,9 @@ TEST_F(BaseDataTest, TheAdministratorIsNeitherChangedNorDeleted)
 
 // The refusals taken away: the statements themselves leave "admin" alone.
 class UnguardedUsers : public FrmJCdoctor {
+public:
+    using FrmJCdoctor::FrmJCdoctor;
+
 protected:
     bool MayUpdate() override { return true; }
     bool MayDelete() override { return true; }
@@ -341,7 +344,7 @@ protected:
 
 TEST_F(BaseDataTest, TheStatementsNeverTouchTheAdministratorsRow)
 {
-    UnguardedUsers *d = Open(new UnguardedUsers);
+    UnguardedUsers *d = Open(new UnguardedUsers(Skin()));
     Select(d, QStringLiteral("admin"));
     d->ButtnUpdate_Click();
     ASSERT_EQ(d->EditMode(), QStringLiteral("update"));
@@ -359,7 +362,7 @@ TEST_F(BaseDataTest, ARenamedCaptionReachesTheReportItems)
     QStringList before;
     ASSERT_TRUE(LoadReportItemCaptions(&before).ok());
     ASSERT_EQ(before.size(), 23);
-    Frmbgxm *d = Open(new Frmbgxm);
+    Frmbgxm *d = Open(new Frmbgxm(Skin()));
     EXPECT_EQ(d->MSHFlexGrid1->Rows(), 24);
     d->MSHFlexGrid1->SetRow(7);
     d->ButtnUpdate_Click();

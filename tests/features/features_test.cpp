@@ -38,7 +38,6 @@ protected:
         const bool all[8] = {true, true, true, true, true, true, true, true};
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
         Mmain::SkinId = 1;
-        SetSkinColors(1);
         InstallReportEditorCommands();
         // Recorded instead of shown: the tests drive the editor themselves.
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *, const WindowArgs &) { ++shown_; });
@@ -53,7 +52,6 @@ protected:
         for (int c = 0; c < int(MainCommand::Count); ++c)
             SetMainCommandHandler(MainCommand(c), nullptr);
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
     // What every report needs before it saves.
     static void FillRequired(DataRecord *e)

@@ -76,7 +76,7 @@ protected:
     {
         ASSERT_TRUE(db.connected());
         ResetLoginStateForTests();
-        SetSkinColors(1);
+        Mmain::SkinId = 1;
         SetMainWindowOpener([this] { ++mainWindowsOpened; });
     }
     void TearDown() override
@@ -180,8 +180,8 @@ TEST_F(LoginDialogTest, LayoutAndTabOrder)
     EXPECT_EQ(dlg.Text1->nextInFocusChain(), dlg.Text2);
     EXPECT_EQ(dlg.Text2->nextInFocusChain(), dlg.buttonlogin);
     EXPECT_EQ(dlg.buttonlogin->nextInFocusChain(), dlg.buttonquit);
-    EXPECT_EQ(dlg.palette().color(QPalette::Window).rgb(), VbColor(std::uint32_t(ThemeToolbarBackColor)).rgb());
-    EXPECT_EQ(dlg.buttonlogin->colorpnormal(), ThemeButtonHotColor2);
+    EXPECT_EQ(dlg.palette().color(QPalette::Window).rgb(), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().ToolbarBackColor)).rgb());
+    EXPECT_EQ(dlg.buttonlogin->colorpnormal(), Mmain::ProgramSession().Colors().ButtonHotColor2);
 }
 
 TEST_F(LoginDialogTest, EmptyCodeAndWrongPasswordMessages)
@@ -253,7 +253,7 @@ TEST_F(LoginDialogTest, DatabaseErrorShownAsSystemError)
 TEST_F(LoginDialogTest, TitleBandPixelsInEachSkin)
 {
     for (int skin : {1, 2, 3}) {
-        SetSkinColors(skin);
+        Mmain::SkinId = skin;
         login dlg(Mmain::ProgramSession());
         const QImage img = dlg.grab().toImage();
         ASSERT_EQ(img.height(), 167);
@@ -261,13 +261,13 @@ TEST_F(LoginDialogTest, TitleBandPixelsInEachSkin)
         // Between the two labels: only the band is there.
         for (int row = 1; row <= n; ++row)
             EXPECT_EQ(img.pixel(180, row),
-                      VbColor(std::uint32_t(BandGradientColor(ThemeBandColorB, ThemeBandColorA, row, n))).rgb())
+                      VbColor(std::uint32_t(BandGradientColor(Mmain::ProgramSession().Colors().BandColorB, Mmain::ProgramSession().Colors().BandColorA, row, n))).rgb())
                 << "skin " << skin << " row " << row;
-        EXPECT_EQ(img.pixel(180, n), VbColor(std::uint32_t(ThemeBandColorA)).rgb());
+        EXPECT_EQ(img.pixel(180, n), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().BandColorA)).rgb());
         for (int x : {0, 180, 284})
-            EXPECT_EQ(img.pixel(x, h - 1), VbColor(std::uint32_t(ThemeLineColor)).rgb()) << skin;
+            EXPECT_EQ(img.pixel(x, h - 1), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().LineColor)).rgb()) << skin;
         // Below the band: the window in the toolbar colour.
-        EXPECT_EQ(img.pixel(10, 60), VbColor(std::uint32_t(ThemeToolbarBackColor)).rgb());
+        EXPECT_EQ(img.pixel(10, 60), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().ToolbarBackColor)).rgb());
     }
 }
 
@@ -433,7 +433,7 @@ TEST_F(SettingsDialogTest, DialogsCentredOnTheScreenNotOverTheOwner)
     const QPoint centre = owner.screen()->availableGeometry().center();
     FrmPassword password(Mmain::ProgramSession(), &owner);
     FrmJCpz settings(Mmain::ProgramSession(), &owner);
-    FrmAbout about(&owner);
+    FrmAbout about(Mmain::ProgramSession().Colors(), &owner);
     for (QDialog *dlg : {static_cast<QDialog *>(&password), static_cast<QDialog *>(&settings),
                          static_cast<QDialog *>(&about)}) {
         dlg->show();
@@ -445,15 +445,15 @@ TEST_F(SettingsDialogTest, DialogsCentredOnTheScreenNotOverTheOwner)
 
 TEST_F(SettingsDialogTest, AboutBox)
 {
-    SetSkinColors(2);
-    FrmAbout dlg;
+    Mmain::SkinId = 2;
+    FrmAbout dlg(Mmain::ProgramSession().Colors());
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("关于本软件"));
     EXPECT_EQ(dlg.Label3->text(), QStringLiteral("版  本：网络版 V3.9"));
     EXPECT_EQ(dlg.ButtnSave->Caption(), QStringLiteral("关 闭"));
     EXPECT_EQ(dlg.ButtnSave->TipText(), QStringLiteral("保存(S)"));
     EXPECT_EQ(dlg.ButtnSave->Keys(), QStringLiteral("S"));
-    EXPECT_EQ(dlg.ButtnSave->colortnormal(), ThemeButtonHotColor);
-    EXPECT_EQ(dlg.Picdata->Image().pixel(0, 0), VbColor(std::uint32_t(ThemeLineColor)).rgb());
+    EXPECT_EQ(dlg.ButtnSave->colortnormal(), Mmain::ProgramSession().Colors().ButtonHotColor);
+    EXPECT_EQ(dlg.Picdata->Image().pixel(0, 0), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().LineColor)).rgb());
     EXPECT_EQ(dlg.Picdata->Image().pixel(50, 50), qRgb(255, 255, 255));
     dlg.show();
     dlg.ButtnSave->click();
@@ -467,11 +467,10 @@ TEST_F(LoginDialogTest, StartupShowsLoginAndRelogin)
     WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QStringLiteral("2.9"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("listindex"), QStringLiteral("3"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("hname"), QStringLiteral("演示医院"), ini);
-    ClearSkinColors();
     ASSERT_TRUE(RunStartup(Mmain::ProgramSession(), uniqueProgramName()));
     EXPECT_TRUE(IsConnected());
     EXPECT_EQ(Mmain::SkinId, 2);
-    EXPECT_EQ(ThemeLineColor, 0x9C3801);
+    EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x9C3801);
     EXPECT_EQ(Mmain::ListMode, 3);
     EXPECT_EQ(Mmain::HospitalName, QStringLiteral("演示医院"));
     ASSERT_EQ(visibleWindows(QStringLiteral("login")).size(), 1);

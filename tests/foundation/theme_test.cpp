@@ -16,27 +16,30 @@ QRgb rgbOf(std::int32_t vb) { return VbColor(std::uint32_t(vb)).rgb(); }
 
 TEST(Theme, SkinValuesAndInvalidSkins)
 {
-    ClearSkinColors();
-    EXPECT_EQ(ThemeLineColor, 0);
-    EXPECT_EQ(ThemeBarHeight, 0);
-    SetSkinColors(2);
-    EXPECT_EQ(ThemeBarHeight, 21);
-    EXPECT_EQ(ThemeLineColor, 0x9C3801);
-    EXPECT_EQ(ThemeMenuIconBackColor, std::int32_t(0x8000000D));
-    EXPECT_EQ(ThemeMenuTextBackColor, std::int32_t(0x80000016));
-    EXPECT_EQ(ThemeButtonHotTextColor, 0x802000);
-    for (int bad : {4, 0, -1}) {
-        SetSkinColors(bad);
-        EXPECT_EQ(ThemeLineColor, 0x9C3801);
-        EXPECT_EQ(ThemeBandColorB, 0xFFF7EB);
-        EXPECT_EQ(ThemeListHighlightColor, 0xFFF7EB);
+    // No skin (not loaded yet, or a number that is none): every value 0.
+    for (int none : {0, 4, -1}) {
+        EXPECT_EQ(ColorsOfSkin(none).LineColor, 0) << none;
+        EXPECT_EQ(ColorsOfSkin(none).BarHeight, 0) << none;
+        EXPECT_EQ(ColorsOfSkin(none).BandColorB, 0) << none;
+        EXPECT_EQ(ColorsOfSkin(none).ListHighlightColor, 0) << none;
     }
-    SetSkinColors(3);
-    EXPECT_EQ(ThemeBandColorA, 0xD080);
-    EXPECT_EQ(ThemeMenuTextBackColor, 0xFFFFFF);
-    SetSkinColors(1);
-    EXPECT_EQ(ThemeButtonHotColor2, 0xC6C6C6);
-    EXPECT_EQ(ThemeMenuSelBorderColor, 0x404080);
+    const SkinColors &blues = ColorsOfSkin(2);
+    EXPECT_EQ(blues.BarHeight, 21);
+    EXPECT_EQ(blues.LineColor, 0x9C3801);
+    EXPECT_EQ(blues.MenuIconBackColor, std::int32_t(0x8000000D));
+    EXPECT_EQ(blues.MenuTextBackColor, std::int32_t(0x80000016));
+    EXPECT_EQ(blues.ButtonHotTextColor, 0x802000);
+    EXPECT_EQ(blues.BandColorB, 0xFFF7EB);
+    EXPECT_EQ(blues.ListHighlightColor, 0xFFF7EB);
+    EXPECT_EQ(ColorsOfSkin(3).BandColorA, 0xD080);
+    EXPECT_EQ(ColorsOfSkin(3).MenuTextBackColor, 0xFFFFFF);
+    EXPECT_EQ(ColorsOfSkin(1).ButtonHotColor2, 0xC6C6C6);
+    EXPECT_EQ(ColorsOfSkin(1).MenuSelBorderColor, 0x404080);
+    // A session's colours are its skin's.
+    Mmain::Session session;
+    EXPECT_EQ(&session.Colors(), &ColorsOfSkin(0));
+    session.SkinId = 3;
+    EXPECT_EQ(&session.Colors(), &ColorsOfSkin(3));
 }
 
 TEST(Theme, SplitAndShift)
@@ -56,44 +59,44 @@ TEST(Theme, SplitAndShift)
 TEST(Theme, GradientRows)
 {
     // Title band: from band colour B (top) to A, rows 1..20 of n = 20.
-    SetSkinColors(1);
+    const SkinColors *theme = &ColorsOfSkin(1);
     const std::pair<int, std::int32_t> skin1[] = {
         {1, 0xF4F4F4}, {5, 0xE2E2E2}, {10, 0xCCCCCC}, {15, 0xB6B6B6}, {20, 0xA0A0A0}};
     for (auto [row, color] : skin1)
-        EXPECT_EQ(BandGradientColor(ThemeBandColorB, ThemeBandColorA, row, 20), color) << row;
-    SetSkinColors(2);
+        EXPECT_EQ(BandGradientColor(theme->BandColorB, theme->BandColorA, row, 20), color) << row;
+    theme = &ColorsOfSkin(2);
     // Offsets -6.5 and -30.5 go to the even neighbours.
-    EXPECT_EQ(BandGradientColor(ThemeBandColorB, ThemeBandColorA, 10, 20), 0xF9D9AD);
-    SetSkinColors(3);
-    EXPECT_EQ(BandGradientColor(ThemeBandColorB, ThemeBandColorA, 10, 20), 0x60E7BF);
+    EXPECT_EQ(BandGradientColor(theme->BandColorB, theme->BandColorA, 10, 20), 0xF9D9AD);
+    theme = &ColorsOfSkin(3);
+    EXPECT_EQ(BandGradientColor(theme->BandColorB, theme->BandColorA, 10, 20), 0x60E7BF);
     // Status bar: both ends exact with n = 24 from row 0.
-    EXPECT_EQ(BandGradientColor(ThemeStatusColorB, ThemeStatusColorA, 0, 24), ThemeStatusColorB);
-    EXPECT_EQ(BandGradientColor(ThemeStatusColorB, ThemeStatusColorA, 24, 24), ThemeStatusColorA);
+    EXPECT_EQ(BandGradientColor(theme->StatusColorB, theme->StatusColorA, 0, 24), theme->StatusColorB);
+    EXPECT_EQ(BandGradientColor(theme->StatusColorB, theme->StatusColorA, 24, 24), theme->StatusColorA);
 }
 
 TEST(Theme, CaptionBandPixels)
 {
     for (int skin : {1, 2, 3}) {
-        SetSkinColors(skin);
+        const SkinColors &theme = ColorsOfSkin(skin);
         PictureBox box;
         box.resize(200, 60);
         box.SetBackColor(0xFFFFFF);
-        PaintCaptionBand(&box, QString(), true);
+        PaintCaptionBand(&box, QString(), true, theme);
         const QImage &img = box.Image();
-        EXPECT_EQ(img.pixel(50, 0), rgbOf(ThemeLineColor));
-        EXPECT_EQ(img.pixel(50, 21), rgbOf(ThemeLineColor));
+        EXPECT_EQ(img.pixel(50, 0), rgbOf(theme.LineColor));
+        EXPECT_EQ(img.pixel(50, 21), rgbOf(theme.LineColor));
         for (int row = 1; row <= 20; ++row)
-            EXPECT_EQ(img.pixel(100, row), rgbOf(BandGradientColor(ThemeBandColorB, ThemeBandColorA, row, 20)))
+            EXPECT_EQ(img.pixel(100, row), rgbOf(BandGradientColor(theme.BandColorB, theme.BandColorA, row, 20)))
                 << "skin " << skin << " row " << row;
-        EXPECT_EQ(img.pixel(199, 10), rgbOf(ThemeLineColor));
-        EXPECT_EQ(img.pixel(0, 40), rgbOf(ThemeLineColor));
+        EXPECT_EQ(img.pixel(199, 10), rgbOf(theme.LineColor));
+        EXPECT_EQ(img.pixel(0, 40), rgbOf(theme.LineColor));
         EXPECT_EQ(img.pixel(100, 40), qRgb(255, 255, 255));
     }
 }
 
 TEST(Theme, TinyBoxesAndZeroThemeDrawOnlyWhatFits)
 {
-    ClearSkinColors();
+    const SkinColors &theme = ColorsOfSkin(0);
     const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
     const auto box = [](int w, int h) {
         auto b = std::make_unique<PictureBox>();
@@ -121,32 +124,32 @@ TEST(Theme, TinyBoxesAndZeroThemeDrawOnlyWhatFits)
     EXPECT_EQ(rows(*gradient), (QStringList{"...", "...", "..."}));
     // The lines in the zero line colour, black, where they fall.
     auto border = box(3, 3);
-    DrawPanelBorder(border.get());
+    DrawPanelBorder(border.get(), theme);
     EXPECT_EQ(rows(*border), (QStringList{"xxx", "x.x", "xxx"}));
     auto toolbar = box(3, 3);
-    DrawToolbarLine(toolbar.get());
+    DrawToolbarLine(toolbar.get(), theme);
     EXPECT_EQ(rows(*toolbar), (QStringList{"...", "...", "xxx"}));
     // A band of height 0: its two lines coincide at the top; the side lines
     // run down both edges.
     auto band = box(3, 3);
-    PaintCaptionBand(band.get(), QString(), true);
+    PaintCaptionBand(band.get(), QString(), true, theme);
     EXPECT_EQ(rows(*band), (QStringList{"xxx", "x.x", "x.x"}));
     // One pixel: each line covers it.
     for (int routine = 0; routine < 3; ++routine) {
         auto one = box(1, 1);
         if (routine == 0)
-            PaintCaptionBand(one.get(), QStringLiteral("标题"), true);
+            PaintCaptionBand(one.get(), QStringLiteral("标题"), true, theme);
         else if (routine == 1)
-            DrawPanelBorder(one.get());
+            DrawPanelBorder(one.get(), theme);
         else
-            DrawToolbarLine(one.get());
+            DrawToolbarLine(one.get(), theme);
         EXPECT_EQ(rows(*one), QStringList{"x"}) << routine;
     }
 }
 
 TEST(Theme, PanelBorderAndDialogThemeIdempotent)
 {
-    SetSkinColors(2);
+    const SkinColors &theme = ColorsOfSkin(2);
     QWidget dialog;
     auto *panel = new PictureBox(&dialog);
     panel->setObjectName(QStringLiteral("Picdata"));
@@ -155,47 +158,47 @@ TEST(Theme, PanelBorderAndDialogThemeIdempotent)
     save->setObjectName(QStringLiteral("ButtnSave"));
     auto *quit = new HvButton(&dialog);
     quit->setObjectName(QStringLiteral("ButtnQuit"));
-    ApplyDialogTheme(&dialog);
+    ApplyDialogTheme(&dialog, theme);
     const QImage first = panel->Image().copy();
-    ApplyDialogTheme(&dialog);
+    ApplyDialogTheme(&dialog, theme);
     EXPECT_EQ(first, panel->Image());
-    const QRgb line = rgbOf(ThemeLineColor);
+    const QRgb line = rgbOf(theme.LineColor);
     EXPECT_EQ(first.pixel(0, 0), line);
     EXPECT_EQ(first.pixel(224, 60), line);
     EXPECT_EQ(first.pixel(100, 120), line);
     EXPECT_EQ(first.pixel(100, 0), line);
     EXPECT_EQ(first.pixel(100, 60), qRgb(255, 255, 255));
-    EXPECT_EQ(dialog.palette().color(QPalette::Window).rgb(), rgbOf(ThemePanelBackColor));
+    EXPECT_EQ(dialog.palette().color(QPalette::Window).rgb(), rgbOf(theme.PanelBackColor));
     for (HvButton *b : {save, quit}) {
-        EXPECT_EQ(b->colortnormal(), ThemeButtonHotColor);
-        EXPECT_EQ(b->colorpnormal(), ThemeButtonHotColor2);
-        EXPECT_EQ(b->colortmove(), ThemeButtonHotColor2);
-        EXPECT_EQ(b->colorpdown(), ThemeButtonHotColor);
-        EXPECT_EQ(b->colorfmove(), ThemeButtonHotTextColor);
-        EXPECT_EQ(b->bordercolor(), ThemeLineColor);
+        EXPECT_EQ(b->colortnormal(), theme.ButtonHotColor);
+        EXPECT_EQ(b->colorpnormal(), theme.ButtonHotColor2);
+        EXPECT_EQ(b->colortmove(), theme.ButtonHotColor2);
+        EXPECT_EQ(b->colorpdown(), theme.ButtonHotColor);
+        EXPECT_EQ(b->colorfmove(), theme.ButtonHotTextColor);
+        EXPECT_EQ(b->bordercolor(), theme.LineColor);
     }
 }
 
 TEST(Theme, ToolbarButtonSetAndToolbarLine)
 {
-    SetSkinColors(3);
+    const SkinColors &theme = ColorsOfSkin(3);
     HvButton b;
     b.setBorderstyleout(1);
     b.setBorderstylemove(1);
-    ApplyToolbarButtonColors(&b);
+    ApplyToolbarButtonColors(&b, theme);
     EXPECT_EQ(b.borderstyleout(), 0);
     EXPECT_EQ(b.borderstylemove(), 1);   // designed value kept
-    EXPECT_EQ(b.colortnormal(), ThemeButtonBackColor);
-    EXPECT_EQ(b.colorpnormal(), ThemeButtonBackColor2);
-    EXPECT_EQ(b.colortdown(), ThemeButtonHotColor);
-    EXPECT_EQ(b.colorpmove(), ThemeButtonHotColor2);
+    EXPECT_EQ(b.colortnormal(), theme.ButtonBackColor);
+    EXPECT_EQ(b.colorpnormal(), theme.ButtonBackColor2);
+    EXPECT_EQ(b.colortdown(), theme.ButtonHotColor);
+    EXPECT_EQ(b.colorpmove(), theme.ButtonHotColor2);
 
     PictureBox bar;
     bar.resize(80, 30);
-    bar.SetBackColor(std::uint32_t(ThemeToolbarBackColor));
-    DrawToolbarLine(&bar);
-    EXPECT_EQ(bar.Image().pixel(79, 29), rgbOf(ThemeLineColor));
-    EXPECT_EQ(bar.Image().pixel(40, 28), rgbOf(ThemeToolbarBackColor));
+    bar.SetBackColor(std::uint32_t(theme.ToolbarBackColor));
+    DrawToolbarLine(&bar, theme);
+    EXPECT_EQ(bar.Image().pixel(79, 29), rgbOf(theme.LineColor));
+    EXPECT_EQ(bar.Image().pixel(40, 28), rgbOf(theme.ToolbarBackColor));
 }
 
 TEST(Theme, FacesSwappedSets)
@@ -206,23 +209,23 @@ TEST(Theme, FacesSwappedSets)
         int borderstyleout;   // 1: the designed value kept
     };
     for (int skin : {1, 2, 3}) {
-        SetSkinColors(skin);
+        const SkinColors &theme = ColorsOfSkin(skin);
         const Case cases[] = {
-            {ButtonColorSet::Toolbar, ThemeButtonBackColor, ThemeButtonBackColor2, ThemeButtonHotColor,
-             ThemeButtonHotColor2, ThemeButtonExtraColor},
-            {ButtonColorSet::Dialog, ThemeButtonHotColor, ThemeButtonHotColor2, ThemeButtonHotColor2,
-             ThemeButtonHotColor, 1},
+            {ButtonColorSet::Toolbar, theme.ButtonBackColor, theme.ButtonBackColor2, theme.ButtonHotColor,
+             theme.ButtonHotColor2, theme.ButtonExtraColor},
+            {ButtonColorSet::Dialog, theme.ButtonHotColor, theme.ButtonHotColor2, theme.ButtonHotColor2,
+             theme.ButtonHotColor, 1},
         };
         for (const Case &c : cases) {
             HvButton b;
             b.setBorderstyleout(1);
             b.setBorderstylemove(1);
-            ApplyButtonColorsFacesSwapped(&b, c.set);
+            ApplyButtonColorsFacesSwapped(&b, c.set, theme);
             const int set = int(c.set);
-            EXPECT_EQ(b.bordercolor(), ThemeLineColor) << skin << set;
-            EXPECT_EQ(b.colorfnormal(), ThemeButtonTextColor) << skin << set;
-            EXPECT_EQ(b.colorfmove(), ThemeButtonHotTextColor) << skin << set;
-            EXPECT_EQ(b.colorfdown(), ThemeButtonHotTextColor) << skin << set;
+            EXPECT_EQ(b.bordercolor(), theme.LineColor) << skin << set;
+            EXPECT_EQ(b.colorfnormal(), theme.ButtonTextColor) << skin << set;
+            EXPECT_EQ(b.colorfmove(), theme.ButtonHotTextColor) << skin << set;
+            EXPECT_EQ(b.colorfdown(), theme.ButtonHotTextColor) << skin << set;
             EXPECT_EQ(b.colorpnormal(), c.pnormal) << skin << set;
             EXPECT_EQ(b.colortnormal(), c.tnormal) << skin << set;
             EXPECT_EQ(b.colorpmove(), c.pmoveDown) << skin << set;
@@ -234,49 +237,50 @@ TEST(Theme, FacesSwappedSets)
         }
     }
     // The other way round from the classic dialog set: the faces trade places.
+    const SkinColors &theme = ColorsOfSkin(3);
     HvButton classic, swapped;
-    ApplyDialogButtonColors(&classic);
-    ApplyButtonColorsFacesSwapped(&swapped, ButtonColorSet::Dialog);
+    ApplyDialogButtonColors(&classic, theme);
+    ApplyButtonColorsFacesSwapped(&swapped, ButtonColorSet::Dialog, theme);
     EXPECT_EQ(classic.colorpnormal(), swapped.colortnormal());
     EXPECT_EQ(classic.colortmove(), swapped.colorpmove());
 }
 
 TEST(Theme, QuitButtonKeptAtTheToolbarsRightEdge)
 {
-    SetSkinColors(2);
+    const SkinColors &theme = ColorsOfSkin(2);
     PictureBox bar;
     bar.resize(400, 62);
-    bar.SetBackColor(std::uint32_t(ThemeToolbarBackColor));
+    bar.SetBackColor(std::uint32_t(theme.ToolbarBackColor));
     HvButton quit(&bar);
     quit.setGeometry(10, 4, 58, 58);
-    PlaceQuitButton(&bar, &quit);
+    PlaceQuitButton(&bar, &quit, theme);
     EXPECT_EQ(quit.geometry(), QRect(400 - 58 - 16, 4, 58, 58));
-    EXPECT_EQ(bar.Image().pixel(200, 61), rgbOf(ThemeLineColor));
+    EXPECT_EQ(bar.Image().pixel(200, 61), rgbOf(theme.LineColor));
     bar.resize(250, 62);
-    PlaceQuitButton(&bar, &quit);
+    PlaceQuitButton(&bar, &quit, theme);
     EXPECT_EQ(quit.x(), 250 - 58 - 16);
-    EXPECT_EQ(bar.Image().pixel(249, 61), rgbOf(ThemeLineColor));
-    PlaceQuitButton(&bar, nullptr);   // no button: the line alone
-    PlaceQuitButton(nullptr, &quit);
+    EXPECT_EQ(bar.Image().pixel(249, 61), rgbOf(theme.LineColor));
+    PlaceQuitButton(&bar, nullptr, theme);   // no button: the line alone
+    PlaceQuitButton(nullptr, &quit, theme);
 }
 
 TEST(Theme, PanelCaptionHasSideLinesAndABottomLine)
 {
     for (int skin : {1, 2, 3}) {
-        SetSkinColors(skin);
+        const SkinColors &theme = ColorsOfSkin(skin);
         PictureBox panel;
         panel.resize(180, 90);
-        panel.SetBackColor(std::uint32_t(ThemePanelBackColor));
-        DrawPanelCaption(&panel, QStringLiteral("打印机设置"));
+        panel.SetBackColor(std::uint32_t(theme.PanelBackColor));
+        DrawPanelCaption(&panel, QStringLiteral("打印机设置"), theme);
         const QImage &img = panel.Image();
-        const QRgb line = rgbOf(ThemeLineColor);
+        const QRgb line = rgbOf(theme.LineColor);
         EXPECT_EQ(img.pixel(5, 0), line);
         EXPECT_EQ(img.pixel(5, 21), line);
-        EXPECT_EQ(img.pixel(2, 1), rgbOf(BandGradientColor(ThemeBandColorB, ThemeBandColorA, 1, 20)));
-        EXPECT_EQ(img.pixel(2, 20), rgbOf(ThemeBandColorA));
+        EXPECT_EQ(img.pixel(2, 1), rgbOf(BandGradientColor(theme.BandColorB, theme.BandColorA, 1, 20)));
+        EXPECT_EQ(img.pixel(2, 20), rgbOf(theme.BandColorA));
         for (QPoint p : {QPoint(0, 50), QPoint(179, 50), QPoint(90, 89), QPoint(0, 89), QPoint(179, 89)})
             EXPECT_EQ(img.pixel(p), line) << skin << " " << p.x() << "," << p.y();
-        EXPECT_EQ(img.pixel(90, 50), rgbOf(ThemePanelBackColor));
+        EXPECT_EQ(img.pixel(90, 50), rgbOf(theme.PanelBackColor));
         // The caption is drawn in black inside the band.
         bool black = false;
         for (int x = 0; x < 180 && !black; ++x)
@@ -288,15 +292,15 @@ TEST(Theme, PanelCaptionHasSideLinesAndABottomLine)
 
 TEST(Theme, SidePanelMovesSeparator)
 {
-    SetSkinColors(1);
+    const SkinColors &theme = ColorsOfSkin(1);
     PictureBox panel;
     panel.resize(100, 50);
     QWidget line(&panel);
     line.setGeometry(5, 10, 90, 1);
-    DrawPanelSideBorders(&panel, &line);
+    DrawPanelSideBorders(&panel, &line, theme);
     EXPECT_EQ(line.geometry(), QRect(5, 49, 90, 1));
-    EXPECT_EQ(panel.Image().pixel(0, 49), rgbOf(ThemeLineColor));
-    EXPECT_EQ(panel.Image().pixel(99, 0), rgbOf(ThemeLineColor));
+    EXPECT_EQ(panel.Image().pixel(0, 49), rgbOf(theme.LineColor));
+    EXPECT_EQ(panel.Image().pixel(99, 0), rgbOf(theme.LineColor));
 }
 
 TEST(Colors, ValuesAndSystemColors)
@@ -322,14 +326,13 @@ TEST(LoginState, LoadsFromOptions)
     TempProgramFolder folder;
     SetProgramFolder(folder.path());
     ResetLoginStateForTests();
-    ClearSkinColors();
 
     // Missing keys: skin 1 and list 1, empty name.
     LoadSkin(Mmain::ProgramSession());
     LoadHospitalName(Mmain::ProgramSession());
     LoadListMode(Mmain::ProgramSession());
     EXPECT_EQ(Mmain::SkinId, 1);
-    EXPECT_EQ(ThemeLineColor, 0x404040);
+    EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x404040);
     EXPECT_EQ(Mmain::ListMode, 1);
     EXPECT_TRUE(Mmain::HospitalName.isEmpty());
 
@@ -341,19 +344,19 @@ TEST(LoginState, LoadsFromOptions)
     LoadHospitalName(Mmain::ProgramSession());
     LoadListMode(Mmain::ProgramSession());
     EXPECT_EQ(Mmain::SkinId, 3);
-    EXPECT_EQ(ThemeLineColor, 0x4000);
+    EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x4000);
     EXPECT_EQ(Mmain::ListMode, 2);
     EXPECT_EQ(Mmain::HospitalName, QStringLiteral("第一医院"));
 
     // A number outside 1..3 reads as 1, as a missing one does: there is no
     // skin of its own, and all-zero colours would paint black on black.
     for (const char *bad : {"0", "4", "-1", "99"}) {
-        ClearSkinColors();
+        Mmain::SkinId = 0;
         WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString::fromLatin1(bad), ini);
         LoadSkin(Mmain::ProgramSession());
         EXPECT_EQ(Mmain::SkinId, 1) << bad;
-        EXPECT_EQ(ThemeLineColor, 0x404040) << bad;
-        EXPECT_EQ(ThemeBarHeight, 21) << bad;
+        EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x404040) << bad;
+        EXPECT_EQ(Mmain::ProgramSession().Colors().BarHeight, 21) << bad;
     }
     SetProgramFolder(QString());
 }

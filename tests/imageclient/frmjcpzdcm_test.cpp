@@ -34,7 +34,7 @@ protected:
 
 TEST_F(FrmJCpzdcmTest, LoadsTheThreeKeys)
 {
-    FrmJCpzdcm dialog;
+    FrmJCpzdcm dialog(ColorsOfSkin(0));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("图象接收设置"));
     EXPECT_EQ(dialog.Text1->Text(), QStringLiteral("10.0.0.9"));
     EXPECT_EQ(dialog.Text2->Text(), QStringLiteral("100"));
@@ -70,7 +70,7 @@ TEST_F(FrmJCpzdcmTest, ChecksInOrderAndSavesOnlyTheThreeKeys)
         SCOPED_TRACE(row.name);
         WriteFileBytes(options, kOptions);
         answers.clear();
-        QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm;
+        QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm(ColorsOfSkin(0));
         dialog->show();
         dialog->Text1->SetText(row.ip);
         dialog->Text2->SetText(row.port);
@@ -104,7 +104,7 @@ TEST_F(FrmJCpzdcmTest, ChecksInOrderAndSavesOnlyTheThreeKeys)
 TEST_F(FrmJCpzdcmTest, QuitWritesNothingAndAFailedWriteKeepsTheDialogOpen)
 {
     {
-        QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm;
+        QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm(ColorsOfSkin(0));
         dialog->show();
         dialog->Text1->SetText(QStringLiteral("changed"));
         dialog->ButtnQuit->Click();
@@ -114,7 +114,7 @@ TEST_F(FrmJCpzdcmTest, QuitWritesNothingAndAFailedWriteKeepsTheDialogOpen)
     // options.ini cannot be replaced: a folder stands in its place.
     QFile::remove(options);
     ASSERT_TRUE(QDir().mkpath(options + QStringLiteral("/x")));
-    QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm;
+    QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm(ColorsOfSkin(0));
     dialog->show();
     dialog->Text1->SetText(QStringLiteral("h"));
     dialog->Text2->SetText(QStringLiteral("100"));
@@ -136,7 +136,7 @@ TEST_F(FrmJCpzdcmTest, ValuesOutsideTheCodePageAreRefusedAndNothingIsStoredOrMad
             SCOPED_TRACE(std::string(c.value) + (field == 0 ? " in the host" : " in the folder"));
             answers.clear();
             const QString dir = base + (field == 1 ? value : QString());
-            QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm;
+            QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm(ColorsOfSkin(0));
             dialog->show();
             dialog->Text1->SetText(field == 0 ? value : QStringLiteral("h"));
             dialog->Text2->SetText(QStringLiteral("100"));
@@ -180,7 +180,7 @@ TEST_F(FrmJCpzdcmTest, AReceiveFolderIsStoredUpTo143Bytes)
         ASSERT_EQ(ToCodePage936(row.dir).size(), row.saved ? 143 : 144);
         WriteFileBytes(options, kOptions);
         answers.clear();
-        QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm;
+        QPointer<FrmJCpzdcm> dialog = new FrmJCpzdcm(ColorsOfSkin(0));
         dialog->show();
         dialog->Text1->SetText(QStringLiteral("h"));
         dialog->Text2->SetText(QStringLiteral("100"));

@@ -52,14 +52,12 @@ protected:
         SetMainCommandHandler(MainCommand::BrowseImages, nullptr);
         SetDicomViewerPanelMaker(nullptr);
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
     frmMain *Open(int list)
     {
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = list;
         Mmain::SkinId = 1;
-        SetSkinColors(1);
         OpenMainWindow(Mmain::ProgramSession());
         return MainForm();
     }

@@ -201,6 +201,12 @@ protected:
         ASSERT_TRUE(OpenWindowByName(QStringLiteral("FrmDcmdownload"), nullptr,
                                      {{QStringLiteral("studyID"), study}, {QStringLiteral("nextForm"), nextForm}}));
     }
+    // The same show called directly; returns the members it hands back.
+    FrmDcmdownloadState downloadDirect(const QString &nextForm, const QString &study)
+    {
+        return ShowFrmDcmdownload(nullptr, DownloadStateOfArgs({{QStringLiteral("studyID"), study},
+                                                                {QStringLiteral("nextForm"), nextForm}}));
+    }
     QStringList messages() const
     {
         QStringList out;
@@ -887,8 +893,8 @@ TEST_F(DownloadTest, StudyIdsAre64Bit)
         WriteFileBytes(store.filePath(name), Bytes(1000, quint32(n)));
         answers.clear();
         opened.clear();
-        download(QStringLiteral("DataRecord"), QString::fromLatin1(id));
-        EXPECT_EQ(FrmDcmdownloadState::studyID, QByteArray(id).toLongLong());
+        const FrmDcmdownloadState handed = downloadDirect(QStringLiteral("DataRecord"), QString::fromLatin1(id));
+        EXPECT_EQ(handed.studyID, QByteArray(id).toLongLong());
         EXPECT_EQ(ReadFileBytes(dcm + QLatin1Char('/') + name), Bytes(1000, quint32(n)));
         EXPECT_EQ(messages(), QStringList());
         EXPECT_EQ(opened, QStringList{QStringLiteral("DataRecord")});
@@ -1015,8 +1021,11 @@ TEST_F(DownloadTest, NextFormByExactName)
         opened.clear();
         download(row.nextForm);
         EXPECT_EQ(opened, row.opened) << qPrintable(row.nextForm);
-        EXPECT_EQ(FrmDcmdownloadState::nextForm, row.nextForm);   // outlives the window
-        EXPECT_EQ(FrmDcmdownloadState::studyID, 1001);
+        opened.clear();
+        const FrmDcmdownloadState handed = downloadDirect(row.nextForm, QStringLiteral("1001"));
+        EXPECT_EQ(opened, row.opened) << qPrintable(row.nextForm);
+        EXPECT_EQ(handed.nextForm, row.nextForm);   // outlives the window
+        EXPECT_EQ(handed.studyID, 1001);
     }
 }
 

@@ -359,7 +359,6 @@ TEST(FrmDcmviewTest, LoadedByItsTreeDrawnInTheThemeAndUnloadedWhenClosed)
     ASSERT_TRUE(WriteDicom(receive + QStringLiteral("/P1/MR.1.dcm"), Ramp16()));
     ASSERT_TRUE(WriteIniString(QStringLiteral("input"), QStringLiteral("dir"), receive,
                                folder.file(QStringLiteral("options.ini"))));
-    SetSkinColors(2);
     InstallImageClientCommands();
     EXPECT_TRUE(HasWindowOpener(QStringLiteral("FrmDcmview")));
     EXPECT_TRUE(HasMainCommandHandler(MainCommand::BrowseImages));
@@ -386,12 +385,12 @@ TEST(FrmDcmviewTest, LoadedByItsTreeDrawnInTheThemeAndUnloadedWhenClosed)
         shot = form->grab().toImage();
         form->close();
     });
-    ShowFrmDcmview(nullptr);
+    ShowFrmDcmview(nullptr, ColorsOfSkin(2));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(FrmDcmviewLoaded());
 
     ASSERT_FALSE(shot.isNull());
-    const QColor line = VbColor(std::uint32_t(ThemeLineColor));
+    const QColor line = VbColor(std::uint32_t(ColorsOfSkin(2).LineColor));
     const QPoint origin(4, 4);   // Picdata's corner
     EXPECT_EQ(shot.pixelColor(origin + QPoint(300, 0)), line);
     EXPECT_EQ(shot.pixelColor(origin + QPoint(0, 300)), line);
@@ -402,7 +401,6 @@ TEST(FrmDcmviewTest, LoadedByItsTreeDrawnInTheThemeAndUnloadedWhenClosed)
     const QColor right = shot.pixelColor(origin + QPoint(510, 260));
     EXPECT_LT(left.value(), right.value());
     EXPECT_GT(right.value(), 100);
-    ClearSkinColors();
     SetWindowOpener(QStringLiteral("FrmDcmview"), nullptr);
     SetMainCommandHandler(MainCommand::BrowseImages, nullptr);
     SetDicomViewerPanelMaker(nullptr);

@@ -168,7 +168,7 @@ TEST(FrmServerAbout, ShowsTitleVersionAndSaysSystemInformationIsNotAvailable)
 // workstations' about box of the foundation library.
 TEST(FrmServerAbout, LinksBesideTheWorkstationsAboutBox)
 {
-    FrmAbout workstations;
+    FrmAbout workstations(ColorsOfSkin(1));
     FrmServerAbout *box = FrmServerAbout::showAbout();
     EXPECT_STREQ(workstations.metaObject()->className(), "FrmAbout");
     EXPECT_STREQ(box->metaObject()->className(), "FrmServerAbout");

@@ -50,7 +50,6 @@ protected:
             MainForm()->close();
         ProcessDeletes();
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
 
     // Logs a user in with `rights` and opens the window on `list`, skin `skin`.
@@ -61,7 +60,6 @@ protected:
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("测试医生"), rights);
         Mmain::ListMode = list;
         Mmain::SkinId = skin;
-        SetSkinColors(skin);
         OpenMainWindow(Mmain::ProgramSession());
         return MainForm();
     }
@@ -161,9 +159,9 @@ TEST_F(MainWindowTest, LoadsWithItsControls)
     EXPECT_EQ(w->Action(QStringLiteral("打印纸张设置"))->text(), QStringLiteral("打印选项设置"));
     // The skin object got the theme colours and the window.
     ASSERT_NE(Mmain::FormSkin, nullptr);
-    EXPECT_EQ(Mmain::FormSkin->LineColor(), ThemeLineColor);
-    EXPECT_EQ(Mmain::FormSkin->BandColorA(), ThemeBandColorA);
-    EXPECT_EQ(Mmain::FormSkin->BandColorB(), ThemeBandColorB);
+    EXPECT_EQ(Mmain::FormSkin->LineColor(), Mmain::ProgramSession().Colors().LineColor);
+    EXPECT_EQ(Mmain::FormSkin->BandColorA(), Mmain::ProgramSession().Colors().BandColorA);
+    EXPECT_EQ(Mmain::FormSkin->BandColorB(), Mmain::ProgramSession().Colors().BandColorB);
     EXPECT_EQ(Mmain::FormSkin->Flag(), 0);
     EXPECT_TRUE(Mmain::FormSkin->AttachedForms().contains(w));
     // Check marks: only the current skin's entry.
@@ -293,7 +291,6 @@ TEST_F(MainWindowTest, PrintSettingsEntryIsDisabledOnlyByTheThemeStepInListOne)
 
 TEST_F(MainWindowTest, UnknownSkinKeepsTheDesignMarksAndUnknownListLoadsNothing)
 {
-    ClearSkinColors();
     SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("测试医生"), kAll);
     Mmain::ListMode = 7;
     Mmain::SkinId = 5;
@@ -328,7 +325,7 @@ TEST_F(MainWindowTest, ListSwitchStoresListIndexAndLooks)
     EXPECT_EQ(Ini(QStringLiteral("listindex")), QStringLiteral("3"));
     EXPECT_EQ(w->MSHFlexGrid1->Cols(), 18);
     EXPECT_EQ(w->BtnList3->borderstyleout(), 1);
-    EXPECT_EQ(w->BtnList3->colorpnormal(), ThemeListHighlightColor);
+    EXPECT_EQ(w->BtnList3->colorpnormal(), Mmain::ProgramSession().Colors().ListHighlightColor);
     EXPECT_EQ(w->BtnList1->borderstyleout(), 0);
     EXPECT_EQ(w->BtnList1->colorpnormal(), 0xFFFFFF);
 
@@ -396,15 +393,15 @@ TEST_F(MainWindowTest, SkinSwitchPersistsAndRestyles)
 
     // The menu bar control is installed with the theme's colours.
     ASSERT_NE(w->ucHvmenuBarV21->ActiveMenu(), nullptr);
-    EXPECT_EQ(w->ucHvmenuBarV21->ColorLeft(), uint(ThemeMenuIconBackColor));
-    EXPECT_EQ(w->ucHvmenuBarV21->MenuBarcolA(), uint(ThemeBandColorB));
+    EXPECT_EQ(w->ucHvmenuBarV21->ColorLeft(), uint(Mmain::ProgramSession().Colors().MenuIconBackColor));
+    EXPECT_EQ(w->ucHvmenuBarV21->MenuBarcolA(), uint(Mmain::ProgramSession().Colors().BandColorB));
     EXPECT_EQ(w->ucHvmenuBarV21->ItemHeight(), 22);
     w->Action(QStringLiteral("海洋"))->trigger();
     EXPECT_EQ(Ini(QStringLiteral("skinid")), QStringLiteral("2"));
     EXPECT_NE(w->ucHvmenuBarV21->ActiveMenu(), nullptr);
     EXPECT_EQ(w->ucHvmenuBarV21->ColorRightSel(), 0x90FF90u);
     EXPECT_EQ(Mmain::SkinId, 2);
-    EXPECT_EQ(ThemeLineColor, 0x9C3801);
+    EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x9C3801);
     Snapshot skin2 = snap();
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->grab().toImage() == window1);

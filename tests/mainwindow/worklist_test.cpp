@@ -168,12 +168,11 @@ TEST(WorklistCells, LayoutsMatchTheLists)
          {2300, 900, 900, 1000, 700, 700, 1000, 700, 900, 900, 0, 0, 0, 0, 0, 0, 1690, 1100},
          -1},
     };
-    SetSkinColors(1);
     MSHFlexGrid grid;
     // From the widest list to the narrowest: nothing of the previous list stays.
     for (int mode : {3, 2, 1}) {
         const Expect &e = expects[mode - 1];
-        Worklist::PrepareGrid(grid, mode);
+        Worklist::PrepareGrid(grid, mode, ColorsOfSkin(1));
         ExpectEmptyLook(grid, e.cols);
         EXPECT_EQ(grid.RowHeight(0), 21 * 15);
         for (int c = 0; c < e.cols; ++c) {
@@ -231,7 +230,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        SetSkinColors(1);
     }
     DemoDatabase db_;
     MSHFlexGrid grid_;
@@ -256,7 +254,7 @@ TEST_F(WorklistDb, ReportListCellByCell)
                   QStringLiteral("MR0003"), 0});
 
     ScopedMsgBoxAnswers answers;
-    EXPECT_EQ(Worklist::FillWorklist(grid_, 1, Worklist::ListStatement(1, kDay)), 0);
+    EXPECT_EQ(Worklist::FillWorklist(grid_, 1, Worklist::ListStatement(1, kDay), ColorsOfSkin(1)), 0);
     EXPECT_TRUE(answers.requests().isEmpty());
     ASSERT_EQ(grid_.Rows(), 3);
     EXPECT_EQ(grid_.HighLight(), 1);
@@ -283,7 +281,7 @@ TEST_F(WorklistDb, StudyListOfADayAndUnreportedStudies)
     InsertStudy(50, QStringLiteral("O"), QStringLiteral("2031-03-16"), QStringLiteral("58"));   // other day, reported
 
     ScopedMsgBoxAnswers answers;
-    Worklist::FillWorklist(grid_, 2, Worklist::ListStatement(2, kDay));
+    Worklist::FillWorklist(grid_, 2, Worklist::ListStatement(2, kDay), ColorsOfSkin(1));
     ASSERT_EQ(grid_.Rows(), 4);
     EXPECT_EQ(GridRow(grid_, 1), (QStringList{"10", "P10", "张三", "男", "045Y", "2020-01-01", "10:20:30", "MR", "新", ""}));
     EXPECT_EQ(GridRow(grid_, 2), (QStringList{"20", "P20", "张三", "", "045Y", "2031-03-15", "10:20:30", "MR", "新", ""}));
@@ -294,7 +292,7 @@ TEST_F(WorklistDb, StudyListOfADayAndUnreportedStudies)
     EXPECT_EQ(grid_.HighLight(), 1);
 
     // On the next day only the unreported old study and that day's studies.
-    Worklist::FillWorklist(grid_, 2, Worklist::ListStatement(2, kDay.addDays(1)));
+    Worklist::FillWorklist(grid_, 2, Worklist::ListStatement(2, kDay.addDays(1)), ColorsOfSkin(1));
     ASSERT_EQ(grid_.Rows(), 4);
     EXPECT_EQ(grid_.TextMatrix(1, 0), "10");
     EXPECT_EQ(grid_.TextMatrix(2, 0), "40");
@@ -313,7 +311,7 @@ TEST_F(WorklistDb, AppointmentListIncludesMidnightOfTheNextDay)
     InsertAppointment(QStringLiteral("LATE"), 0, QStringLiteral("2031-03-16 00:00:01"));   // next day only
 
     ScopedMsgBoxAnswers answers;
-    Worklist::FillWorklist(grid_, 3, Worklist::ListStatement(3, kDay));
+    Worklist::FillWorklist(grid_, 3, Worklist::ListStatement(3, kDay), ColorsOfSkin(1));
     ASSERT_EQ(grid_.Rows(), 4);
     QMap<QString, QStringList> byBrid;
     for (int r = 1; r < grid_.Rows(); ++r)
@@ -333,7 +331,7 @@ TEST_F(WorklistDb, AppointmentListIncludesMidnightOfTheNextDay)
     EXPECT_EQ(grid_.RowSel(), 0);
 
     // The midnight appointment also belongs to its own day.
-    Worklist::FillWorklist(grid_, 3, Worklist::ListStatement(3, kDay.addDays(1)));
+    Worklist::FillWorklist(grid_, 3, Worklist::ListStatement(3, kDay.addDays(1)), ColorsOfSkin(1));
     ASSERT_EQ(grid_.Rows(), 3);
     QStringList next = {grid_.TextMatrix(1, 2), grid_.TextMatrix(2, 2)};
     next.sort();
@@ -347,7 +345,7 @@ TEST_F(WorklistDb, EmptyListsShowTheEmptyLookWithoutMessage)
     const QDate emptyDay(2040, 1, 1);
     ScopedMsgBoxAnswers answers;
     for (int mode : {1, 2, 3}) {
-        EXPECT_EQ(Worklist::FillWorklist(grid_, mode, Worklist::ListStatement(mode, emptyDay)), kErrNoRows);
+        EXPECT_EQ(Worklist::FillWorklist(grid_, mode, Worklist::ListStatement(mode, emptyDay), ColorsOfSkin(1)), kErrNoRows);
         ExpectEmptyLook(grid_, Worklist::Columns(mode).size());
         EXPECT_TRUE(Worklist::IsEmptyList(grid_));
     }
@@ -360,7 +358,7 @@ TEST_F(WorklistDb, FailingStatementShowsSystemError)
     ScopedMsgBoxAnswers answers;
     Worklist::Statement broken{QStringLiteral("select * from yyxx_missing where yydate between ? and ?"),
                                Worklist::ListStatement(3, kDay).params};
-    int err = Worklist::FillWorklist(grid_, 3, broken);
+    int err = Worklist::FillWorklist(grid_, 3, broken, ColorsOfSkin(1));
     EXPECT_NE(err, 0);
     EXPECT_NE(err, kErrNoRows);
     ASSERT_EQ(answers.requests().size(), 1);
@@ -382,7 +380,7 @@ TEST(WorklistFill, InjectedDriverErrorGivesTheMessage)
                    QStringLiteral("42000"), 208, QStringLiteral("injected failure"));
     MSHFlexGrid grid;
     ScopedMsgBoxAnswers answers;
-    Worklist::FillWorklist(grid, 1, Worklist::ListStatement(1, kDay));
+    Worklist::FillWorklist(grid, 1, Worklist::ListStatement(1, kDay), ColorsOfSkin(1));
     SetFailureInjector(nullptr);
     ASSERT_EQ(answers.requests().size(), 1);
     EXPECT_TRUE(answers.requests().first().text.contains(QLatin1String("injected failure")));

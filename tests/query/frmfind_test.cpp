@@ -532,8 +532,8 @@ TEST_F(FrmfindTest, TabsShowTheirPanel)
     form_->Buttnxm->click();
     EXPECT_FALSE(form_->Pictiaojian->isVisibleTo(form_));
     EXPECT_TRUE(form_->Picturexm->isVisibleTo(form_));
-    EXPECT_EQ(form_->Buttnxm->colorpnormal(), ShiftColor(ThemeBandColorA, -20));
-    EXPECT_EQ(form_->Buttnhv->colortnormal(), ShiftColor(ThemeBandColorA, 60));
+    EXPECT_EQ(form_->Buttnxm->colorpnormal(), ShiftColor(Mmain::ProgramSession().Colors().BandColorA, -20));
+    EXPECT_EQ(form_->Buttnhv->colortnormal(), ShiftColor(Mmain::ProgramSession().Colors().BandColorA, 60));
     form_->ShowTab(3);   // other values do nothing
     EXPECT_TRUE(form_->Picturexm->isVisibleTo(form_));
 }

@@ -52,9 +52,9 @@ protected:
     {
         dialog.reset();
         ClearTestPrinters();
-        ClearSkinColors();
     }
     QString ini() const { return folder.file(QStringLiteral("options.ini")); }
+    int skinId = 0;   // the skin the dialog is opened in (0: none)
     void store(const QStringList &pairs)
     {
         QList<IniEntry> keys;
@@ -72,7 +72,7 @@ protected:
     }
     FrmfindGrid *open(GridPrintStyle style = GridPrintStyle::Radmira)
     {
-        dialog.reset(new FrmfindGrid(nullptr, style));
+        dialog.reset(new FrmfindGrid(nullptr, style, ColorsOfSkin(skinId)));
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->show();
         return dialog.get();
@@ -322,15 +322,15 @@ TEST_F(FrmfindGridTest, APrinterNameOutsideTheCodePageIsRefusedAndNothingIsWritt
 
 TEST_F(FrmfindGridTest, RadmiraTakesTheThemeTavoloKeepsTheDesign)
 {
-    SetSkinColors(2);
+    skinId = 2;
     storeDefaults(QStringLiteral("Office"), QStringLiteral("9"));
     FrmfindGrid *d = open(GridPrintStyle::Radmira);
     for (HvButton *b : {d->buttonSave, d->buttonBack}) {
-        EXPECT_EQ(b->bordercolor(), ThemeLineColor);
-        EXPECT_EQ(b->colorfmove(), ThemeButtonHotTextColor);
+        EXPECT_EQ(b->bordercolor(), ColorsOfSkin(2).LineColor);
+        EXPECT_EQ(b->colorfmove(), ColorsOfSkin(2).ButtonHotTextColor);
     }
     EXPECT_EQ(d->Picdata->BackColor(), 0xFFFFFFu);
-    EXPECT_EQ(d->palette().color(QPalette::Window), QColor(0xE7, 0xF1, 0xFD));   // ThemePanelBackColor &HFDF1E7
+    EXPECT_EQ(d->palette().color(QPalette::Window), QColor(0xE7, 0xF1, 0xFD));   // PanelBackColor &HFDF1E7
 
     d = open(GridPrintStyle::Tavolo);
     for (HvButton *b : {d->buttonSave, d->buttonBack}) {

@@ -48,7 +48,7 @@ protected:
         };
         ASSERT_TRUE(WriteIniStrings(db_.file(QStringLiteral("options.ini")), keys));
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), kAllRights);
-        SetSkinColors(1);
+        Mmain::SkinId = 1;
         // The report editor is not shown modal here: each hand-off is recorded.
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *owner, const WindowArgs &) {
             editorOwners_ << owner;
@@ -61,7 +61,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearTestPrinters();
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
 
     // Inserts a report from column names and values; returns its ctid.

@@ -68,7 +68,6 @@ protected:
             SetWindowOpener(QString::fromLatin1(name), nullptr);
         ClearTestPrinters();
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
 
     frmMain *Open(int list, const QString &user = QStringLiteral("系统管理员"), const bool rights[8] = kAll)
@@ -76,7 +75,6 @@ protected:
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), user, rights);
         Mmain::ListMode = list;
         Mmain::SkinId = 1;
-        SetSkinColors(1);
         OpenMainWindow(Mmain::ProgramSession());
         return MainForm();
     }
@@ -743,7 +741,6 @@ TEST_F(EditorTest, TheEditorAndItsPreviewsTakeTheListsSession)
     own.HospitalName = QStringLiteral("会话医院");
     own.ListMode = Worklist::Reports;
     own.SkinId = 1;
-    SetSkinColors(1);
     Mmain::UserRights[5] = true;   // the program's session would allow templates
     OpenMainWindow(own);
     ASSERT_NE(MainForm(), nullptr);
@@ -920,15 +917,15 @@ TEST_F(EditorTest, ThemedChromePixelRows)
         EXPECT_EQ(rgb(img, 10, y), 0xC8C8C8) << y;
     EXPECT_EQ(rgb(img, 10, 4), 0x404040);
     EXPECT_EQ(rgb(img, 10, 5), 0xF0F0F0);
-    EXPECT_EQ(rgb(img, 10, 32), BandGradientColor(ThemeStatusColorB, ThemeStatusColorA, 27, 28));
+    EXPECT_EQ(rgb(img, 10, 32), BandGradientColor(Mmain::ProgramSession().Colors().StatusColorB, Mmain::ProgramSession().Colors().StatusColorA, 27, 28));
 
     const QImage panel = e->RptPictureBox->Image();
     const int x = panel.width() / 2;
-    EXPECT_EQ(rgb(panel, x, 0), ThemeLineColor);
-    EXPECT_EQ(rgb(panel, 5, 1), BandGradientColor(ThemeBandColorB, ThemeBandColorA, 1, 20));
-    EXPECT_EQ(rgb(panel, 5, 20), BandGradientColor(ThemeBandColorB, ThemeBandColorA, 20, 20));
-    EXPECT_EQ(rgb(panel, 5, 21), ThemeLineColor);
+    EXPECT_EQ(rgb(panel, x, 0), Mmain::ProgramSession().Colors().LineColor);
+    EXPECT_EQ(rgb(panel, 5, 1), BandGradientColor(Mmain::ProgramSession().Colors().BandColorB, Mmain::ProgramSession().Colors().BandColorA, 1, 20));
+    EXPECT_EQ(rgb(panel, 5, 20), BandGradientColor(Mmain::ProgramSession().Colors().BandColorB, Mmain::ProgramSession().Colors().BandColorA, 20, 20));
+    EXPECT_EQ(rgb(panel, 5, 21), Mmain::ProgramSession().Colors().LineColor);
     EXPECT_EQ(rgb(panel, 5, 43), 0xC0C0C0);
     EXPECT_EQ(rgb(panel, 5, 44), 0xFFFFFF);
-    EXPECT_EQ(rgb(panel, 0, 100), ThemeLineColor);   // side line
+    EXPECT_EQ(rgb(panel, 0, 100), Mmain::ProgramSession().Colors().LineColor);   // side line
 }

@@ -41,7 +41,7 @@ protected:
         InstallDicomViewerPanel();
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 1;
-        SetSkinColors(1);
+        Mmain::SkinId = 1;
         dcm_ = db_.file(QStringLiteral("dcm"));
         ASSERT_TRUE(QDir().mkpath(dcm_ + QStringLiteral("/MR1001")));
         inside_ = dcm_ + QStringLiteral("/MR1001/MR.1.dcm");
@@ -60,7 +60,6 @@ protected:
         DropDataRecord();
         SetDicomViewerPanelMaker(nullptr);
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
     void ShowFile(const QString &path, int frame = 1)
     {

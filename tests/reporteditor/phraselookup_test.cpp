@@ -45,7 +45,6 @@ protected:
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 1;
         Mmain::SkinId = 1;
-        SetSkinColors(1);
         ExecuteSql(QStringLiteral("delete from MR_zymc"));
         e_ = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
         EditorEditSetup(*e_);
@@ -59,7 +58,6 @@ protected:
     {
         DropDataRecord();
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
     void Phrase(const QString &name, const QString &fl = QString())
     {

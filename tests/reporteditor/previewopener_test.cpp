@@ -26,7 +26,6 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), rights);
     Mmain::ListMode = 1;
     Mmain::SkinId = 1;
-    SetSkinColors(1);
 
     EXPECT_EQ(PreviewReportId(QStringLiteral("frmmain"), nullptr, nullptr), QString());   // no main window
     OpenMainWindow(Mmain::ProgramSession());
@@ -57,7 +56,6 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     MainForm()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ResetLoginStateForTests();
-    ClearSkinColors();
 }
 
 TEST(PreviewOpener, ShowsTheReportSelectedInTheListHandedOn)

@@ -44,7 +44,6 @@ protected:
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
         Mmain::ListMode = 2;
         Mmain::SkinId = 1;
-        SetSkinColors(1);
         OpenMainWindow(Mmain::ProgramSession());
         ASSERT_NE(MainForm(), nullptr);
     }
@@ -58,7 +57,6 @@ protected:
         for (const char *name : {"DataRecord", "FrmDcmdownload"})
             SetWindowOpener(QString::fromLatin1(name), nullptr);
         ResetLoginStateForTests();
-        ClearSkinColors();
     }
     MSHFlexGrid *Grid() { return MainForm()->MSHFlexGrid1; }
     // The list the main window hands its commands.

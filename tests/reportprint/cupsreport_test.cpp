@@ -64,14 +64,13 @@ protected:
         ASSERT_TRUE(db.connected());
         ASSERT_TRUE(tmp.isValid());
         ClearTestPrinters();
-        SetSkinColors(1);
+        skinId = 1;
         ini = db.file(QStringLiteral("options.ini"));
     }
     void TearDown() override
     {
         preview.reset();
         ClearTestPrinters();
-        ClearSkinColors();
     }
 
     void store(const QList<IniEntry> &keys) { ASSERT_TRUE(WriteIniStrings(ini, keys)); }

@@ -78,7 +78,7 @@ protected:
         stopped.name = QStringLiteral("Stopped");
         stopped.refusal = QStringLiteral("队列已停止接收作业");
         SetTestPrinters({office, ward, stopped});
-        SetSkinColors(1);
+        skinId = 1;
         ini = db.file(QStringLiteral("options.ini"));
     }
     void TearDown() override
@@ -87,7 +87,6 @@ protected:
         SetFrmprintsetRunner(nullptr);
         Frmprintset::ResetBset();
         ClearTestPrinters();
-        ClearSkinColors();
         qputenv("TMPDIR", oldTmp);
     }
 
@@ -448,28 +447,29 @@ TEST_F(Preview, RefusedPrintShowsThePrinterErrorAndItsReason)
 
 TEST_F(Preview, ThemeColours)
 {
-    SetSkinColors(3);
+    skinId = 3;
+    const SkinColors &theme = ColorsOfSkin(3);
     Frmreport &f = open(QStringLiteral("1"));
-    EXPECT_EQ(f.Pictool->BackColor(), std::uint32_t(ThemeToolbarBackColor));
-    EXPECT_EQ(f.HScroll1->BackColor(), std::uint32_t(ThemeToolbarBackColor));
-    EXPECT_EQ(f.VScroll1->BackColor(), std::uint32_t(ThemeToolbarBackColor));
+    EXPECT_EQ(f.Pictool->BackColor(), std::uint32_t(theme.ToolbarBackColor));
+    EXPECT_EQ(f.HScroll1->BackColor(), std::uint32_t(theme.ToolbarBackColor));
+    EXPECT_EQ(f.VScroll1->BackColor(), std::uint32_t(theme.ToolbarBackColor));
     for (HvButton *b : {f.CmdPrintSet, f.CmdPrint, f.ButtnQuit}) {
-        EXPECT_EQ(b->colorpnormal(), ThemeButtonBackColor) << b->objectName().toStdString();
-        EXPECT_EQ(b->colortnormal(), ThemeButtonBackColor2);
-        EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor);
-        EXPECT_EQ(b->bordercolor(), ThemeLineColor);
+        EXPECT_EQ(b->colorpnormal(), theme.ButtonBackColor) << b->objectName().toStdString();
+        EXPECT_EQ(b->colortnormal(), theme.ButtonBackColor2);
+        EXPECT_EQ(b->colorpmove(), theme.ButtonHotColor);
+        EXPECT_EQ(b->bordercolor(), theme.LineColor);
     }
     for (HvButton *b : {f.Cpageup, f.Cpagedown, f.Cmdup, f.Cmddown}) {
-        EXPECT_EQ(b->colorpnormal(), ThemeButtonHotColor) << b->objectName().toStdString();
-        EXPECT_EQ(b->colortnormal(), ThemeButtonHotColor2);
-        EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor2);
-        EXPECT_EQ(b->colortmove(), ThemeButtonHotColor);
+        EXPECT_EQ(b->colorpnormal(), theme.ButtonHotColor) << b->objectName().toStdString();
+        EXPECT_EQ(b->colortnormal(), theme.ButtonHotColor2);
+        EXPECT_EQ(b->colorpmove(), theme.ButtonHotColor2);
+        EXPECT_EQ(b->colortmove(), theme.ButtonHotColor);
     }
     // The quit button keeps 16 pixels from the tool bar's right edge.
     EXPECT_EQ(f.ButtnQuit->x() + f.ButtnQuit->width(), f.Pictool->width() - 16);
     // The tool bar's bottom line in the theme's line colour.
     const QImage &bar = f.Pictool->Image();
-    EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(ThemeLineColor)));
+    EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(theme.LineColor)));
 }
 
 TEST_F(Preview, OpensMaximisedOverTheWholeScreen)
@@ -488,7 +488,8 @@ TEST_F(Preview, OpensMaximisedOverTheWholeScreen)
         }
     });
     poll.start(20);
-    ShowFrmreport(nullptr, QStringLiteral("frmmain"), [] { return QStringLiteral("1"); }, QString());
+    ShowFrmreport(nullptr, QStringLiteral("frmmain"), [] { return QStringLiteral("1"); }, QString(),
+                  ColorsOfSkin(skinId));
     EXPECT_TRUE(maximised);
     EXPECT_TRUE(modal);
     EXPECT_EQ(shown, screen);

@@ -15,7 +15,7 @@ class ReportPreviewTest : public ::testing::Test {
 protected:
     Frmreport &open(const QString &ctid, const QString &status = QStringLiteral("frmmain"))
     {
-        preview = std::make_unique<Frmreport>();
+        preview = std::make_unique<Frmreport>(ColorsOfSkin(skinId));
         preview->OpenStatus = status;
         preview->ReportId = [ctid] { return ctid; };
         preview->Form_Load();
@@ -31,4 +31,5 @@ protected:
     }
 
     std::unique_ptr<Frmreport> preview;
+    int skinId = 0;   // the skin the preview is opened in (0: none)
 };

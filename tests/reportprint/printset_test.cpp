@@ -42,7 +42,6 @@ protected:
         ward.papers = {StandardPaper(QPageSize::Letter), StandardPaper(QPageSize::A3), StandardPaper(QPageSize::A4)};
         ward.currentPaperCode = 8;
         SetTestPrinters({office, ward});
-        SetSkinColors(2);
         ini = db.file(QStringLiteral("options.ini"));
         Frmprintset::ResetBset();
     }
@@ -50,12 +49,11 @@ protected:
     {
         dialog.reset();
         ClearTestPrinters();
-        ClearSkinColors();
         Frmprintset::ResetBset();
     }
     Frmprintset &open()
     {
-        dialog = std::make_unique<Frmprintset>();
+        dialog = std::make_unique<Frmprintset>(ColorsOfSkin(2));
         dialog->Form_Load();
         dialog->show();
         QApplication::processEvents();
@@ -269,11 +267,11 @@ TEST_F(PrintSet, QuitAndTheCloseBox)
 
     // ShowFrmprintset returns Bset as the dialog left it.
     SetFrmprintsetRunner([](Frmprintset *f) { f->ButtnQuit_Click(); });
-    EXPECT_FALSE(ShowFrmprintset(nullptr));
+    EXPECT_FALSE(ShowFrmprintset(nullptr, ColorsOfSkin(2)));
     SetFrmprintsetRunner([](Frmprintset *f) { f->ButtnSave_Click(); });
-    EXPECT_TRUE(ShowFrmprintset(nullptr));
+    EXPECT_TRUE(ShowFrmprintset(nullptr, ColorsOfSkin(2)));
     SetFrmprintsetRunner([](Frmprintset *) {});   // the close box
-    EXPECT_TRUE(ShowFrmprintset(nullptr));
+    EXPECT_TRUE(ShowFrmprintset(nullptr, ColorsOfSkin(2)));
     SetFrmprintsetRunner(nullptr);
 }
 
@@ -411,15 +409,15 @@ TEST_F(PrintSet, FooterNoteKeepsWhatTheFileGivesBack)
 TEST_F(PrintSet, ThemeColours)
 {
     Frmprintset &d = open();
-    EXPECT_EQ(d.Pictool->BackColor(), std::uint32_t(ThemeToolbarBackColor));
+    EXPECT_EQ(d.Pictool->BackColor(), std::uint32_t(ColorsOfSkin(2).ToolbarBackColor));
     for (HvButton *b : {d.ButtnSave, d.ButtnQuit}) {
-        EXPECT_EQ(b->bordercolor(), ThemeLineColor);
-        EXPECT_EQ(b->colorfnormal(), ThemeButtonTextColor);
-        EXPECT_EQ(b->colorfmove(), ThemeButtonHotTextColor);
-        EXPECT_EQ(b->colorpnormal(), ThemeButtonHotColor);
-        EXPECT_EQ(b->colortnormal(), ThemeButtonHotColor2);
-        EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor2);
-        EXPECT_EQ(b->colortdown(), ThemeButtonHotColor);
+        EXPECT_EQ(b->bordercolor(), ColorsOfSkin(2).LineColor);
+        EXPECT_EQ(b->colorfnormal(), ColorsOfSkin(2).ButtonTextColor);
+        EXPECT_EQ(b->colorfmove(), ColorsOfSkin(2).ButtonHotTextColor);
+        EXPECT_EQ(b->colorpnormal(), ColorsOfSkin(2).ButtonHotColor);
+        EXPECT_EQ(b->colortnormal(), ColorsOfSkin(2).ButtonHotColor2);
+        EXPECT_EQ(b->colorpmove(), ColorsOfSkin(2).ButtonHotColor2);
+        EXPECT_EQ(b->colortdown(), ColorsOfSkin(2).ButtonHotColor);
     }
     // The font buttons keep their own white faces.
     EXPECT_EQ(d.FontButtons[1]->colorpnormal(), 0xFFFFFF);
@@ -427,5 +425,5 @@ TEST_F(PrintSet, ThemeColours)
     EXPECT_EQ(d.FontButtons[1]->borderstyleout(), 0);
     // The caption bands: the last gradient row is band colour A.
     const QImage &band = d.Picfont->Image();
-    EXPECT_EQ(band.pixelColor(band.width() / 2, ThemeBarHeight - 1), VbColor(std::uint32_t(ThemeBandColorA)));
+    EXPECT_EQ(band.pixelColor(band.width() / 2, ColorsOfSkin(2).BarHeight - 1), VbColor(std::uint32_t(ColorsOfSkin(2).BandColorA)));
 }

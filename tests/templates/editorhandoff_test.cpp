@@ -21,7 +21,6 @@ protected:
         ListEditFixture::SetUp();
         const bool all[8] = {true, true, true, true, true, true, true, true};
         SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
-        FrmMBmanagerState::Reset();
         InstallTemplateCommands();
     }
     void TearDown() override
@@ -29,7 +28,6 @@ protected:
         DropDataRecord();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetWindowOpener(QStringLiteral("FrmMBmanager"), {});
-        FrmMBmanagerState::Reset();
         ResetLoginStateForTests();
         ListEditFixture::TearDown();
     }

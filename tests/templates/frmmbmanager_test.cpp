@@ -39,12 +39,10 @@ protected:
     {
         ListEditFixture::SetUp();
         SetRight6(true);
-        FrmMBmanagerState::Reset();
     }
     void TearDown() override
     {
         managers_.clear();
-        FrmMBmanagerState::Reset();
         ResetLoginStateForTests();
         ListEditFixture::TearDown();
     }
@@ -56,7 +54,7 @@ protected:
     // Loaded and configured as the menu (or, with "load", the picker) does.
     FrmMBmanager *Open(const QString &openStatus = QString(), TemplateLoadTarget *target = nullptr)
     {
-        auto *m = new FrmMBmanager(nullptr, target);
+        auto *m = new FrmMBmanager(Mmain::ProgramSession(), nullptr, target);
         managers_.emplace_back(m);
         m->Form_Load();
         m->ConfigureForBrowsing(openStatus);
@@ -223,7 +221,7 @@ TEST_F(ManagerTest, SaveChecksInOrderThenStoresExactlyWhatWasTyped)
     EXPECT_EQ(Buttons(m), "00010");
     EXPECT_FALSE(m->Text2->Locked());
     EXPECT_EQ(m->Text2->ForeColor(), 0u);
-    EXPECT_EQ(FrmMBmanagerState::Savebj, QStringLiteral("insert"));
+    EXPECT_EQ(m->Savebj, QStringLiteral("insert"));
 
     const QString symptom = QStringLiteral("病人's 征象\r\n第二行");
     const struct { std::function<void()> step; const char16_t *message; } checks[] = {
@@ -240,7 +238,7 @@ TEST_F(ManagerTest, SaveChecksInOrderThenStoresExactlyWhatWasTyped)
         EXPECT_EQ(answers_.requests()[0].text, QString::fromUtf16(c.message));
         EXPECT_EQ(answers_.requests()[0].title, QStringLiteral("错误"));
         EXPECT_EQ(answers_.requests()[0].icon(), Msg::Critical);
-        EXPECT_EQ(FrmMBmanagerState::Savebj, QStringLiteral("insert"));
+        EXPECT_EQ(m->Savebj, QStringLiteral("insert"));
     }
     const qlonglong before = Count(QStringLiteral("MR_templet"));
     Choose(m->Comboassort, QStringLiteral("脑梗塞"));
@@ -257,7 +255,7 @@ TEST_F(ManagerTest, SaveChecksInOrderThenStoresExactlyWhatWasTyped)
     EXPECT_EQ(m->MSHFlexGrid1->TextMatrix(1, 1), QStringLiteral("O'Brien 诊断"));
     EXPECT_EQ(m->MSHFlexGrid1->HighLight(), 1);
     EXPECT_EQ(Buttons(m), "11101");
-    EXPECT_TRUE(FrmMBmanagerState::Savebj.isEmpty());
+    EXPECT_TRUE(m->Savebj.isEmpty());
     EXPECT_TRUE(m->Text2->Locked());
 
     // Choosing another part empties the class: Save asks for it again.
@@ -299,7 +297,7 @@ TEST_F(ManagerTest, UpdateMovesATemplateAndAVanishedRowKeepsTheEdit)
     Click(m, QStringLiteral("ro1"));
     m->ButtnUpdate_Click();
     EXPECT_EQ(Buttons(m), "00010");
-    EXPECT_EQ(FrmMBmanagerState::Savebj, QStringLiteral("update"));
+    EXPECT_EQ(m->Savebj, QStringLiteral("update"));
     Choose(m->Comboassort, QStringLiteral("脑梗塞"));
     m->Text3->SetText(QStringLiteral("新的诊断"));
     m->ButtnSave_Click();
@@ -314,7 +312,7 @@ TEST_F(ManagerTest, UpdateMovesATemplateAndAVanishedRowKeepsTheEdit)
     Exec(QStringLiteral("delete from MR_templet where mbid=1"));
     m->ButtnSave_Click();
     EXPECT_EQ(Last(), TextRowGone());
-    EXPECT_EQ(FrmMBmanagerState::Savebj, QStringLiteral("update"));
+    EXPECT_EQ(m->Savebj, QStringLiteral("update"));
     EXPECT_EQ(m->Text3->Text(), QStringLiteral("再改"));
     EXPECT_FALSE(m->Text3->Locked());
     EXPECT_EQ(Buttons(m), "00010");
@@ -413,7 +411,7 @@ TEST_F(ManagerTest, WithoutRightSixNothingIsWrittenOnAnyPath)
     m->ButtnNew_Click();
     EXPECT_TRUE(m->Text2->Locked());
     m->ButtnUpdate_Click();
-    FrmMBmanagerState::Savebj = QStringLiteral("update");
+    m->Savebj = QStringLiteral("update");
     m->ButtnSave_Click();
     answers_.push(Msg::OK);
     m->ButtnDel_Click();
@@ -453,7 +451,7 @@ TEST_F(ManagerTest, FailingStatementsShowTheirTextAndKeepTheState)
     m->ButtnSave_Click();
     SetFailureInjector(nullptr);
     EXPECT_TRUE(Last().contains(QStringLiteral("no such table")));
-    EXPECT_EQ(FrmMBmanagerState::Savebj, QStringLiteral("insert"));
+    EXPECT_EQ(m->Savebj, QStringLiteral("insert"));
     EXPECT_EQ(m->Text2->Text(), QStringLiteral("a"));
     EXPECT_EQ(Buttons(m), "00010");
     EXPECT_EQ(Count(QStringLiteral("MR_templet")), 5);
@@ -487,13 +485,12 @@ TEST_F(ManagerTest, LoadAppendsToTheEditorAsTheTableSays)
         SCOPED_TRACE(c.name);
         RecordingEditor editor;
         editor.texts = c.before;
-        FrmMBmanagerState::OpenStatus = QStringLiteral("load");
         FrmMBmanager *m = Open(QStringLiteral("load"), &editor);
         EXPECT_TRUE(m->ButtnLoad->isVisible());
         Click(m, QStringLiteral("xu1"));
         m->ButtnLoad_Click();
         EXPECT_FALSE(m->isVisible());
-        EXPECT_EQ(FrmMBmanagerState::OpenStatus, QStringLiteral("load"));
+        EXPECT_EQ(m->OpenStatus, QStringLiteral("load"));
         for (C control : {C::Combopart, C::Text14, C::Text15, C::Text16})
             EXPECT_EQ(editor.texts.value(control), c.after.value(control)) << int(control);
         managers_.clear();
@@ -516,17 +513,17 @@ TEST_F(ManagerTest, LoadAppendsToTheEditorAsTheTableSays)
     FrmMBmanager *m = Open(QStringLiteral("load"), &editor);
     Click(m, QStringLiteral("xu1"));
     m->close();
-    EXPECT_EQ(FrmMBmanagerState::OpenStatus, QStringLiteral("load"));
+    EXPECT_EQ(m->OpenStatus, QStringLiteral("load"));
     m = Open(QStringLiteral("load"), &editor);
     Click(m, QStringLiteral("xu1"));
     m->ButtnQuit_Click();
-    EXPECT_TRUE(FrmMBmanagerState::OpenStatus.isEmpty());
+    EXPECT_TRUE(m->OpenStatus.isEmpty());
     EXPECT_TRUE(editor.writes.isEmpty());
 }
 
 TEST_F(ManagerTest, SetAsTemplateSavesTheReportTextsAndKeepsThemOnAFailedCheck)
 {
-    auto *m = new FrmMBmanager(nullptr);
+    auto *m = new FrmMBmanager(Mmain::ProgramSession(), nullptr);
     managers_.emplace_back(m);
     m->Form_Load();
     m->ConfigureFromReport(QStringLiteral("T1WI、DWI"), QStringLiteral("征象\r\n两行"), QStringLiteral("诊断"));
@@ -534,7 +531,7 @@ TEST_F(ManagerTest, SetAsTemplateSavesTheReportTextsAndKeepsThemOnAFailedCheck)
     EXPECT_EQ(Buttons(m), "00010");
     EXPECT_FALSE(m->Combopart->Locked());
     EXPECT_EQ(m->Text2->ForeColor(), 0u);
-    EXPECT_EQ(FrmMBmanagerState::Savebj, QStringLiteral("insert"));
+    EXPECT_EQ(m->Savebj, QStringLiteral("insert"));
     m->ButtnSave_Click();
     EXPECT_EQ(Last(), QStringLiteral("请在部位列表中选择所属检查部位"));
     EXPECT_EQ(m->Text2->Text(), QStringLiteral("征象\r\n两行"));
@@ -553,6 +550,12 @@ TEST_F(ManagerTest, SetAsTemplateSavesTheReportTextsAndKeepsThemOnAFailedCheck)
 
 // The three openers through the registry, by right 6: what the modal window
 // shows when it opens, and the picker writing into the editor it was opened over.
+WindowArgs OnProgramSession(WindowArgs args)
+{
+    SetSessionArg(&args, Mmain::ProgramSession());
+    return args;
+}
+
 TEST_F(ManagerTest, OpenersConfigureTheModalWindow)
 {
     InstallTemplateCommands();
@@ -573,8 +576,8 @@ TEST_F(ManagerTest, OpenersConfigureTheModalWindow)
             seen->loadVisible = m->ButtnLoad->isVisible();
             seen->locked = m->Text2->Locked();
             seen->text2 = m->Text2->Text();
-            seen->openStatus = FrmMBmanagerState::OpenStatus;
-            seen->savebj = FrmMBmanagerState::Savebj;
+            seen->openStatus = m->OpenStatus;
+            seen->savebj = m->Savebj;
             act(m);
         });
     };
@@ -597,7 +600,7 @@ TEST_F(ManagerTest, OpenersConfigureTheModalWindow)
             Click(m, QStringLiteral("xu3"));
             m->ButtnLoad_Click();
         });
-        EXPECT_TRUE(OpenWindowByName(QStringLiteral("FrmMBmanager"), &editor, {{QStringLiteral("OpenStatus"), QStringLiteral("load")}}));
+        EXPECT_TRUE(OpenWindowByName(QStringLiteral("FrmMBmanager"), &editor, OnProgramSession({{QStringLiteral("OpenStatus"), QStringLiteral("load")}})));
         EXPECT_EQ(picker.buttons, right6 ? "10000" : "00000");
         EXPECT_TRUE(picker.loadVisible);
         EXPECT_EQ(picker.openStatus, QStringLiteral("load"));
@@ -609,9 +612,9 @@ TEST_F(ManagerTest, OpenersConfigureTheModalWindow)
     Seen report;
     inspect(&report, [](FrmMBmanager *m) { m->close(); });
     EXPECT_TRUE(OpenWindowByName(QStringLiteral("FrmMBmanager"), nullptr,
-                                 {{QStringLiteral("OpenStatus"), QString()}, {QStringLiteral("Savebj"), QStringLiteral("insert")},
+                                 OnProgramSession({{QStringLiteral("OpenStatus"), QString()}, {QStringLiteral("Savebj"), QStringLiteral("insert")},
                                   {QStringLiteral("Text1"), QStringLiteral("T1")}, {QStringLiteral("Text2"), QStringLiteral("征象")},
-                                  {QStringLiteral("Text3"), QStringLiteral("诊断")}}));
+                                  {QStringLiteral("Text3"), QStringLiteral("诊断")}})));
     EXPECT_EQ(report.buttons, "00010");
     EXPECT_FALSE(report.locked);
     EXPECT_EQ(report.text2, QStringLiteral("征象"));

@@ -22,13 +22,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        SetSkinColors(1);
     }
     void TearDown() override
     {
         SetFailureInjector(nullptr);
-        ClearSkinColors();
     }
+
+    // The skin the dialogs are opened in: the first unless a test chooses.
+    int skinId = 1;
+    WindowSkin Skin() const { return {ColorsOfSkin(skinId)}; }
 
     // Opens a dialog (loading runs) and keeps it for the test.
     template <typename T> T *Open(T *dialog)

@@ -20,7 +20,7 @@ namespace {
 
 struct Instance {
     const char *name;
-    std::function<ListEditDialog *()> make;
+    std::function<ListEditDialog *(const WindowSkin &)> make;
     const char *table;
     const char *key;
     bool identity;
@@ -35,24 +35,24 @@ std::vector<Instance> Instances()
     // The two with lists come first: later instances empty the parts and
     // departments their lists are filled from.
     return {
-        {"FrmMBassort", [] { return new FrmMBassort; }, "MR_assortpart", "assortid", true, true, {"分类甲", "头颅"},
+        {"FrmMBassort", [](const WindowSkin &s) { return new FrmMBassort(s); }, "MR_assortpart", "assortid", true, true, {"分类甲", "头颅"},
          {"分类乙", "颈椎"}, "assortname", 0},
-        {"FrmJCbgdc", [] { return new FrmJCbgdc; }, "doctor", "dcid", false, true, {"d91", "新医师", "放射科"},
+        {"FrmJCbgdc", [](const WindowSkin &s) { return new FrmJCbgdc(s); }, "doctor", "dcid", false, true, {"d91", "新医师", "放射科"},
          {"d92", "另一医师", "骨科"}, "dcname", 1},
-        {"FrmMBpart", [] { return new FrmMBpart; }, "MR_bodypart", "partid", true, true, {"头部A"}, {"头部B"},
+        {"FrmMBpart", [](const WindowSkin &s) { return new FrmMBpart(s); }, "MR_bodypart", "partid", true, true, {"头部A"}, {"头部B"},
          "partname", 0},
-        {"Frmck", [] { return new Frmck; }, "MR_zymc", "id", true, true, {"短语一", "关键"}, {"短语二", "k2"},
+        {"Frmck", [](const WindowSkin &s) { return new Frmck(s); }, "MR_zymc", "id", true, true, {"短语一", "关键"}, {"短语二", "k2"},
          "name", 0},
-        {"Frmbgxm", [] { return new Frmbgxm; }, "MR_bgxm", "xmid", false, false, {}, {}, "xmmc", 1},
-        {"FrmJCsection", [] { return new DictionaryDialog(Dictionary::Departments); }, "section", "ksid", false,
+        {"Frmbgxm", [](const WindowSkin &s) { return new Frmbgxm(s); }, "MR_bgxm", "xmid", false, false, {}, {}, "xmmc", 1},
+        {"FrmJCsection", [](const WindowSkin &s) { return new DictionaryDialog(Dictionary::Departments, s); }, "section", "ksid", false,
          true, {"91", "眼科"}, {"92", "皮肤科"}, "ksname", 1},
-        {"FrmJCsmjs", [] { return new DictionaryDialog(Dictionary::ScanTechniques); }, "MR_checkjs", "smjsid",
+        {"FrmJCsmjs", [](const WindowSkin &s) { return new DictionaryDialog(Dictionary::ScanTechniques, s); }, "MR_checkjs", "smjsid",
          false, true, {"a1", "平扫A"}, {"a2", "平扫B"}, "smjs", 1},
-        {"FrmJCsmxl", [] { return new DictionaryDialog(Dictionary::ScanSequences); }, "MR_checkxl", "smjsid",
+        {"FrmJCsmxl", [](const WindowSkin &s) { return new DictionaryDialog(Dictionary::ScanSequences, s); }, "MR_checkxl", "smjsid",
          false, true, {"b1", "T1"}, {"b2", "T2"}, "smjs", 1},
-        {"FrmJCzyj", [] { return new DictionaryDialog(Dictionary::ContrastAgents); }, "MR_zyj", "zyjid", false,
+        {"FrmJCzyj", [](const WindowSkin &s) { return new DictionaryDialog(Dictionary::ContrastAgents, s); }, "MR_zyj", "zyjid", false,
          true, {"c1", "钆"}, {"c2", "碘"}, "zyjname", 1},
-        {"FrmJCdoctor", [] { return new FrmJCdoctor; }, "MR_users", "userid", false, true, {"u91", "新用户"},
+        {"FrmJCdoctor", [](const WindowSkin &s) { return new FrmJCdoctor(s); }, "MR_users", "userid", false, true, {"u91", "新用户"},
          {"u92", "另一个"}, "username", 1},
     };
 }
@@ -68,7 +68,7 @@ void SendMouse(QWidget *viewport, QEvent::Type type, const QPoint &pos, Qt::Mous
 
 class PatternTest : public ListEditFixture {
 protected:
-    ListEditDialog *OpenInstance(const Instance &in) { return Open(in.make()); }
+    ListEditDialog *OpenInstance(const Instance &in) { return Open(in.make(Skin())); }
     void EmptyTable(const Instance &in) { Exec(QStringLiteral("delete from ") + Q(in.table)); }
     static void BareDelete(const Instance &in, const QString &key)
     {
@@ -139,27 +139,28 @@ TEST_F(PatternTest, EveryControlLiesWholeInsideTheWindow)
 TEST_F(PatternTest, ThemeColoursOnToolBarPanelAndButtons)
 {
     for (int skin : {1, 3}) {
-        SetSkinColors(skin);
+        skinId = skin;
+        const SkinColors &theme = ColorsOfSkin(skin);
         for (const Instance &in : Instances()) {
             SCOPED_TRACE(in.name);
             ListEditDialog *d = OpenInstance(in);
-            EXPECT_EQ(d->Pictool->BackColor(), std::uint32_t(ThemeToolbarBackColor));
-            EXPECT_EQ(d->Picdata->BackColor(), std::uint32_t(ThemePanelBackColor));
+            EXPECT_EQ(d->Pictool->BackColor(), std::uint32_t(theme.ToolbarBackColor));
+            EXPECT_EQ(d->Picdata->BackColor(), std::uint32_t(theme.PanelBackColor));
             const QImage &bar = d->Pictool->Image();
-            EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(ThemeLineColor)));
+            EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() - 1), VbColor(std::uint32_t(theme.LineColor)));
             int buttons = 0;
             for (HvButton *b : {d->ButtnNew, d->ButtnUpdate, d->ButtnDel, d->ButtnSave, d->ButtnQuit}) {
                 if (!b)
                     continue;
                 ++buttons;
-                EXPECT_EQ(b->colorpnormal(), ThemeButtonBackColor);
-                EXPECT_EQ(b->colortnormal(), ThemeButtonBackColor2);
-                EXPECT_EQ(b->colorpmove(), ThemeButtonHotColor);
-                EXPECT_EQ(b->colortdown(), ThemeButtonHotColor2);
-                EXPECT_EQ(b->colorfnormal(), ThemeButtonTextColor);
-                EXPECT_EQ(b->colorfmove(), ThemeButtonHotTextColor);
-                EXPECT_EQ(b->bordercolor(), ThemeLineColor);
-                EXPECT_EQ(b->borderstyleout(), ThemeButtonExtraColor);
+                EXPECT_EQ(b->colorpnormal(), theme.ButtonBackColor);
+                EXPECT_EQ(b->colortnormal(), theme.ButtonBackColor2);
+                EXPECT_EQ(b->colorpmove(), theme.ButtonHotColor);
+                EXPECT_EQ(b->colortdown(), theme.ButtonHotColor2);
+                EXPECT_EQ(b->colorfnormal(), theme.ButtonTextColor);
+                EXPECT_EQ(b->colorfmove(), theme.ButtonHotTextColor);
+                EXPECT_EQ(b->bordercolor(), theme.LineColor);
+                EXPECT_EQ(b->borderstyleout(), theme.ButtonExtraColor);
             }
             EXPECT_EQ(buttons, in.inserts ? 5 : 3);
         }
@@ -170,7 +171,7 @@ TEST_F(PatternTest, FailingQueryShowsItsTextAndTheEmptyLook)
 {
     for (const Instance &in : Instances()) {
         SCOPED_TRACE(in.name);
-        ListEditDialog *d = in.make();
+        ListEditDialog *d = in.make(Skin());
         const QString query = d->Description().query;
         FailStatements([query](const QString &sql) { return sql == query; }, QStringLiteral("42S02"), 208,
                        QStringLiteral("no such table"));
@@ -386,7 +387,7 @@ TEST_F(PatternTest, ValuesAreStoredVerbatim)
 
 TEST_F(PatternTest, AnEmptyOptionalValueIsStoredAsNull)
 {
-    Frmck *d = Open(new Frmck);
+    Frmck *d = Open(new Frmck(Skin()));
     d->ButtnNew_Click();
     Type(d, {QStringLiteral("无关键词的短语"), QString()});
     d->ButtnSave_Click();
@@ -394,7 +395,7 @@ TEST_F(PatternTest, AnEmptyOptionalValueIsStoredAsNull)
     EXPECT_EQ(Scalar(QStringLiteral("select fl from MR_zymc where id = ?"), {d->SelectedId()}), QStringLiteral("<null>"));
     EXPECT_EQ(d->MSHFlexGrid1->TextMatrix(d->MSHFlexGrid1->RowSel(), 2), QString());
     // A Null read back shows as an empty cell.
-    Frmck *again = Open(new Frmck);
+    Frmck *again = Open(new Frmck(Skin()));
     EXPECT_EQ(again->MSHFlexGrid1->TextMatrix(again->MSHFlexGrid1->Rows() - 1, 2), QString());
 }
 
@@ -438,14 +439,14 @@ TEST_F(PatternTest, IdentityOfTheDialogsOwnInsert)
 {
     struct Case {
         const char *table, *key, *column;
-        std::function<ListEditDialog *()> make;
+        std::function<ListEditDialog *(const WindowSkin &)> make;
         QStringList values;
     };
     const Case cases[] = {
-        {"MR_bodypart", "partid", "partname", [] { return new FrmMBpart; }, {QStringLiteral("触发部位")}},
-        {"MR_assortpart", "assortid", "assortname", [] { return new FrmMBassort; },
+        {"MR_bodypart", "partid", "partname", [](const WindowSkin &s) { return new FrmMBpart(s); }, {QStringLiteral("触发部位")}},
+        {"MR_assortpart", "assortid", "assortname", [](const WindowSkin &s) { return new FrmMBassort(s); },
          {QStringLiteral("触发分类"), QStringLiteral("头颅")}},
-        {"MR_zymc", "id", "name", [] { return new Frmck; }, {QStringLiteral("触发短语"), QString()}},
+        {"MR_zymc", "id", "name", [](const WindowSkin &s) { return new Frmck(s); }, {QStringLiteral("触发短语"), QString()}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
@@ -453,7 +454,7 @@ TEST_F(PatternTest, IdentityOfTheDialogsOwnInsert)
         // Every insert of ours brings a second row along.
         Exec(QStringLiteral("create trigger extra_%1 after insert on %1 when new.%2 <> 'extra' begin "
                             "insert into %1 (%2) values ('extra'); end").arg(t, column));
-        ListEditDialog *d = Open(c.make());
+        ListEditDialog *d = Open(c.make(Skin()));
         MSHFlexGrid *g = d->MSHFlexGrid1;
         d->ButtnNew_Click();
         Type(d, c.values);
@@ -479,7 +480,7 @@ TEST_F(PatternTest, IdentityOfTheDialogsOwnInsert)
 TEST_F(PatternTest, IdentitiesAbove32767AreEditedAndDeleted)
 {
     Exec(QStringLiteral("insert into MR_bodypart (partid, partname) values (40000, '大编号')"));
-    FrmMBpart *d = Open(new FrmMBpart);
+    FrmMBpart *d = Open(new FrmMBpart(Skin()));
     MSHFlexGrid *g = d->MSHFlexGrid1;
     int row = 0;
     for (int r = 1; r < g->Rows(); ++r)
