@@ -740,8 +740,9 @@ TEST_F(EditorTest, TheEditorAndItsPreviewsTakeTheListsSession)
     SetLoggedInUser(own, QStringLiteral("u9"), QStringLiteral("王建国"), noTemplates);
     own.HospitalName = QStringLiteral("会话医院");
     own.ListMode = Worklist::Reports;
-    own.SkinId = 1;
+    own.SkinId = 2;
     Mmain::UserRights[5] = true;   // the program's session would allow templates
+    Mmain::SkinId = 3;             // and draw in greens
     OpenMainWindow(own);
     ASSERT_NE(MainForm(), nullptr);
     SetTestPrinters({QStringLiteral("PDF")});
@@ -750,15 +751,18 @@ TEST_F(EditorTest, TheEditorAndItsPreviewsTakeTheListsSession)
     DataRecord *e = DataRecordForm();
     EXPECT_EQ(e->Text12->Text(), QStringLiteral("王建国"));
     EXPECT_FALSE(e->ButtnSwmb->isEnabled());
+    EXPECT_EQ(e->palette().color(QPalette::Window), QColor(0xBA, 0xD8, 0xEE));   // skin 2's form colour
 
     RunMainCommand(MainCommand::PrintReport, List());
     ASSERT_EQ(previews_.size(), 1);
     EXPECT_EQ(previews_[0].value(QStringLiteral("HospitalName")).toString(), QStringLiteral("会话医院"));
+    EXPECT_EQ(SessionArg(previews_[0]), &own);
     RunMainCommand(MainCommand::ViewReport, List());
     DataRecordForm()->ButtnPrint_Click();
     ASSERT_EQ(previews_.size(), 2);
     EXPECT_EQ(previews_[1].value(QStringLiteral("OpenStatus")).toString(), QStringLiteral("datarecord"));
     EXPECT_EQ(previews_[1].value(QStringLiteral("HospitalName")).toString(), QStringLiteral("会话医院"));
+    EXPECT_EQ(SessionArg(previews_[1]), &own);
 
     // Both windows go before the session they were handed.
     delete DataRecordForm();
