@@ -7,8 +7,11 @@
 
 int main(int argc, char **argv)
 {
+    // The program's one session, made before the application so that it
+    // outlives every window: the start-up fills it, the log-in sets its user,
+    // and every window gets it from the one that opens it.
+    Mmain::Session session;
     const auto app = CreateGuiApplication(argc, argv, "radmira");
-    Mmain::Session &session = Mmain::ProgramSession();
     AssembleRadmira(session);
     if (!RunStartup(session))
         return 1;
