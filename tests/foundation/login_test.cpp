@@ -75,8 +75,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db.connected());
-        ResetLoginStateForTests();
-        Mmain::SkinId = 1;
+        session_.SkinId = 1;
         SetMainWindowOpener([this] { ++mainWindowsOpened; });
     }
     void TearDown() override
@@ -100,6 +99,7 @@ protected:
     }
 
     DemoDatabase db;
+    Mmain::Session session_;   // the program's session, as main makes it
     int mainWindowsOpened = 0;
 };
 
@@ -128,7 +128,6 @@ TEST_F(LoginDialogTest, LoginMatrix)
         {QStringLiteral("nobody"), QString(), false, {}},
     };
     // Each attempt logs into the session it is handed, and only into that one.
-    ResetLoginStateForTests();
     for (const Case &c : cases) {
         Mmain::Session session;
         const LoginAttempt a = AttemptLogin(session, c.code, c.password);
@@ -142,8 +141,8 @@ TEST_F(LoginDialogTest, LoginMatrix)
             EXPECT_TRUE(session.CurrentUserId.isEmpty());
         }
     }
-    EXPECT_TRUE(Mmain::ProgramSession().CurrentUserId.isEmpty());
-    EXPECT_TRUE(Mmain::ProgramSession().CurrentUserName.isEmpty());
+    EXPECT_TRUE(session_.CurrentUserId.isEmpty());
+    EXPECT_TRUE(session_.CurrentUserName.isEmpty());
     // Rights come from qx1..qx8.
     Mmain::Session session;
     ASSERT_EQ(AttemptLogin(session, QStringLiteral("plain"), QStringLiteral("abc")).outcome, LoginAttempt::LoggedIn);
@@ -160,7 +159,7 @@ TEST_F(LoginDialogTest, LoginMatrix)
 
 TEST_F(LoginDialogTest, LayoutAndTabOrder)
 {
-    login dlg(Mmain::ProgramSession());
+    login dlg(session_);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("用户登录"));
     EXPECT_EQ(dlg.size(), QSize(285, 167));
     EXPECT_EQ(dlg.Pictitle->geometry(), QRect(0, 0, 285, 46));
@@ -180,14 +179,14 @@ TEST_F(LoginDialogTest, LayoutAndTabOrder)
     EXPECT_EQ(dlg.Text1->nextInFocusChain(), dlg.Text2);
     EXPECT_EQ(dlg.Text2->nextInFocusChain(), dlg.buttonlogin);
     EXPECT_EQ(dlg.buttonlogin->nextInFocusChain(), dlg.buttonquit);
-    EXPECT_EQ(dlg.palette().color(QPalette::Window).rgb(), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().ToolbarBackColor)).rgb());
-    EXPECT_EQ(dlg.buttonlogin->colorpnormal(), Mmain::ProgramSession().Colors().ButtonHotColor2);
+    EXPECT_EQ(dlg.palette().color(QPalette::Window).rgb(), VbColor(std::uint32_t(session_.Colors().ToolbarBackColor)).rgb());
+    EXPECT_EQ(dlg.buttonlogin->colorpnormal(), session_.Colors().ButtonHotColor2);
 }
 
 TEST_F(LoginDialogTest, EmptyCodeAndWrongPasswordMessages)
 {
     ScopedMsgBoxAnswers answers;
-    login dlg(Mmain::ProgramSession());
+    login dlg(session_);
     dlg.show();
     dlg.Text2->SetText(QStringLiteral("pw"));
     dlg.Text2->SetFocus();
@@ -216,7 +215,7 @@ TEST_F(LoginDialogTest, EmptyCodeAndWrongPasswordMessages)
 TEST_F(LoginDialogTest, EnterMovesOnThenLogsIn)
 {
     ScopedMsgBoxAnswers answers;
-    QPointer<login> dlg = ShowLoginDialog(Mmain::ProgramSession());
+    QPointer<login> dlg = ShowLoginDialog(session_);
     QTest::keyClicks(dlg->Text1, QStringLiteral("admin"));
     QTest::keyClick(dlg->Text1, Qt::Key_Return);
     EXPECT_EQ(dlg->Text1->Text(), QStringLiteral("admin"));
@@ -224,7 +223,7 @@ TEST_F(LoginDialogTest, EnterMovesOnThenLogsIn)
     QTest::keyClick(dlg->Text2, Qt::Key_Return);
     EXPECT_TRUE(answers.requests().isEmpty());
     EXPECT_EQ(mainWindowsOpened, 1);
-    EXPECT_EQ(Mmain::CurrentUserId, QStringLiteral("admin"));
+    EXPECT_EQ(session_.CurrentUserId, QStringLiteral("admin"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.isNull());   // unloaded
 }
@@ -234,7 +233,7 @@ TEST_F(LoginDialogTest, DatabaseErrorShownAsSystemError)
     FailStatements([](const QString &) { return true; }, QStringLiteral("42S02"), 208,
                    QStringLiteral("Invalid object name 'MR_users'."));
     ScopedMsgBoxAnswers answers;
-    login dlg(Mmain::ProgramSession());
+    login dlg(session_);
     dlg.Text1->SetText(QStringLiteral("adm'in"));
     dlg.Text2->SetText(QStringLiteral("secret"));
     dlg.DoLogin();
@@ -253,30 +252,30 @@ TEST_F(LoginDialogTest, DatabaseErrorShownAsSystemError)
 TEST_F(LoginDialogTest, TitleBandPixelsInEachSkin)
 {
     for (int skin : {1, 2, 3}) {
-        Mmain::SkinId = skin;
-        login dlg(Mmain::ProgramSession());
+        session_.SkinId = skin;
+        login dlg(session_);
         const QImage img = dlg.grab().toImage();
         ASSERT_EQ(img.height(), 167);
         const int h = 46, n = h - 2;
         // Between the two labels: only the band is there.
         for (int row = 1; row <= n; ++row)
             EXPECT_EQ(img.pixel(180, row),
-                      VbColor(std::uint32_t(BandGradientColor(Mmain::ProgramSession().Colors().BandColorB, Mmain::ProgramSession().Colors().BandColorA, row, n))).rgb())
+                      VbColor(std::uint32_t(BandGradientColor(session_.Colors().BandColorB, session_.Colors().BandColorA, row, n))).rgb())
                 << "skin " << skin << " row " << row;
-        EXPECT_EQ(img.pixel(180, n), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().BandColorA)).rgb());
+        EXPECT_EQ(img.pixel(180, n), VbColor(std::uint32_t(session_.Colors().BandColorA)).rgb());
         for (int x : {0, 180, 284})
-            EXPECT_EQ(img.pixel(x, h - 1), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().LineColor)).rgb()) << skin;
+            EXPECT_EQ(img.pixel(x, h - 1), VbColor(std::uint32_t(session_.Colors().LineColor)).rgb()) << skin;
         // Below the band: the window in the toolbar colour.
-        EXPECT_EQ(img.pixel(10, 60), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().ToolbarBackColor)).rgb());
+        EXPECT_EQ(img.pixel(10, 60), VbColor(std::uint32_t(session_.Colors().ToolbarBackColor)).rgb());
     }
 }
 
 TEST_F(PasswordDialogTest, ChangeThenLogInWithNewPassword)
 {
-    ASSERT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
+    ASSERT_EQ(AttemptLogin(session_, QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
     ScopedMsgBoxAnswers answers;
     {
-        FrmPassword dlg(Mmain::ProgramSession());
+        FrmPassword dlg(session_);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("密码设置"));
         EXPECT_EQ(dlg.size(), QSize(258, 200));
         EXPECT_EQ(dlg.Picdata->geometry(), QRect(16, 16, 225, 121));
@@ -311,26 +310,26 @@ TEST_F(PasswordDialogTest, ChangeThenLogInWithNewPassword)
     const QVariant stored = storedPassword(QStringLiteral("admin"));
     EXPECT_TRUE(IsPasswordRecord(stored.toString()));
     EXPECT_FALSE(stored.toString().contains(QStringLiteral("New'1")));
-    EXPECT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QString()).outcome, LoginAttempt::Refused);
-    EXPECT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("New'1")).outcome, LoginAttempt::LoggedIn);
+    EXPECT_EQ(AttemptLogin(session_, QStringLiteral("admin"), QString()).outcome, LoginAttempt::Refused);
+    EXPECT_EQ(AttemptLogin(session_, QStringLiteral("admin"), QStringLiteral("New'1")).outcome, LoginAttempt::LoggedIn);
 
     // Both new fields empty store Null again.
     {
-        FrmPassword dlg(Mmain::ProgramSession());
+        FrmPassword dlg(session_);
         dlg.Text1->SetText(QStringLiteral("New'1"));
         dlg.SavePassword();
         EXPECT_EQ(answers.requests().size(), 2);
     }
     EXPECT_TRUE(storedPassword(QStringLiteral("admin")).isNull());
-    EXPECT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
+    EXPECT_EQ(AttemptLogin(session_, QStringLiteral("admin"), QString()).outcome, LoginAttempt::LoggedIn);
 }
 
 TEST_F(PasswordDialogTest, VanishedUserIsASystemError)
 {
-    ASSERT_EQ(AttemptLogin(Mmain::ProgramSession(), QStringLiteral("li"), QString()).outcome, LoginAttempt::LoggedIn);
+    ASSERT_EQ(AttemptLogin(session_, QStringLiteral("li"), QString()).outcome, LoginAttempt::LoggedIn);
     ASSERT_EQ(ExecuteSql(QStringLiteral("delete from MR_users where userid=?"), {QStringLiteral("li")}).errorNumber, 0);
     ScopedMsgBoxAnswers answers;
-    FrmPassword dlg(Mmain::ProgramSession());
+    FrmPassword dlg(session_);
     dlg.show();
     dlg.Text2->SetText(QStringLiteral("a"));
     dlg.Text3->SetText(QStringLiteral("a"));
@@ -345,9 +344,9 @@ TEST_F(SettingsDialogTest, EmptyFieldsAndSave)
 {
     const QString ini = db.file(QStringLiteral("options.ini"));
     WriteIniString(QStringLiteral("system"), QStringLiteral("machine"), QStringLiteral("MRI-1"), ini);
-    Mmain::HospitalName = QStringLiteral("旧医院");
+    session_.HospitalName = QStringLiteral("旧医院");
     ScopedMsgBoxAnswers answers;
-    FrmJCpz dlg(Mmain::ProgramSession());
+    FrmJCpz dlg(session_);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("系统设置"));
     EXPECT_EQ(dlg.Text1->Text(), QStringLiteral("旧医院"));
@@ -366,25 +365,25 @@ TEST_F(SettingsDialogTest, EmptyFieldsAndSave)
         EXPECT_EQ(r.icon(), Msg::Critical);
     }
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(Mmain::HospitalName, QStringLiteral("旧医院"));
+    EXPECT_EQ(session_.HospitalName, QStringLiteral("旧医院"));
 
     dlg.Text2->SetText(QStringLiteral("  "));   // blanks count as a name
     dlg.SaveSettings();
     EXPECT_EQ(answers.requests().size(), 2);
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(Mmain::HospitalName, QStringLiteral("新医院"));
+    EXPECT_EQ(session_.HospitalName, QStringLiteral("新医院"));
     EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("hname"), QString(), ini), QStringLiteral("新医院"));
 }
 
 TEST_F(SettingsDialogTest, SaveThatCannotBeWrittenIsReportedAndTheDialogStays)
 {
-    Mmain::HospitalName = QStringLiteral("旧医院");
+    session_.HospitalName = QStringLiteral("旧医院");
     // The program folder is a regular file: options.ini cannot be written.
     const QString notAFolder = db.file(QStringLiteral("plain"));
     WriteFileBytes(notAFolder, "x");
     SetProgramFolder(notAFolder);
     ScopedMsgBoxAnswers answers;
-    FrmJCpz dlg(Mmain::ProgramSession());
+    FrmJCpz dlg(session_);
     dlg.show();
     dlg.Text1->SetText(QStringLiteral("新医院"));
     dlg.Text2->SetText(QStringLiteral("MRI-2"));
@@ -395,7 +394,7 @@ TEST_F(SettingsDialogTest, SaveThatCannotBeWrittenIsReportedAndTheDialogStays)
     EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
     EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(Mmain::HospitalName, QStringLiteral("旧医院"));
+    EXPECT_EQ(session_.HospitalName, QStringLiteral("旧医院"));
 }
 
 // A name the settings file cannot hold would come back cut at the next start
@@ -408,9 +407,9 @@ TEST_F(SettingsDialogTest, NamesOutsideTheCodePageAreRefusedAndNothingIsWritten)
     for (const OutsideCodePage936 &c : OutsideCodePage936Values()) {
         for (int field = 0; field < 2; ++field) {
             SCOPED_TRACE(std::string(c.value) + (field == 0 ? " as the hospital" : " as the machine"));
-            Mmain::HospitalName = QStringLiteral("旧医院");
+            session_.HospitalName = QStringLiteral("旧医院");
             ScopedMsgBoxAnswers answers;
-            FrmJCpz dlg(Mmain::ProgramSession());
+            FrmJCpz dlg(session_);
             dlg.show();
             (field == 0 ? dlg.Text1 : dlg.Text2)->SetText(QString::fromUtf8(c.value));
             dlg.ButtnSave->Click();
@@ -419,7 +418,7 @@ TEST_F(SettingsDialogTest, NamesOutsideTheCodePageAreRefusedAndNothingIsWritten)
             EXPECT_EQ(answers.requests()[0].title, QStringLiteral("错误"));
             EXPECT_EQ(answers.requests()[0].icon(), Msg::Critical);
             EXPECT_TRUE(dlg.isVisible());
-            EXPECT_EQ(Mmain::HospitalName, QStringLiteral("旧医院"));
+            EXPECT_EQ(session_.HospitalName, QStringLiteral("旧医院"));
             EXPECT_EQ(ReadFileBytes(ini), before);
         }
     }
@@ -431,9 +430,9 @@ TEST_F(SettingsDialogTest, DialogsCentredOnTheScreenNotOverTheOwner)
     owner.setGeometry(0, 0, 120, 90);
     owner.show();
     const QPoint centre = owner.screen()->availableGeometry().center();
-    FrmPassword password(Mmain::ProgramSession(), &owner);
-    FrmJCpz settings(Mmain::ProgramSession(), &owner);
-    FrmAbout about(Mmain::ProgramSession().Colors(), &owner);
+    FrmPassword password(session_, &owner);
+    FrmJCpz settings(session_, &owner);
+    FrmAbout about(session_.Colors(), &owner);
     for (QDialog *dlg : {static_cast<QDialog *>(&password), static_cast<QDialog *>(&settings),
                          static_cast<QDialog *>(&about)}) {
         dlg->show();
@@ -445,15 +444,15 @@ TEST_F(SettingsDialogTest, DialogsCentredOnTheScreenNotOverTheOwner)
 
 TEST_F(SettingsDialogTest, AboutBox)
 {
-    Mmain::SkinId = 2;
-    FrmAbout dlg(Mmain::ProgramSession().Colors());
+    session_.SkinId = 2;
+    FrmAbout dlg(session_.Colors());
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("关于本软件"));
     EXPECT_EQ(dlg.Label3->text(), QStringLiteral("版  本：网络版 V3.9"));
     EXPECT_EQ(dlg.ButtnSave->Caption(), QStringLiteral("关 闭"));
     EXPECT_EQ(dlg.ButtnSave->TipText(), QStringLiteral("保存(S)"));
     EXPECT_EQ(dlg.ButtnSave->Keys(), QStringLiteral("S"));
-    EXPECT_EQ(dlg.ButtnSave->colortnormal(), Mmain::ProgramSession().Colors().ButtonHotColor);
-    EXPECT_EQ(dlg.Picdata->Image().pixel(0, 0), VbColor(std::uint32_t(Mmain::ProgramSession().Colors().LineColor)).rgb());
+    EXPECT_EQ(dlg.ButtnSave->colortnormal(), session_.Colors().ButtonHotColor);
+    EXPECT_EQ(dlg.Picdata->Image().pixel(0, 0), VbColor(std::uint32_t(session_.Colors().LineColor)).rgb());
     EXPECT_EQ(dlg.Picdata->Image().pixel(50, 50), qRgb(255, 255, 255));
     dlg.show();
     dlg.ButtnSave->click();
@@ -467,12 +466,12 @@ TEST_F(LoginDialogTest, StartupShowsLoginAndRelogin)
     WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QStringLiteral("2.9"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("listindex"), QStringLiteral("3"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("hname"), QStringLiteral("演示医院"), ini);
-    ASSERT_TRUE(RunStartup(Mmain::ProgramSession(), uniqueProgramName()));
+    ASSERT_TRUE(RunStartup(session_, uniqueProgramName()));
     EXPECT_TRUE(IsConnected());
-    EXPECT_EQ(Mmain::SkinId, 2);
-    EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x9C3801);
-    EXPECT_EQ(Mmain::ListMode, 3);
-    EXPECT_EQ(Mmain::HospitalName, QStringLiteral("演示医院"));
+    EXPECT_EQ(session_.SkinId, 2);
+    EXPECT_EQ(session_.Colors().LineColor, 0x9C3801);
+    EXPECT_EQ(session_.ListMode, 3);
+    EXPECT_EQ(session_.HospitalName, QStringLiteral("演示医院"));
     ASSERT_EQ(visibleWindows(QStringLiteral("login")).size(), 1);
 
     // Log in; a stand-in main window whose unload closes the database.
@@ -488,13 +487,13 @@ TEST_F(LoginDialogTest, StartupShowsLoginAndRelogin)
     EXPECT_TRUE(visibleWindows(QStringLiteral("login")).isEmpty());
     ASSERT_FALSE(mainWindow.isNull());
 
-    Relogin(mainWindow, Mmain::ProgramSession());
+    Relogin(mainWindow, session_);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(mainWindow.isNull());
     EXPECT_TRUE(IsConnected());
     EXPECT_EQ(visibleWindows(QStringLiteral("login")).size(), 1);
     EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
-    EXPECT_EQ(Mmain::CurrentUserId, QStringLiteral("admin"));   // until the next log-in
+    EXPECT_EQ(session_.CurrentUserId, QStringLiteral("admin"));   // until the next log-in
 }
 
 TEST(Startup, SecondCopyIsRefused)
@@ -504,7 +503,8 @@ TEST(Startup, SecondCopyIsRefused)
     ASSERT_TRUE(first->TryAcquire());
     ResetDatabaseModuleForTests();
     ScopedMsgBoxAnswers answers;
-    EXPECT_FALSE(RunStartup(Mmain::ProgramSession(), name));
+    Mmain::Session session;
+    EXPECT_FALSE(RunStartup(session, name));
     ASSERT_EQ(answers.requests().size(), 1);
     EXPECT_EQ(answers.requests()[0].text, QStringLiteral("此程式已经在执行中！"));
     EXPECT_EQ(answers.requests()[0].title, QStringLiteral("对不起"));
@@ -528,7 +528,8 @@ TEST(Startup, ConnectionFailureEndsWithoutLoginDialog)
     QStringList failures;
     SetConnectFailureHandler([&](const QString &text) { failures.append(text); });
     ScopedMsgBoxAnswers answers;
-    EXPECT_FALSE(RunStartup(Mmain::ProgramSession(), uniqueProgramName()));
+    Mmain::Session session;
+    EXPECT_FALSE(RunStartup(session, uniqueProgramName()));
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0], TextConnectFailed());
     EXPECT_TRUE(failures[0].startsWith(QStringLiteral("因网络故障或ODBC配置错误，与服务器连接失败，")));

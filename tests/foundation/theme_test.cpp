@@ -325,38 +325,38 @@ TEST(LoginState, LoadsFromOptions)
 {
     TempProgramFolder folder;
     SetProgramFolder(folder.path());
-    ResetLoginStateForTests();
+    Mmain::Session session;
 
     // Missing keys: skin 1 and list 1, empty name.
-    LoadSkin(Mmain::ProgramSession());
-    LoadHospitalName(Mmain::ProgramSession());
-    LoadListMode(Mmain::ProgramSession());
-    EXPECT_EQ(Mmain::SkinId, 1);
-    EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x404040);
-    EXPECT_EQ(Mmain::ListMode, 1);
-    EXPECT_TRUE(Mmain::HospitalName.isEmpty());
+    LoadSkin(session);
+    LoadHospitalName(session);
+    LoadListMode(session);
+    EXPECT_EQ(session.SkinId, 1);
+    EXPECT_EQ(session.Colors().LineColor, 0x404040);
+    EXPECT_EQ(session.ListMode, 1);
+    EXPECT_TRUE(session.HospitalName.isEmpty());
 
     const QString ini = folder.file(QStringLiteral("options.ini"));
     WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QStringLiteral("3.7"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("listindex"), QStringLiteral("2"), ini);
     WriteIniString(QStringLiteral("system"), QStringLiteral("hname"), QStringLiteral("第一医院"), ini);
-    LoadSkin(Mmain::ProgramSession());
-    LoadHospitalName(Mmain::ProgramSession());
-    LoadListMode(Mmain::ProgramSession());
-    EXPECT_EQ(Mmain::SkinId, 3);
-    EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x4000);
-    EXPECT_EQ(Mmain::ListMode, 2);
-    EXPECT_EQ(Mmain::HospitalName, QStringLiteral("第一医院"));
+    LoadSkin(session);
+    LoadHospitalName(session);
+    LoadListMode(session);
+    EXPECT_EQ(session.SkinId, 3);
+    EXPECT_EQ(session.Colors().LineColor, 0x4000);
+    EXPECT_EQ(session.ListMode, 2);
+    EXPECT_EQ(session.HospitalName, QStringLiteral("第一医院"));
 
     // A number outside 1..3 reads as 1, as a missing one does: there is no
     // skin of its own, and all-zero colours would paint black on black.
     for (const char *bad : {"0", "4", "-1", "99"}) {
-        Mmain::SkinId = 0;
+        session.SkinId = 0;
         WriteIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString::fromLatin1(bad), ini);
-        LoadSkin(Mmain::ProgramSession());
-        EXPECT_EQ(Mmain::SkinId, 1) << bad;
-        EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x404040) << bad;
-        EXPECT_EQ(Mmain::ProgramSession().Colors().BarHeight, 21) << bad;
+        LoadSkin(session);
+        EXPECT_EQ(session.SkinId, 1) << bad;
+        EXPECT_EQ(session.Colors().LineColor, 0x404040) << bad;
+        EXPECT_EQ(session.Colors().BarHeight, 21) << bad;
     }
     SetProgramFolder(QString());
 }
