@@ -49,7 +49,6 @@ protected:
         if (MainForm())
             MainForm()->close();
         ProcessDeletes();
-        ResetLoginStateForTests();
     }
 
     // Logs a user in with `rights` and opens the window on `list`, skin `skin`.
@@ -57,10 +56,10 @@ protected:
     {
         if (!IsConnected())
             db_.connect();
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("测试医生"), rights);
-        Mmain::ListMode = list;
-        Mmain::SkinId = skin;
-        OpenMainWindow(Mmain::ProgramSession());
+        SetLoggedInUser(session_, QStringLiteral("u1"), QStringLiteral("测试医生"), rights);
+        session_.ListMode = list;
+        session_.SkinId = skin;
+        OpenMainWindow(session_);
         return MainForm();
     }
 
@@ -69,6 +68,7 @@ protected:
         return ReadIniString(QStringLiteral("system"), key, QString(), ProgramFile(QStringLiteral("options.ini")));
     }
 
+    Mmain::Session session_;   // the program's session, as main makes it
     DemoDatabase db_;
     ScopedMsgBoxAnswers answers_;
 };
@@ -158,12 +158,12 @@ TEST_F(MainWindowTest, LoadsWithItsControls)
     EXPECT_EQ(w->Action(QStringLiteral("开单医师设置"))->text(), QStringLiteral("申请医师设置"));
     EXPECT_EQ(w->Action(QStringLiteral("打印纸张设置"))->text(), QStringLiteral("打印选项设置"));
     // The skin object got the theme colours and the window.
-    ASSERT_NE(Mmain::FormSkin, nullptr);
-    EXPECT_EQ(Mmain::FormSkin->LineColor(), Mmain::ProgramSession().Colors().LineColor);
-    EXPECT_EQ(Mmain::FormSkin->BandColorA(), Mmain::ProgramSession().Colors().BandColorA);
-    EXPECT_EQ(Mmain::FormSkin->BandColorB(), Mmain::ProgramSession().Colors().BandColorB);
-    EXPECT_EQ(Mmain::FormSkin->Flag(), 0);
-    EXPECT_TRUE(Mmain::FormSkin->AttachedForms().contains(w));
+    ASSERT_NE(session_.FormSkin, nullptr);
+    EXPECT_EQ(session_.FormSkin->LineColor(), session_.Colors().LineColor);
+    EXPECT_EQ(session_.FormSkin->BandColorA(), session_.Colors().BandColorA);
+    EXPECT_EQ(session_.FormSkin->BandColorB(), session_.Colors().BandColorB);
+    EXPECT_EQ(session_.FormSkin->Flag(), 0);
+    EXPECT_TRUE(session_.FormSkin->AttachedForms().contains(w));
     // Check marks: only the current skin's entry.
     EXPECT_TRUE(w->Action(QStringLiteral("金属"))->isChecked());
     EXPECT_FALSE(w->Action(QStringLiteral("海洋"))->isChecked());
@@ -291,10 +291,10 @@ TEST_F(MainWindowTest, PrintSettingsEntryIsDisabledOnlyByTheThemeStepInListOne)
 
 TEST_F(MainWindowTest, UnknownSkinKeepsTheDesignMarksAndUnknownListLoadsNothing)
 {
-    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("测试医生"), kAll);
-    Mmain::ListMode = 7;
-    Mmain::SkinId = 5;
-    OpenMainWindow(Mmain::ProgramSession());
+    SetLoggedInUser(session_, QStringLiteral("u1"), QStringLiteral("测试医生"), kAll);
+    session_.ListMode = 7;
+    session_.SkinId = 5;
+    OpenMainWindow(session_);
     frmMain *w = MainForm();
     ASSERT_NE(w, nullptr);
     for (const char *e : {"金属", "海洋", "秋实"})
@@ -321,11 +321,11 @@ TEST_F(MainWindowTest, ListSwitchStoresListIndexAndLooks)
     EXPECT_EQ(w->MSHFlexGrid1->TextMatrix(1, 0), QStringLiteral("marker"));
 
     w->BtnList3->click();
-    EXPECT_EQ(Mmain::ListMode, 3);
+    EXPECT_EQ(session_.ListMode, 3);
     EXPECT_EQ(Ini(QStringLiteral("listindex")), QStringLiteral("3"));
     EXPECT_EQ(w->MSHFlexGrid1->Cols(), 18);
     EXPECT_EQ(w->BtnList3->borderstyleout(), 1);
-    EXPECT_EQ(w->BtnList3->colorpnormal(), Mmain::ProgramSession().Colors().ListHighlightColor);
+    EXPECT_EQ(w->BtnList3->colorpnormal(), session_.Colors().ListHighlightColor);
     EXPECT_EQ(w->BtnList1->borderstyleout(), 0);
     EXPECT_EQ(w->BtnList1->colorpnormal(), 0xFFFFFF);
 
@@ -353,7 +353,7 @@ TEST_F(MainWindowTest, SkinSwitchPersistsAndRestyles)
                    checks == o.checks && skinLine == o.skinLine && back == o.back;
         }
     };
-    auto snap = [w] {
+    auto snap = [this, w] {
         Snapshot s;
         s.tool = w->Pictool->Image();
         s.panel = w->Picgl->Image();
@@ -366,7 +366,7 @@ TEST_F(MainWindowTest, SkinSwitchPersistsAndRestyles)
                       << b->borderstylemove();
         for (const char *e : {"金属", "海洋", "秋实"})
             s.checks << w->Action(QString::fromUtf8(e))->isChecked();
-        s.skinLine = Mmain::FormSkin->LineColor();
+        s.skinLine = session_.FormSkin->LineColor();
         ucHvmenuBarV2 *bar = w->ucHvmenuBarV21;
         s.buttons << std::int32_t(bar->ColorLeft()) << std::int32_t(bar->ColorRight())
                   << std::int32_t(bar->ColorRightSel()) << std::int32_t(bar->ColorFore())
@@ -393,21 +393,21 @@ TEST_F(MainWindowTest, SkinSwitchPersistsAndRestyles)
 
     // The menu bar control is installed with the theme's colours.
     ASSERT_NE(w->ucHvmenuBarV21->ActiveMenu(), nullptr);
-    EXPECT_EQ(w->ucHvmenuBarV21->ColorLeft(), uint(Mmain::ProgramSession().Colors().MenuIconBackColor));
-    EXPECT_EQ(w->ucHvmenuBarV21->MenuBarcolA(), uint(Mmain::ProgramSession().Colors().BandColorB));
+    EXPECT_EQ(w->ucHvmenuBarV21->ColorLeft(), uint(session_.Colors().MenuIconBackColor));
+    EXPECT_EQ(w->ucHvmenuBarV21->MenuBarcolA(), uint(session_.Colors().BandColorB));
     EXPECT_EQ(w->ucHvmenuBarV21->ItemHeight(), 22);
     w->Action(QStringLiteral("海洋"))->trigger();
     EXPECT_EQ(Ini(QStringLiteral("skinid")), QStringLiteral("2"));
     EXPECT_NE(w->ucHvmenuBarV21->ActiveMenu(), nullptr);
     EXPECT_EQ(w->ucHvmenuBarV21->ColorRightSel(), 0x90FF90u);
-    EXPECT_EQ(Mmain::SkinId, 2);
-    EXPECT_EQ(Mmain::ProgramSession().Colors().LineColor, 0x9C3801);
+    EXPECT_EQ(session_.SkinId, 2);
+    EXPECT_EQ(session_.Colors().LineColor, 0x9C3801);
     Snapshot skin2 = snap();
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->grab().toImage() == window1);
     EXPECT_FALSE(skin2 == skin1);
     EXPECT_EQ(skin2.checks, (QList<bool>{false, true, false}));
-    EXPECT_EQ(Mmain::FormSkin->LineColor(), 0x9C3801);
+    EXPECT_EQ(session_.FormSkin->LineColor(), 0x9C3801);
     // List 2 keeps its highlight face and border; the others stay white.
     EXPECT_EQ(w->BtnList2->colorpnormal(), 0xFFF7EB);
     EXPECT_EQ(w->BtnList2->borderstyleout(), 1);
@@ -603,13 +603,13 @@ TEST_F(MainWindowTest, ExitUnloadsAndClosesTheDatabase)
     ProcessDeletes();
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(MainForm(), nullptr);
-    EXPECT_EQ(Mmain::FormSkin, nullptr);
+    EXPECT_EQ(session_.FormSkin, nullptr);
     EXPECT_FALSE(IsConnected());
 }
 
 TEST_F(MainWindowTest, ReloginReconnectsAndSwapsWindows)
 {
-    SetMainWindowOpener([] { OpenMainWindow(Mmain::ProgramSession()); });
+    SetMainWindowOpener([this] { OpenMainWindow(session_); });
     frmMain *first = Open(kAll, 1);
     QPointer<frmMain> guard(first);
     first->Action(QStringLiteral("重新登录"))->trigger();
@@ -631,8 +631,8 @@ TEST_F(MainWindowTest, ReloginReconnectsAndSwapsWindows)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->LabUser->text(), QStringLiteral("用户: 系统管理员"));
     EXPECT_EQ(second->MSHFlexGrid1->Cols(), 11);
-    ASSERT_NE(Mmain::FormSkin, nullptr);
-    EXPECT_TRUE(Mmain::FormSkin->AttachedForms().contains(second));
+    ASSERT_NE(session_.FormSkin, nullptr);
+    EXPECT_TRUE(session_.FormSkin->AttachedForms().contains(second));
     SetMainWindowOpener(nullptr);
 }
 
