@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         QueryWindowTest::SetUp();
-        form_ = new Frmfind(Mmain::ProgramSession());
+        form_ = new Frmfind(session_);
         form_->resize(1024, 700);
         form_->Form_Load();
         form_->DT1->SetValue(kDay);
@@ -144,7 +144,7 @@ TEST_F(FoundReportTest, CommandsByRights)
     const bool viewOnly[8] = {true, false, true, true, true, true, true, true};
     for (bool canEdit : {false, true}) {
         SCOPED_TRACE(canEdit);
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("u"), canEdit ? kAllRights : viewOnly);
+        SetLoggedInUser(session_, QStringLiteral("u"), QStringLiteral("u"), canEdit ? kAllRights : viewOnly);
         View(QStringLiteral("R"));
         DataRecord *e = DataRecordForm();
         for (HvButton *b : {e->ButtnSave, e->Buttnmbzr, e->ButtnSwmb, e->ButtnClear})

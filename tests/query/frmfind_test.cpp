@@ -43,7 +43,7 @@ protected:
         AddReport({{"obligate5", "MR004"}, {"brname", "赵六"}, {"sex", "女"}, {"age", 45},
                    {"sectionoffice", "内科"}, {"pgdate", kLast.addDays(1)}});
         AddReport({{"obligate5", "MR005"}, {"pgdate", kFirst.addDays(1)}});
-        form_ = new Frmfind(Mmain::ProgramSession());
+        form_ = new Frmfind(session_);
         form_->resize(1024, 700);
         form_->Form_Load();
         ASSERT_TRUE(answers_.requests().isEmpty()) << answers_.requests()[0].text.toStdString();
@@ -97,7 +97,7 @@ TEST_F(FrmfindTest, LoadFillsTheThreeListsAndTheSexItems)
 
 TEST_F(FrmfindTest, AListThatFailsEndsLoadingWithItsMessage)
 {
-    Frmfind other(Mmain::ProgramSession());
+    Frmfind other(session_);
     ASSERT_TRUE(ExecuteSql(QStringLiteral("delete from section")).ok());
     FailStatements([](const QString &statement) { return statement == QStringLiteral("select * from MR_bodypart"); },
                    QStringLiteral("42000"), 7, QStringLiteral("injected"));
@@ -150,7 +150,7 @@ TEST_F(FrmfindTest, EachConditionAloneAndTogether)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Frmfind f(Mmain::ProgramSession());
+        Frmfind f(session_);
         f.resize(1024, 700);
         f.Form_Load();
         f.DT1->SetValue(kFirst);
@@ -321,7 +321,8 @@ TEST(ReportQueryStatement, NamesTheColumnsWithoutImagesAndBindsEveryValue)
 
 TEST(ReportQueryStatement, NoConditionAtAllShowsItsMessageAndEmptiesSql)
 {
-    Frmfind f(Mmain::ProgramSession());
+    Mmain::Session session;
+    Frmfind f(session);
     ScopedMsgBoxAnswers answers;
     f.Sql = QStringLiteral("old");
     f.DT1->setMinimumDate(QDate(1980, 1, 1));
@@ -424,7 +425,7 @@ TEST_F(FrmfindTest, ColumnWidthsAtQueryAndOnABoxClick)
     EXPECT_EQ(form_->MGrid->ColWidth(12), 1000);
 
     // The boxes ticked at the query decide; unticked ones give width 0.
-    Frmfind f(Mmain::ProgramSession());
+    Frmfind f(session_);
     f.resize(1024, 700);
     f.Form_Load();
     f.DT1->SetValue(kFirst);
@@ -446,7 +447,7 @@ TEST_F(FrmfindTest, ColumnWidthsAtQueryAndOnABoxClick)
 TEST_F(FrmfindTest, RowAfterADragAndTheViewRight)
 {
     bool noView[8] = {false, true, true, true, true, true, true, true};
-    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("u"), noView);
+    SetLoggedInUser(session_, QStringLiteral("u"), QStringLiteral("u"), noView);
     Query();
     EXPECT_TRUE(form_->CmdPrint->isEnabled());
     EXPECT_FALSE(form_->buttnview->isEnabled());
@@ -462,7 +463,7 @@ TEST_F(FrmfindTest, RowAfterADragAndTheViewRight)
     form_->MGrid_MouseUp();   // same row: nothing changes
     EXPECT_EQ(g->Row(), 3);
 
-    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("u"), kAllRights);
+    SetLoggedInUser(session_, QStringLiteral("u"), QStringLiteral("u"), kAllRights);
     Query();
     EXPECT_TRUE(form_->buttnview->isEnabled());
 }
@@ -532,8 +533,8 @@ TEST_F(FrmfindTest, TabsShowTheirPanel)
     form_->Buttnxm->click();
     EXPECT_FALSE(form_->Pictiaojian->isVisibleTo(form_));
     EXPECT_TRUE(form_->Picturexm->isVisibleTo(form_));
-    EXPECT_EQ(form_->Buttnxm->colorpnormal(), ShiftColor(Mmain::ProgramSession().Colors().BandColorA, -20));
-    EXPECT_EQ(form_->Buttnhv->colortnormal(), ShiftColor(Mmain::ProgramSession().Colors().BandColorA, 60));
+    EXPECT_EQ(form_->Buttnxm->colorpnormal(), ShiftColor(session_.Colors().BandColorA, -20));
+    EXPECT_EQ(form_->Buttnhv->colortnormal(), ShiftColor(session_.Colors().BandColorA, 60));
     form_->ShowTab(3);   // other values do nothing
     EXPECT_TRUE(form_->Picturexm->isVisibleTo(form_));
 }

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         QueryWindowTest::SetUp();
-        form_ = new FrmHv(Mmain::ProgramSession());
+        form_ = new FrmHv(session_);
         form_->resize(1024, 700);
         form_->Form_Load();
         ASSERT_TRUE(answers_.requests().isEmpty()) << answers_.requests()[0].text.toStdString();
@@ -283,7 +283,7 @@ TEST_F(FrmHvTest, ChoosingMarksWithoutRunningAndTheGridIsLaidOut)
 {
     EXPECT_EQ(form_->ReportType, 0);
     EXPECT_EQ(form_->BtnList[0]->borderstyleout(), 1);
-    EXPECT_EQ(form_->BtnList[0]->colorpnormal(), Mmain::ProgramSession().Colors().ListHighlightColor);
+    EXPECT_EQ(form_->BtnList[0]->colorpnormal(), session_.Colors().ListHighlightColor);
     EXPECT_EQ(form_->BtnList[3]->borderstyleout(), 0);
     EXPECT_FALSE(form_->CmdPrint->isEnabled());
     AddReport({{"obligate5", "A1"}, {"times", 10}, {"rpdate", kDay1}});
@@ -295,7 +295,7 @@ TEST_F(FrmHvTest, ChoosingMarksWithoutRunningAndTheGridIsLaidOut)
     EXPECT_EQ(form_->BtnList[0]->borderstyleout(), 0);
     EXPECT_EQ(form_->BtnList[0]->colorpnormal(), 0xFFFFFF);
     EXPECT_EQ(form_->BtnList[3]->borderstylemove(), 1);
-    EXPECT_EQ(form_->BtnList[3]->colorpdown(), Mmain::ProgramSession().Colors().ListHighlightColor);
+    EXPECT_EQ(form_->BtnList[3]->colorpdown(), session_.Colors().ListHighlightColor);
     EXPECT_EQ(Rows(), before);   // the grid changes at the next run only
 
     // Title, date and total rows merge across the grid; the others do not.
@@ -352,27 +352,27 @@ TEST_F(FrmHvTest, BandGradientsPerSkin)
 {
     for (int skin : {1, 2, 3}) {
         SCOPED_TRACE(skin);
-        Mmain::SkinId = skin;
+        session_.SkinId = skin;
         form_->ApplyTheme();
         const QImage &title = form_->Pictitle->Image();
         const int m = title.height() - 1;
         // "报表浏览": B at the top row, A at the last, lines over both edges.
         const int mid = m / 2;
-        EXPECT_EQ(title.pixelColor(title.width() / 4, mid), VbColor(BandGradientColor(Mmain::ProgramSession().Colors().BandColorB, Mmain::ProgramSession().Colors().BandColorA, mid, m)));
-        EXPECT_EQ(title.pixelColor(title.width() / 4, 0), VbColor(Mmain::ProgramSession().Colors().LineColor));
-        EXPECT_EQ(title.pixelColor(title.width() / 4, m), VbColor(Mmain::ProgramSession().Colors().LineColor));
+        EXPECT_EQ(title.pixelColor(title.width() / 4, mid), VbColor(BandGradientColor(session_.Colors().BandColorB, session_.Colors().BandColorA, mid, m)));
+        EXPECT_EQ(title.pixelColor(title.width() / 4, 0), VbColor(session_.Colors().LineColor));
+        EXPECT_EQ(title.pixelColor(title.width() / 4, m), VbColor(session_.Colors().LineColor));
         // "选择报表" and "统计条件": rows 1 .. H - 1 between two lines.
         for (PictureBox *box : {form_->Picrptsel, form_->Pichv}) {
             const QImage &img = box->Image();
-            const int h = Mmain::ProgramSession().Colors().BarHeight;
-            EXPECT_EQ(img.pixelColor(4, 1), VbColor(BandGradientColor(Mmain::ProgramSession().Colors().BandColorB, Mmain::ProgramSession().Colors().BandColorA, 1, h - 1)));
-            EXPECT_EQ(img.pixelColor(4, h - 1), VbColor(Mmain::ProgramSession().Colors().BandColorA));
-            EXPECT_EQ(img.pixelColor(4, h), VbColor(Mmain::ProgramSession().Colors().LineColor));
-            EXPECT_EQ(img.pixelColor(0, h + 20), VbColor(Mmain::ProgramSession().Colors().LineColor));
-            EXPECT_EQ(img.pixelColor(img.width() - 1, h + 20), VbColor(Mmain::ProgramSession().Colors().LineColor));
+            const int h = session_.Colors().BarHeight;
+            EXPECT_EQ(img.pixelColor(4, 1), VbColor(BandGradientColor(session_.Colors().BandColorB, session_.Colors().BandColorA, 1, h - 1)));
+            EXPECT_EQ(img.pixelColor(4, h - 1), VbColor(session_.Colors().BandColorA));
+            EXPECT_EQ(img.pixelColor(4, h), VbColor(session_.Colors().LineColor));
+            EXPECT_EQ(img.pixelColor(0, h + 20), VbColor(session_.Colors().LineColor));
+            EXPECT_EQ(img.pixelColor(img.width() - 1, h + 20), VbColor(session_.Colors().LineColor));
         }
-        EXPECT_EQ(form_->Picrptsel->Image().pixelColor(10, form_->Picrptsel->height() - 1), VbColor(Mmain::ProgramSession().Colors().LineColor));
-        EXPECT_EQ(form_->BtnList[2]->colorfnormal(), Mmain::ProgramSession().Colors().ButtonTextColor);
+        EXPECT_EQ(form_->Picrptsel->Image().pixelColor(10, form_->Picrptsel->height() - 1), VbColor(session_.Colors().LineColor));
+        EXPECT_EQ(form_->BtnList[2]->colorfnormal(), session_.Colors().ButtonTextColor);
     }
 }
 
@@ -451,6 +451,7 @@ TEST_F(FrmHvTest, MainCommandsOpenBothWindowsModalAndMaximised)
         });
         poll.start(20);
         MemoryWorklist noList;
+        noList.session = &session_;
         EXPECT_TRUE(RunMainCommand(c.command, noList));
         EXPECT_EQ(opened, QString::fromLatin1(c.name));
         EXPECT_TRUE(maximised);

@@ -47,8 +47,8 @@ protected:
             {section, QStringLiteral("bRight"), QStringLiteral("10")},
         };
         ASSERT_TRUE(WriteIniStrings(db_.file(QStringLiteral("options.ini")), keys));
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), kAllRights);
-        Mmain::SkinId = 1;
+        SetLoggedInUser(session_, QStringLiteral("admin"), QStringLiteral("系统管理员"), kAllRights);
+        session_.SkinId = 1;
         // The report editor is not shown modal here: each hand-off is recorded.
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *owner, const WindowArgs &) {
             editorOwners_ << owner;
@@ -60,7 +60,6 @@ protected:
         SetWindowOpener(QStringLiteral("DataRecord"), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearTestPrinters();
-        ResetLoginStateForTests();
     }
 
     // Inserts a report from column names and values; returns its ctid.
@@ -95,6 +94,7 @@ protected:
     }
     QString OutFile(const QString &name) const { return out_.filePath(name); }
 
+    Mmain::Session session_;   // the program's session: administrator, skin 1
     DemoDatabase db_;
     QTemporaryDir out_;
     ScopedMsgBoxAnswers answers_;
