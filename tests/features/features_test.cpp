@@ -36,8 +36,8 @@ protected:
     {
         ASSERT_TRUE(db_.connected());
         const bool all[8] = {true, true, true, true, true, true, true, true};
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
-        Mmain::SkinId = 1;
+        SetLoggedInUser(session_, QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
+        session_.SkinId = 1;
         InstallReportEditorCommands();
         // Recorded instead of shown: the tests drive the editor themselves.
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *, const WindowArgs &) { ++shown_; });
@@ -51,7 +51,6 @@ protected:
             SetWindowOpener(QString::fromLatin1(name), nullptr);
         for (int c = 0; c < int(MainCommand::Count); ++c)
             SetMainCommandHandler(MainCommand(c), nullptr);
-        ResetLoginStateForTests();
     }
     // What every report needs before it saves.
     static void FillRequired(DataRecord *e)
@@ -61,6 +60,7 @@ protected:
         e->SetFieldText(F::Text16, QStringLiteral("诊断"));
     }
 
+    Mmain::Session session_;   // the session the lists hand their commands
     DemoDatabase db_;
     ScopedMsgBoxAnswers answers_;
     int shown_ = 0;
@@ -68,8 +68,9 @@ protected:
 
 TEST_F(FeatureCommands, TheReportListFollowsNewChangedAndDeletedReports)
 {
-    Mmain::ListMode = Worklist::Reports;
+    session_.ListMode = Worklist::Reports;
     MemoryWorklist list;
+    list.session = &session_;
     list.day = QDate(2001, 1, 1);
 
     // A new report brings the list back to today and joins it when saved.
@@ -114,8 +115,9 @@ TEST_F(FeatureCommands, StudyAndAppointmentRowsShowTheirReportUntilItIsDeleted)
 {
     // A received study: its report marks the row, the report's deletion
     // clears the mark, and the study's deletion takes the row away.
-    Mmain::ListMode = Worklist::ReceivedStudies;
+    session_.ListMode = Worklist::ReceivedStudies;
     MemoryWorklist studies;
+    studies.session = &session_;
     QStringList study(St::Count);
     study[St::PatientUid] = QStringLiteral("1001");
     study[St::State] = QStringLiteral("新");
@@ -143,10 +145,11 @@ TEST_F(FeatureCommands, StudyAndAppointmentRowsShowTheirReportUntilItIsDeleted)
 
     // An appointment: every row of it shows "完成" once its report is saved,
     // and nothing again once the report is deleted; other rows stay.
-    Mmain::ListMode = Worklist::Appointments;
+    session_.ListMode = Worklist::Appointments;
     const QString yyid = QString::number(
         Count(QStringLiteral("select yyid from yyxx where brid=?"), {QStringLiteral("MR0003")}));
     MemoryWorklist appointments;
+    appointments.session = &session_;
     QStringList appointment(A::Count), other(A::Count);
     appointment[A::AppointmentId] = yyid;
     appointment[A::ExamNumber] = QStringLiteral("MR0003");
