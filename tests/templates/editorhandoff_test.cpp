@@ -20,7 +20,7 @@ protected:
     {
         ListEditFixture::SetUp();
         const bool all[8] = {true, true, true, true, true, true, true, true};
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
+        SetLoggedInUser(session_, QStringLiteral("u1"), QStringLiteral("系统管理员"), all);
         InstallTemplateCommands();
     }
     void TearDown() override
@@ -28,7 +28,6 @@ protected:
         DropDataRecord();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetWindowOpener(QStringLiteral("FrmMBmanager"), {});
-        ResetLoginStateForTests();
         ListEditFixture::TearDown();
     }
     // Runs `act` on the manager once it shows modal.
@@ -50,7 +49,7 @@ protected:
 
 TEST_F(EditorHandOffTest, PickerAppendsToTheEditorAndSetAsTemplateStoresItsTexts)
 {
-    DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+    DataRecord *e = OpenDataRecord(DataRecordOpening(session_));
     e->ButtnNew_Click();
     ASSERT_TRUE(e->EditMode());
     e->SetFieldText(EditorField::Combopart, QStringLiteral("头颅"));

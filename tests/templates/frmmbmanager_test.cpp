@@ -43,18 +43,17 @@ protected:
     void TearDown() override
     {
         managers_.clear();
-        ResetLoginStateForTests();
         ListEditFixture::TearDown();
     }
-    static void SetRight6(bool on)
+    void SetRight6(bool on)
     {
         bool rights[8] = {true, true, true, true, true, on, true, true};
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("用户"), rights);
+        SetLoggedInUser(session_, QStringLiteral("u"), QStringLiteral("用户"), rights);
     }
     // Loaded and configured as the menu (or, with "load", the picker) does.
     FrmMBmanager *Open(const QString &openStatus = QString(), TemplateLoadTarget *target = nullptr)
     {
-        auto *m = new FrmMBmanager(Mmain::ProgramSession(), nullptr, target);
+        auto *m = new FrmMBmanager(session_, nullptr, target);
         managers_.emplace_back(m);
         m->Form_Load();
         m->ConfigureForBrowsing(openStatus);
@@ -104,12 +103,12 @@ TEST_F(ManagerTest, LoadsWindowTreeCaptionsAndEmptyGrid)
     Exec(QStringLiteral("insert into MR_templet (assortid, checksymptom, checkconclusion) values (9, 'a', 'b')"));
     Exec(QStringLiteral("update MR_bgxm set xmmc = '检查部位' where xmid = (select xmid from MR_bgxm order by xmid limit 1 offset 16)"));
     FormSkin skin;
-    Mmain::FormSkin = &skin;
+    session_.FormSkin = &skin;
     FrmMBmanager *m = Open();
     EXPECT_TRUE(skin.AttachedForms().contains(m));
     m->close();
     EXPECT_FALSE(skin.AttachedForms().contains(m));
-    Mmain::FormSkin = nullptr;
+    session_.FormSkin = nullptr;
     m->show();
     EXPECT_EQ(m->windowTitle(), QStringLiteral("模板管理"));
     // Grown from the classic client area (784 x 545) to hold the tree, the
@@ -523,7 +522,7 @@ TEST_F(ManagerTest, LoadAppendsToTheEditorAsTheTableSays)
 
 TEST_F(ManagerTest, SetAsTemplateSavesTheReportTextsAndKeepsThemOnAFailedCheck)
 {
-    auto *m = new FrmMBmanager(Mmain::ProgramSession(), nullptr);
+    auto *m = new FrmMBmanager(session_, nullptr);
     managers_.emplace_back(m);
     m->Form_Load();
     m->ConfigureFromReport(QStringLiteral("T1WI、DWI"), QStringLiteral("征象\r\n两行"), QStringLiteral("诊断"));
@@ -550,9 +549,9 @@ TEST_F(ManagerTest, SetAsTemplateSavesTheReportTextsAndKeepsThemOnAFailedCheck)
 
 // The three openers through the registry, by right 6: what the modal window
 // shows when it opens, and the picker writing into the editor it was opened over.
-WindowArgs OnProgramSession(WindowArgs args)
+WindowArgs OnSession(WindowArgs args, const Mmain::Session &session)
 {
-    SetSessionArg(&args, Mmain::ProgramSession());
+    SetSessionArg(&args, session);
     return args;
 }
 
@@ -587,6 +586,7 @@ TEST_F(ManagerTest, OpenersConfigureTheModalWindow)
         Seen menu;
         inspect(&menu, [](FrmMBmanager *m) { m->ButtnQuit_Click(); });
         MemoryWorklist noList;
+        noList.session = &session_;
         EXPECT_TRUE(RunMainCommand(MainCommand::TemplateManager, noList));
         EXPECT_EQ(menu.name, QStringLiteral("FrmMBmanager"));
         EXPECT_TRUE(menu.modal);
@@ -600,7 +600,7 @@ TEST_F(ManagerTest, OpenersConfigureTheModalWindow)
             Click(m, QStringLiteral("xu3"));
             m->ButtnLoad_Click();
         });
-        EXPECT_TRUE(OpenWindowByName(QStringLiteral("FrmMBmanager"), &editor, OnProgramSession({{QStringLiteral("OpenStatus"), QStringLiteral("load")}})));
+        EXPECT_TRUE(OpenWindowByName(QStringLiteral("FrmMBmanager"), &editor, OnSession({{QStringLiteral("OpenStatus"), QStringLiteral("load")}}, session_)));
         EXPECT_EQ(picker.buttons, right6 ? "10000" : "00000");
         EXPECT_TRUE(picker.loadVisible);
         EXPECT_EQ(picker.openStatus, QStringLiteral("load"));
@@ -612,9 +612,9 @@ TEST_F(ManagerTest, OpenersConfigureTheModalWindow)
     Seen report;
     inspect(&report, [](FrmMBmanager *m) { m->close(); });
     EXPECT_TRUE(OpenWindowByName(QStringLiteral("FrmMBmanager"), nullptr,
-                                 OnProgramSession({{QStringLiteral("OpenStatus"), QString()}, {QStringLiteral("Savebj"), QStringLiteral("insert")},
+                                 OnSession({{QStringLiteral("OpenStatus"), QString()}, {QStringLiteral("Savebj"), QStringLiteral("insert")},
                                   {QStringLiteral("Text1"), QStringLiteral("T1")}, {QStringLiteral("Text2"), QStringLiteral("征象")},
-                                  {QStringLiteral("Text3"), QStringLiteral("诊断")}})));
+                                  {QStringLiteral("Text3"), QStringLiteral("诊断")}}, session_)));
     EXPECT_EQ(report.buttons, "00010");
     EXPECT_FALSE(report.locked);
     EXPECT_EQ(report.text2, QStringLiteral("征象"));

@@ -90,6 +90,9 @@ protected:
         return answers_.requests().isEmpty() ? std::string() : answers_.requests().last().text.toStdString();
     }
 
+    // The session the template manager, the editor and the main window of a
+    // test are opened in; it outlives them.
+    Mmain::Session session_;
     DemoDatabase db_;
     ScopedMsgBoxAnswers answers_;
     std::vector<std::unique_ptr<ListEditDialog>> dialogs_;

@@ -16,10 +16,10 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
     InstallTemplateCommands();
     InstallBaseDataCommands();
     const bool all[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
-    Mmain::ListMode = 1;
-    Mmain::SkinId = 1;
-    OpenMainWindow(Mmain::ProgramSession());
+    SetLoggedInUser(session_, QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
+    session_.ListMode = 1;
+    session_.SkinId = 1;
+    OpenMainWindow(session_);
     frmMain *w = MainForm();
     ASSERT_TRUE(w);
     // Off the screen's centre, so that centring on it shows.
@@ -50,7 +50,7 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
             caption = m->windowTitle();
             modal = m->isModal();
             centre = m->geometry().center();
-            attached = Mmain::FormSkin && Mmain::FormSkin->AttachedForms().contains(m);
+            attached = session_.FormSkin && session_.FormSkin->AttachedForms().contains(m);
             auto *d = qobject_cast<ListEditDialog *>(m);
             loaded = d && d->MSHFlexGrid1->HighLight() == 1;
             m->close();
@@ -71,11 +71,10 @@ TEST_F(ListEditFixture, EachMainWindowEntryOpensItsDialog)
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w->findChildren<ListEditDialog *>().isEmpty());
-        EXPECT_EQ(Mmain::FormSkin->AttachedForms().size(), 1);   // the main window alone
+        EXPECT_EQ(session_.FormSkin->AttachedForms().size(), 1);   // the main window alone
     }
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ResetLoginStateForTests();
 }
 
 }  // namespace
