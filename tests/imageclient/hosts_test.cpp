@@ -51,14 +51,13 @@ protected:
             SetWindowOpener(QString::fromLatin1(name), nullptr);
         SetMainCommandHandler(MainCommand::BrowseImages, nullptr);
         SetDicomViewerPanelMaker(nullptr);
-        ResetLoginStateForTests();
     }
     frmMain *Open(int list)
     {
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
-        Mmain::ListMode = list;
-        Mmain::SkinId = 1;
-        OpenMainWindow(Mmain::ProgramSession());
+        SetLoggedInUser(session_, QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
+        session_.ListMode = list;
+        session_.SkinId = 1;
+        OpenMainWindow(session_);
         return MainForm();
     }
     bool Select(int col, const QString &text)
@@ -87,6 +86,7 @@ protected:
         return db_.file(QStringLiteral("dcm/MR1001/MR.%1.%2.%3.dcm").arg(kStudy).arg(series).arg(k));
     }
 
+    Mmain::Session session_;   // the program's session, as main makes it
     DemoDatabase db_;
     ScopedMsgBoxAnswers answers_;
     QList<WindowArgs> downloads_;
@@ -159,7 +159,7 @@ TEST_F(HostsTest, TheEditorsImagePageIsTheViewerPanel)
 {
     WriteStudyFiles();
     Open(2);
-    DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+    DataRecord *e = OpenDataRecord(DataRecordOpening(session_));
     ASSERT_NE(e->ViewerPanel, nullptr);
     EXPECT_EQ(e->TreeView1, e->ViewerPanel->TreeView1());
     EXPECT_EQ(e->ezDICOMX1, e->ViewerPanel->ezDICOMX1());

@@ -67,15 +67,14 @@ protected:
         for (const char *name : {"DataRecord", "FrmDcmdownload", "Frmreport"})
             SetWindowOpener(QString::fromLatin1(name), nullptr);
         ClearTestPrinters();
-        ResetLoginStateForTests();
     }
 
     frmMain *Open(int list, const QString &user = QStringLiteral("系统管理员"), const bool rights[8] = kAll)
     {
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), user, rights);
-        Mmain::ListMode = list;
-        Mmain::SkinId = 1;
-        OpenMainWindow(Mmain::ProgramSession());
+        SetLoggedInUser(session_, QStringLiteral("u1"), user, rights);
+        session_.ListMode = list;
+        session_.SkinId = 1;
+        OpenMainWindow(session_);
         return MainForm();
     }
     MSHFlexGrid *Grid() { return MainForm()->MSHFlexGrid1; }
@@ -104,6 +103,7 @@ protected:
         e->SetFieldText(F::Text16, QStringLiteral("诊断"));
     }
 
+    Mmain::Session session_;   // the program's session, as main makes it
     DemoDatabase db_;
     ScopedMsgBoxAnswers answers_;
     int shown_ = 0;
@@ -741,8 +741,6 @@ TEST_F(EditorTest, TheEditorAndItsPreviewsTakeTheListsSession)
     own.HospitalName = QStringLiteral("会话医院");
     own.ListMode = Worklist::Reports;
     own.SkinId = 2;
-    Mmain::UserRights[5] = true;   // the program's session would allow templates
-    Mmain::SkinId = 3;             // and draw in greens
     OpenMainWindow(own);
     ASSERT_NE(MainForm(), nullptr);
     SetTestPrinters({QStringLiteral("PDF")});
@@ -921,15 +919,15 @@ TEST_F(EditorTest, ThemedChromePixelRows)
         EXPECT_EQ(rgb(img, 10, y), 0xC8C8C8) << y;
     EXPECT_EQ(rgb(img, 10, 4), 0x404040);
     EXPECT_EQ(rgb(img, 10, 5), 0xF0F0F0);
-    EXPECT_EQ(rgb(img, 10, 32), BandGradientColor(Mmain::ProgramSession().Colors().StatusColorB, Mmain::ProgramSession().Colors().StatusColorA, 27, 28));
+    EXPECT_EQ(rgb(img, 10, 32), BandGradientColor(session_.Colors().StatusColorB, session_.Colors().StatusColorA, 27, 28));
 
     const QImage panel = e->RptPictureBox->Image();
     const int x = panel.width() / 2;
-    EXPECT_EQ(rgb(panel, x, 0), Mmain::ProgramSession().Colors().LineColor);
-    EXPECT_EQ(rgb(panel, 5, 1), BandGradientColor(Mmain::ProgramSession().Colors().BandColorB, Mmain::ProgramSession().Colors().BandColorA, 1, 20));
-    EXPECT_EQ(rgb(panel, 5, 20), BandGradientColor(Mmain::ProgramSession().Colors().BandColorB, Mmain::ProgramSession().Colors().BandColorA, 20, 20));
-    EXPECT_EQ(rgb(panel, 5, 21), Mmain::ProgramSession().Colors().LineColor);
+    EXPECT_EQ(rgb(panel, x, 0), session_.Colors().LineColor);
+    EXPECT_EQ(rgb(panel, 5, 1), BandGradientColor(session_.Colors().BandColorB, session_.Colors().BandColorA, 1, 20));
+    EXPECT_EQ(rgb(panel, 5, 20), BandGradientColor(session_.Colors().BandColorB, session_.Colors().BandColorA, 20, 20));
+    EXPECT_EQ(rgb(panel, 5, 21), session_.Colors().LineColor);
     EXPECT_EQ(rgb(panel, 5, 43), 0xC0C0C0);
     EXPECT_EQ(rgb(panel, 5, 44), 0xFFFFFF);
-    EXPECT_EQ(rgb(panel, 0, 100), Mmain::ProgramSession().Colors().LineColor);   // side line
+    EXPECT_EQ(rgb(panel, 0, 100), session_.Colors().LineColor);   // side line
 }

@@ -39,14 +39,14 @@ protected:
     {
         ASSERT_TRUE(db_.connected());
         InstallDicomViewerPanel();
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
-        Mmain::ListMode = 1;
-        Mmain::SkinId = 1;
+        SetLoggedInUser(session_, QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
+        session_.ListMode = 1;
+        session_.SkinId = 1;
         dcm_ = db_.file(QStringLiteral("dcm"));
         ASSERT_TRUE(QDir().mkpath(dcm_ + QStringLiteral("/MR1001")));
         inside_ = dcm_ + QStringLiteral("/MR1001/MR.1.dcm");
         ASSERT_TRUE(WriteDicom(inside_, Frames8(3)));
-        DataRecordOpening opening(Mmain::ProgramSession());
+        DataRecordOpening opening(session_);
         opening.Savebj = QStringLiteral("insert");
         e_ = OpenDataRecord(opening);
         ASSERT_NE(e_->ezDICOMX1, nullptr);
@@ -59,7 +59,6 @@ protected:
     {
         DropDataRecord();
         SetDicomViewerPanelMaker(nullptr);
-        ResetLoginStateForTests();
     }
     void ShowFile(const QString &path, int frame = 1)
     {
@@ -90,6 +89,7 @@ protected:
         return e_->UpdateIdout().toLongLong();
     }
 
+    Mmain::Session session_;   // the program's session, as main makes it
     DemoDatabase db_;
     ScopedMsgBoxAnswers answers_;
     DataRecord *e_ = nullptr;

@@ -42,11 +42,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
-        Mmain::ListMode = 1;
-        Mmain::SkinId = 1;
+        SetLoggedInUser(session_, QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
+        session_.ListMode = 1;
+        session_.SkinId = 1;
         ExecuteSql(QStringLiteral("delete from MR_zymc"));
-        e_ = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+        e_ = OpenDataRecord(DataRecordOpening(session_));
         EditorEditSetup(*e_);
         e_->show();
         e_->activateWindow();
@@ -57,7 +57,6 @@ protected:
     void TearDown() override
     {
         DropDataRecord();
-        ResetLoginStateForTests();
     }
     void Phrase(const QString &name, const QString &fl = QString())
     {
@@ -81,6 +80,7 @@ protected:
     }
     void Click(int k) { QTest::mouseClick(e_->Labelzych[k], Qt::LeftButton); }
 
+    Mmain::Session session_;   // the program's session, as main makes it
     DemoDatabase db_;
     ScopedMsgBoxAnswers answers_;
     DataRecord *e_ = nullptr;
@@ -219,7 +219,7 @@ TEST_F(PhraseTest, ANewEditorWindowStartsWithoutAPhraseTarget)
     e_->Text16->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(e_->PhraseTarget(), QStringLiteral("Text16"));
-    e_ = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+    e_ = OpenDataRecord(DataRecordOpening(session_));
     EXPECT_EQ(e_->PhraseTarget(), QString());
 }
 

@@ -23,12 +23,13 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     DemoDatabase db;
     ASSERT_TRUE(db.connected());
     const bool rights[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), rights);
-    Mmain::ListMode = 1;
-    Mmain::SkinId = 1;
+    Mmain::Session session;
+    SetLoggedInUser(session, QStringLiteral("u1"), QStringLiteral("系统管理员"), rights);
+    session.ListMode = 1;
+    session.SkinId = 1;
 
     EXPECT_EQ(PreviewReportId(QStringLiteral("frmmain"), nullptr, nullptr), QString());   // no main window
-    OpenMainWindow(Mmain::ProgramSession());
+    OpenMainWindow(session);
     ASSERT_NE(MainForm(), nullptr);
     MSHFlexGrid *grid = MainForm()->MSHFlexGrid1;
     const WorklistSelection *list = &MainForm()->Selection();
@@ -44,7 +45,7 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     EXPECT_TRUE(ids.contains(QStringLiteral("1")));
     EXPECT_TRUE(ids.contains(QStringLiteral("2")));
 
-    DataRecordOpening opening(Mmain::ProgramSession());
+    DataRecordOpening opening(session);
     opening.UpdateId = QStringLiteral(" 7");
     const DataRecord *editor = OpenDataRecord(opening);
     EXPECT_EQ(PreviewReportId(QStringLiteral("datarecord"), editor, list), QStringLiteral(" 7"));
@@ -55,7 +56,6 @@ TEST(PreviewOpener, ReportIdFromTheMainWindowOrTheEditor)
     DropDataRecord();
     MainForm()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ResetLoginStateForTests();
 }
 
 TEST(PreviewOpener, ShowsTheReportSelectedInTheListHandedOn)

@@ -41,10 +41,10 @@ protected:
         SetWindowOpener(QStringLiteral("DataRecord"), [this](QWidget *, const WindowArgs &) { ++shown_; });
         SetWindowOpener(QStringLiteral("FrmDcmdownload"),
                         [this](QWidget *, const WindowArgs &args) { downloads_ << args; });
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
-        Mmain::ListMode = 2;
-        Mmain::SkinId = 1;
-        OpenMainWindow(Mmain::ProgramSession());
+        SetLoggedInUser(session_, QStringLiteral("u1"), QStringLiteral("系统管理员"), kAll);
+        session_.ListMode = 2;
+        session_.SkinId = 1;
+        OpenMainWindow(session_);
         ASSERT_NE(MainForm(), nullptr);
     }
     void TearDown() override
@@ -56,7 +56,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const char *name : {"DataRecord", "FrmDcmdownload"})
             SetWindowOpener(QString::fromLatin1(name), nullptr);
-        ResetLoginStateForTests();
     }
     MSHFlexGrid *Grid() { return MainForm()->MSHFlexGrid1; }
     // The list the main window hands its commands.
@@ -79,6 +78,7 @@ protected:
         return -1;
     }
 
+    Mmain::Session session_;   // the program's session, as main makes it
     DemoDatabase db_;
     ScopedMsgBoxAnswers answers_;
     int shown_ = 0;
