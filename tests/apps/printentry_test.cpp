@@ -47,12 +47,12 @@ protected:
         ASSERT_TRUE(WriteIniStrings(ini, {{QStringLiteral("printer"), QStringLiteral("mPrinter"), QStringLiteral("Ward")},
                                           {QStringLiteral("gridprint"), QStringLiteral("mPrinter"), QStringLiteral("Ward")},
                                           {QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3")}}));
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
+        SetLoggedInUser(session, QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
         tavoloSession->CurrentUserId = QStringLiteral("admin");
         tavoloSession->CurrentUserName = QStringLiteral("管理员");
         tavoloSession->CurrentUserRight = 1;
         Tavolo::LoadAppointmentType(*tavoloSession);
-        Mmain::SkinId = 1;
+        session.SkinId = 1;
         Frmprintset::ResetBset();
         InstallReportEditorCommands();
     }
@@ -65,7 +65,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Frmprintset::ResetBset();
         ClearTestPrinters();
-        ResetLoginStateForTests();
     }
     template <typename T> T *keep(T *window)
     {
@@ -73,6 +72,7 @@ protected:
         return window;
     }
 
+    Mmain::Session session;   // Radmira's windows' session
     LocalCups cups;
     DemoDatabase db;
     std::vector<std::unique_ptr<QWidget>> windows;
@@ -111,16 +111,16 @@ QStringList said(const std::function<void()> &action)
 TEST_F(PrintEntryTest, EveryEntrySaysTheServiceCannotBeReached)
 {
     // Opened while the scheduler answers.
-    OpenMainWindow(Mmain::ProgramSession());
+    OpenMainWindow(session);
     ASSERT_NE(MainForm(), nullptr);
-    auto *preview = keep(new Frmreport(Mmain::ProgramSession().Colors()));
+    auto *preview = keep(new Frmreport(session.Colors()));
     preview->OpenStatus = QStringLiteral("frmmain");
     preview->ReportId = [] { return QStringLiteral("2"); };
     preview->Form_Load();
     ASSERT_TRUE(preview->Loaded());
-    auto *query = keep(new Frmfind(Mmain::ProgramSession()));
+    auto *query = keep(new Frmfind(session));
     query->Form_Load();
-    auto *stats = keep(new FrmHv(Mmain::ProgramSession()));
+    auto *stats = keep(new FrmHv(session));
     stats->Form_Load();
     auto *tavolo = keep(new Tavolo::Frmyy(tavoloSession));
     tavolo->Form_Load();

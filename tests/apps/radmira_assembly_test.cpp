@@ -61,8 +61,8 @@ protected:
         WriteFileBytes(ProgramFile(QStringLiteral("help.chm")), "help");
         InstallPdfPrinterAndDecline(printed_.path(), &asked_);
 
-        AssembleRadmira(Mmain::ProgramSession());
-        ASSERT_TRUE(RunStartup(Mmain::ProgramSession(), QStringLiteral("radmira-test-") + QUuid::createUuid().toString(QUuid::Id128)));
+        AssembleRadmira(session_);
+        ASSERT_TRUE(RunStartup(session_, QStringLiteral("radmira-test-") + QUuid::createUuid().toString(QUuid::Id128)));
         LogIn();
     }
     void TearDown() override
@@ -73,7 +73,8 @@ protected:
         ReleaseSingleInstanceForTests();
         SetMsgBoxResponder(nullptr);
         ClearTestPrinters();
-        ResetLoginStateForTests();
+        // The main window's opener holds this test's session, which ends with the test.
+        SetMainWindowOpener(nullptr);
     }
 
     // The demo administrator (all rights) logs in on the dialog showing.
@@ -118,6 +119,7 @@ protected:
         }
     }
 
+    Mmain::Session session_;   // the session main makes and hands on
     DemoDatabase db_{false};
     QTemporaryDir seridan_, printed_;
     QList<MsgBoxRequest> asked_;
@@ -241,7 +243,7 @@ TEST_F(RadmiraAssembled, HelpSkinsReloginAndExit)
     } skins[] = {{"海洋", 2}, {"秋实", 3}, {"金属", 1}};
     for (const auto &s : skins) {
         Run(QString::fromUtf8(s.entry));
-        EXPECT_EQ(Mmain::SkinId, s.skin) << s.entry;
+        EXPECT_EQ(session_.SkinId, s.skin) << s.entry;
         EXPECT_EQ(ReadIniString(QStringLiteral("system"), QStringLiteral("skinid"), QString(),
                                 ProgramFile(QStringLiteral("options.ini"))),
                   QString::number(s.skin))

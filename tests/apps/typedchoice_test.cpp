@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(db_.connected());
-        SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
+        SetLoggedInUser(session, QStringLiteral("u1"), QStringLiteral("系统管理员"), kAllRights);
         tavolo = std::make_shared<Tavolo::TavoloSession>();
         tavolo->CurrentUserId = QStringLiteral("admin");
         tavolo->CurrentUserName = QStringLiteral("管理员");
@@ -103,7 +103,7 @@ protected:
         WriteIniString(QStringLiteral("system"), QStringLiteral("yylx"), QStringLiteral("3"),
                        db_.file(QStringLiteral("options.ini")));
         Tavolo::LoadAppointmentType(*tavolo);
-        Mmain::SkinId = 1;
+        session.SkinId = 1;
         Frmprintset::ResetBset();
         TestPrinter office;
         office.name = QStringLiteral("Office");
@@ -119,9 +119,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Frmprintset::ResetBset();
         ClearTestPrinters();
-        ResetLoginStateForTests();
     }
 public:
+    Mmain::Session session;                          // Radmira's windows' session
     std::shared_ptr<Tavolo::TavoloSession> tavolo;   // Tavolo's windows' session
     template <typename T> T *Keep(T *window)
     {
@@ -155,8 +155,8 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
     using Opened = std::pair<QWidget *, QWidget *>;
     const QList<WindowCase> cases = {
         {"report editor",
-         [](TypedChoiceTest &) {
-             DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+         [](TypedChoiceTest &t) {
+             DataRecord *e = OpenDataRecord(DataRecordOpening(t.session));
              EditorEditSetup(*e);
              return Opened(e, e->Text2);
          },
@@ -164,7 +164,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          "Combopart"},
         {"template manager",
          [](TypedChoiceTest &t) {
-             auto *m = t.Keep(new FrmMBmanager(Mmain::ProgramSession()));
+             auto *m = t.Keep(new FrmMBmanager(t.session));
              m->Form_Load();
              m->ConfigureForBrowsing(QString());
              m->ButtnNew_Click();
@@ -175,7 +175,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"part classes",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new FrmMBassort(Mmain::ProgramSession().Skin()));
+             auto *d = t.Keep(new FrmMBassort(t.session.Skin()));
              d->Form_Load();
              d->ButtnNew_Click();
              return Opened(d, d->Box(0));
@@ -184,7 +184,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"requesting doctors",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new FrmJCbgdc(Mmain::ProgramSession().Skin()));
+             auto *d = t.Keep(new FrmJCbgdc(t.session.Skin()));
              d->Form_Load();
              d->ButtnNew_Click();
              return Opened(d, d->Box(0));
@@ -193,7 +193,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"report query",
          [](TypedChoiceTest &t) {
-             auto *f = t.Keep(new Frmfind(Mmain::ProgramSession()));
+             auto *f = t.Keep(new Frmfind(t.session));
              f->Form_Load();
              return Opened(f, f->Text6);
          },
@@ -201,7 +201,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
          {}},
         {"print settings",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new Frmprintset(Mmain::ProgramSession().Colors()));
+             auto *d = t.Keep(new Frmprintset(t.session.Colors()));
              d->Form_Load();
              return Opened(d, d->Ttop);
          },
@@ -216,7 +216,7 @@ TEST_F(TypedChoiceTest, TypingAnEntryAndLeavingChoosesNothingInAnyEditableBox)
              EXPECT_TRUE(ExecuteSql(QStringLiteral("update MR_reports set checksymptom=? where ctid=1"),
                                     {lines.join(QStringLiteral("\r\n"))})
                              .ok());
-             auto *p = t.Keep(new Frmreport(Mmain::ProgramSession().Colors()));
+             auto *p = t.Keep(new Frmreport(t.session.Colors()));
              p->OpenStatus = QStringLiteral("frmmain");
              p->ReportId = [] { return QStringLiteral("1"); };
              p->Form_Load();
@@ -346,7 +346,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
         {"requesting doctors, two departments of one name",
          [](TypedChoiceTest &t) {
              EXPECT_TRUE(ExecuteSql(QStringLiteral("insert into section values ('6', '神经内科')")).ok());
-             auto *d = t.Keep(new FrmJCbgdc(Mmain::ProgramSession().Skin()));
+             auto *d = t.Keep(new FrmJCbgdc(t.session.Skin()));
              d->Form_Load();
              d->ButtnNew_Click();
              d->SetBoxText(0, QStringLiteral("09"));
@@ -357,7 +357,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
          "select ksid from doctor where dcid='09'", "6"},
         {"part classes",
          [](TypedChoiceTest &t) {
-             auto *d = t.Keep(new FrmMBassort(Mmain::ProgramSession().Skin()));
+             auto *d = t.Keep(new FrmMBassort(t.session.Skin()));
              d->Form_Load();
              d->ButtnNew_Click();
              d->SetBoxText(0, QStringLiteral("新分类"));
@@ -367,7 +367,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
          "select partid from MR_assortpart where assortname='新分类'", "2"},
         {"template manager, part",
          [](TypedChoiceTest &t) {
-             auto *m = t.Keep(new FrmMBmanager(Mmain::ProgramSession()));
+             auto *m = t.Keep(new FrmMBmanager(t.session));
              m->Form_Load();
              m->ConfigureForBrowsing(QString());
              m->ButtnNew_Click();
@@ -384,7 +384,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
          "select assortid from MR_templet where checksymptom='所见'", "3"},
         {"template manager, class",
          [](TypedChoiceTest &t) {
-             auto *m = t.Keep(new FrmMBmanager(Mmain::ProgramSession()));
+             auto *m = t.Keep(new FrmMBmanager(t.session));
              m->Form_Load();
              m->ConfigureForBrowsing(QString());
              m->ButtnNew_Click();
@@ -437,7 +437,7 @@ TEST_F(TypedChoiceTest, DialogsRefuseAnEntryTypedInsteadOfChosen)
 // The report editor's part box: a part typed and left by Tab is saved once.
 TEST_F(TypedChoiceTest, ATypedPartIsSavedOnce)
 {
-    DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+    DataRecord *e = OpenDataRecord(DataRecordOpening(session));
     e->ButtnNew_Click();
     Activate(e);
     e->SetFieldText(EditorField::Text1, QStringLiteral("MR7101"));
