@@ -298,7 +298,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid() || !OpenBenchDatabase(dir.path(), false))
         return 1;
-    Mmain::SkinId = 1;
+    Mmain::Session session;   // the windows' session, as main makes it
+    session.SkinId = 1;
     SetMsgBoxResponder([](const MsgBoxRequest &r) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
         return int(Msg::OK);
@@ -319,7 +320,7 @@ int main(int argc, char **argv)
     {
         Figures window, baseline, driver;
         for (int run = 0; run < kRuns; ++run) {
-            Frmfind form(Mmain::ProgramSession());
+            Frmfind form(session);
             form.resize(1280, 900);
             form.Form_Load();
             form.show();
@@ -352,7 +353,7 @@ int main(int argc, char **argv)
     }
 
     // --- the statistics ---------------------------------------------------
-    FrmHv form(Mmain::ProgramSession());
+    FrmHv form(session);
     form.resize(1280, 900);
     form.Form_Load();
     form.show();

@@ -123,9 +123,10 @@ int main(int argc, char **argv)
     CommitTransaction();
 
     const bool all[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
-    Mmain::SkinId = 1;
-    DataRecord *e = OpenDataRecord(DataRecordOpening(Mmain::ProgramSession()));
+    Mmain::Session session;   // the editor's session, as main makes it
+    SetLoggedInUser(session, QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
+    session.SkinId = 1;
+    DataRecord *e = OpenDataRecord(DataRecordOpening(session));
     EditorEditSetup(*e);
     e->show();
     e->Text15->setFocus();

@@ -176,10 +176,11 @@ int main(int argc, char **argv)
                 qlonglong(images[2].size()), qlonglong(images[3].size()));
 
     const bool all[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
-    Mmain::ListMode = 1;
-    Mmain::SkinId = 1;
-    OpenMainWindow(Mmain::ProgramSession());
+    Mmain::Session session;   // the program's session, as main makes it
+    SetLoggedInUser(session, QStringLiteral("admin"), QStringLiteral("系统管理员"), all);
+    session.ListMode = 1;
+    session.SkinId = 1;
+    OpenMainWindow(session);
     InstallReportEditorCommands();
     // The modal show is the user's time, not the editor's: recorded instead.
     SetWindowOpener(QStringLiteral("DataRecord"), [](QWidget *, const WindowArgs &) {});

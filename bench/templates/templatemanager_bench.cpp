@@ -134,11 +134,11 @@ double BareTree(SQLHDBC dbc)
     return Since(t);
 }
 
-double ManagerOpen()
+double ManagerOpen(const Mmain::Session &session)
 {
     QElapsedTimer t;
     t.start();
-    FrmMBmanager m(Mmain::ProgramSession());
+    FrmMBmanager m(session);
     m.Form_Load();
     m.ConfigureForBrowsing(QString());
     m.show();
@@ -156,9 +156,10 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Mmain::SkinId = 1;
+    Mmain::Session session;   // the manager's session, as main makes it
+    session.SkinId = 1;
     const bool rights[8] = {true, true, true, true, true, true, true, true};
-    SetLoggedInUser(Mmain::ProgramSession(), QStringLiteral("u"), QStringLiteral("用户"), rights);
+    SetLoggedInUser(session, QStringLiteral("u"), QStringLiteral("用户"), rights);
     ScopedMsgBoxAnswers answers;
     QTemporaryDir dir;
     if (!FillDatabase(dir.path())) {
@@ -173,7 +174,7 @@ int main(int argc, char **argv)
             return 1;
         }
         {
-            FrmMBmanager m(Mmain::ProgramSession());
+            FrmMBmanager m(session);
             m.Form_Load();
             m.show();
             for (int run = 0; run < kRuns; ++run) {
@@ -183,7 +184,7 @@ int main(int argc, char **argv)
         }
         for (int run = 0; run < kRuns; ++run) {
             bareTree << BareTree(odbc.dbc());
-            ourOpen << ManagerOpen();
+            ourOpen << ManagerOpen(session);
         }
     }
 
