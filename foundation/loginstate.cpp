@@ -6,22 +6,6 @@
 #include <cmath>
 #include <limits>
 
-namespace Mmain {
-Session &ProgramSession()
-{
-    static Session session;
-    return session;
-}
-
-QString &CurrentUserId = ProgramSession().CurrentUserId;
-QString &CurrentUserName = ProgramSession().CurrentUserName;
-bool (&UserRights)[8] = ProgramSession().UserRights;
-QString &HospitalName = ProgramSession().HospitalName;
-std::int32_t &ListMode = ProgramSession().ListMode;
-std::int32_t &SkinId = ProgramSession().SkinId;
-::FormSkin *&FormSkin = ProgramSession().FormSkin;
-} // namespace Mmain
-
 namespace {
 QString readSystemKey(const char *key)
 {
@@ -66,9 +50,4 @@ void SetLoggedInUser(Mmain::Session &session, const QString &userId, const QStri
     session.CurrentUserName = userName;
     for (int i = 0; i < 8; ++i)
         session.UserRights[i] = rights[i];
-}
-
-void ResetLoginStateForTests()
-{
-    Mmain::ProgramSession() = Mmain::Session();
 }

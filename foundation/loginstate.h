@@ -1,9 +1,10 @@
 #pragma once
 // The log-in state of the report workstation, kept in one session object:
 // who is logged in, what that user may do, the hospital name, the worklist
-// to show, the colour scheme and the shared form-skin object. The program
-// makes one session; the start-up reads the settings into it and the log-in
-// fills in the user.
+// to show, the colour scheme and the shared form-skin object. Radmira's main
+// makes one session and hands it on; the start-up reads the settings into
+// it, the log-in fills in the user, and each window works on the session its
+// opener hands it. No library keeps a session of its own.
 #include "skincolors.h"
 
 #include <QString>
@@ -38,18 +39,6 @@ struct Session {
     WindowSkin Skin() const { return {Colors(), FormSkin}; }
 };
 
-// The program's one session.
-Session &ProgramSession();
-
-// The windows not yet handed the session read it through these names, which
-// refer to the fields of ProgramSession().
-extern QString &CurrentUserId;
-extern QString &CurrentUserName;
-extern bool (&UserRights)[8];
-extern QString &HospitalName;
-extern std::int32_t &ListMode;
-extern std::int32_t &SkinId;
-extern ::FormSkin *&FormSkin;
 } // namespace Mmain
 
 // options.ini [system] skinid → SkinId (a number outside 1..3 reads as 1, as a
@@ -67,6 +56,3 @@ std::int32_t SettingNumber(const QString &text);
 
 // Fills the user part of the session from a log-in (all at once).
 void SetLoggedInUser(Mmain::Session &session, const QString &userId, const QString &userName, const bool rights[8]);
-
-// The program's session back to the empty start values (tests).
-void ResetLoginStateForTests();

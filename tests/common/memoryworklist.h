@@ -16,7 +16,8 @@ public:
     int row = 0;                 // the current and selected row; 0 none
     QDate day;
     QWidget *window = nullptr;
-    Mmain::Session *session = &Mmain::ProgramSession();
+    Mmain::Session ownSession;   // no user, no rights, no skin
+    Mmain::Session *session = &ownSession;   // the session commands read
     int daysShown = 0;           // ShowDay calls
 
     QWidget *Window() const override { return window; }
