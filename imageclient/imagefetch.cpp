@@ -28,7 +28,9 @@ namespace {
 
 constexpr int kMarkerSize = 8;
 constexpr int kHeldBack = kMarkerSize - 1;
-constexpr size_t kStep = 64 * 1024;   // one read
+// One read: a wake-up of the fetching thread per 256 KiB at most, not per
+// 64 KiB; on large images that is what keeps it at the pace of a bare client.
+constexpr size_t kStep = 256 * 1024;
 std::atomic<bool> g_nameless{true};
 std::atomic<bool> g_linkByDescriptor{true};
 
