@@ -27,8 +27,8 @@ QDateTime At(const QDate &d, int h, int m, int s)
 
 class FindTest : public FrmyyTest {
 protected:
-    // Runs the find command; `act` works the dialog while it is open.
-    void find(Frmyy &w, const std::function<void(Frmfind &)> &act)
+    // Runs `open`, which shows the dialog modal; `act` works it while it is open.
+    void working(const std::function<void()> &open, const std::function<void(Frmfind &)> &act)
     {
         bool opened = false;
         QTimer::singleShot(0, [&] {
@@ -38,22 +38,19 @@ protected:
             opened = true;
             act(*d);
         });
-        w.FindAppointments();
+        open();
         EXPECT_TRUE(opened);
+    }
+    // The find command.
+    void find(Frmyy &w, const std::function<void(Frmfind &)> &act)
+    {
+        working([&] { w.FindAppointments(); }, act);
     }
     // The condition the dialog hands back when `act` has worked it.
     FindCondition chosen(Frmyy &w, const std::function<void(Frmfind &)> &act)
     {
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<Frmfind *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            opened = true;
-            act(*d);
-        });
-        const FindCondition c = Tavolo::ShowFrmfind(&w, session);
-        EXPECT_TRUE(opened);
+        FindCondition c;
+        working([&] { c = Tavolo::ShowFrmfind(&w, session); }, act);
         return c;
     }
     QStringList bridsShown(const Frmyy &w)
