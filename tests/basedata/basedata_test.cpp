@@ -60,7 +60,7 @@ TEST_F(BaseDataTest, DepartmentKeysMustBeWhole32BitNumbers)
             continue;
         }
         ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-        EXPECT_EQ(Scalar(QStringLiteral("select ksname from section where ksid = ?"), {Q(c.stored)}),
+        EXPECT_EQ(ScalarText(QStringLiteral("select ksname from section where ksid = ?"), {Q(c.stored)}),
                   QStringLiteral("测试科"));
         EXPECT_EQ(d->MSHFlexGrid1->TextMatrix(d->MSHFlexGrid1->RowSel(), 0), Q(c.stored));
         EXPECT_EQ(d->SelectedKey(), Q(c.stored));
@@ -85,7 +85,7 @@ TEST_F(BaseDataTest, DepartmentChecksComeInOrder)
     d->SetBoxText(1, QStringLiteral("新科"));
     d->ButtnSave_Click();   // corrected without pressing New again
     EXPECT_EQ(answers_.requests().size(), 3);
-    EXPECT_EQ(Scalar(QStringLiteral("select ksname from section where ksid = '88'")), QStringLiteral("新科"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select ksname from section where ksid = '88'")), QStringLiteral("新科"));
 }
 
 TEST_F(BaseDataTest, RenumberingADepartmentCarriesItsDoctors)
@@ -96,10 +96,10 @@ TEST_F(BaseDataTest, RenumberingADepartmentCarriesItsDoctors)
     d->SetBoxText(0, QStringLiteral(" 20"));
     d->ButtnSave_Click();
     ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from section where ksid = '2'")), QStringLiteral("0"));
-    EXPECT_EQ(Scalar(QStringLiteral("select ksname from section where ksid = '20'")), QStringLiteral("神经内科"));
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from doctor where ksid = '20'")), QStringLiteral("2"));
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from doctor where ksid = '2'")), QStringLiteral("0"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from section where ksid = '2'")), QStringLiteral("0"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select ksname from section where ksid = '20'")), QStringLiteral("神经内科"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from doctor where ksid = '20'")), QStringLiteral("2"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from doctor where ksid = '2'")), QStringLiteral("0"));
     EXPECT_EQ(d->MSHFlexGrid1->TextMatrix(d->MSHFlexGrid1->RowSel(), 0), QStringLiteral("20"));
 
     // A number that another department has: refused, and nothing moves.
@@ -109,20 +109,20 @@ TEST_F(BaseDataTest, RenumberingADepartmentCarriesItsDoctors)
     ASSERT_EQ(answers_.requests().size(), 1);
     EXPECT_EQ(answers_.requests().first().title, QStringLiteral("错误"));
     EXPECT_EQ(d->EditMode(), QStringLiteral("update"));
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from doctor where ksid = '20'")), QStringLiteral("2"));
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from doctor where ksid = '3'")), QStringLiteral("1"));
-    EXPECT_EQ(Scalar(QStringLiteral("select ksname from section where ksid = '20'")), QStringLiteral("神经内科"));
-    EXPECT_EQ(Scalar(QStringLiteral("select ksname from section where ksid = '3'")), QStringLiteral("骨科"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from doctor where ksid = '20'")), QStringLiteral("2"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from doctor where ksid = '3'")), QStringLiteral("1"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select ksname from section where ksid = '20'")), QStringLiteral("神经内科"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select ksname from section where ksid = '3'")), QStringLiteral("骨科"));
     // The layer is out of its transaction: the next save works.
     d->SetBoxText(0, QStringLiteral("21"));
     d->ButtnSave_Click();
     EXPECT_EQ(answers_.requests().size(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from doctor where ksid = '21'")), QStringLiteral("2"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from doctor where ksid = '21'")), QStringLiteral("2"));
 
     // Deleting a department leaves its doctors.
     d->ButtnDel_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from section where ksid = '21'")), QStringLiteral("0"));
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from doctor where ksid = '21'")), QStringLiteral("2"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from section where ksid = '21'")), QStringLiteral("0"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from doctor where ksid = '21'")), QStringLiteral("2"));
 }
 
 // --- requesting doctors ------------------------------------------------------
@@ -139,15 +139,15 @@ TEST_F(BaseDataTest, NamesakeDepartmentsKeepTheirNumbers)
     EXPECT_EQ(d->ListIds(2).indexOf(7), -1);
     // Row 1's department is chosen on loading: it saves without choosing.
     const QString first = d->SelectedKey();
-    const QString firstKsid = Scalar(QStringLiteral("select ksid from doctor where dcid = ?"), {first});
+    const QString firstKsid = ScalarText(QStringLiteral("select ksid from doctor where dcid = ?"), {first});
     d->ButtnUpdate_Click();
     d->ButtnSave_Click();
     EXPECT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-    EXPECT_EQ(Scalar(QStringLiteral("select ksid from doctor where dcid = ?"), {first}), firstKsid);
+    EXPECT_EQ(ScalarText(QStringLiteral("select ksid from doctor where dcid = ?"), {first}), firstKsid);
 
     for (const char *dcid : {"01", "06"}) {
         SCOPED_TRACE(dcid);
-        const QString ksid = Scalar(QStringLiteral("select ksid from doctor where dcid = ?"), {Q(dcid)});
+        const QString ksid = ScalarText(QStringLiteral("select ksid from doctor where dcid = ?"), {Q(dcid)});
         Select(d, Q(dcid));
         EXPECT_EQ(d->BoxText(2), QStringLiteral("神经内科"));
         ASSERT_GE(list->ListIndex(), 0);
@@ -157,7 +157,7 @@ TEST_F(BaseDataTest, NamesakeDepartmentsKeepTheirNumbers)
         d->SetBoxText(1, d->BoxText(1) + QStringLiteral("甲"));
         d->ButtnSave_Click();
         EXPECT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-        EXPECT_EQ(Scalar(QStringLiteral("select ksid from doctor where dcid = ?"), {Q(dcid)}), ksid);
+        EXPECT_EQ(ScalarText(QStringLiteral("select ksid from doctor where dcid = ?"), {Q(dcid)}), ksid);
     }
 
     // A doctor without a department is listed, with no entry chosen.
@@ -184,7 +184,7 @@ TEST_F(BaseDataTest, ATypedDepartmentIsRefused)
     EXPECT_EQ(Count(QStringLiteral("doctor")), doctors);
     d->Comboks()->SetListIndex(0);
     d->ButtnSave_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select ksid from doctor where dcid = 'd50'")), QStringLiteral("1"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select ksid from doctor where dcid = 'd50'")), QStringLiteral("1"));
     EXPECT_EQ(d->MSHFlexGrid1->TextMatrix(d->MSHFlexGrid1->RowSel(), 2), QStringLiteral("放射科"));
 }
 
@@ -207,7 +207,7 @@ TEST_F(BaseDataTest, NamesakePartsKeepTheirIds)
         d->SetBoxText(0, d->BoxText(0) + QStringLiteral("改"));
         d->ButtnSave_Click();
         EXPECT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-        EXPECT_EQ(Scalar(QStringLiteral("select partid from MR_assortpart where assortid = ?"), {Q(c.first)}),
+        EXPECT_EQ(ScalarText(QStringLiteral("select partid from MR_assortpart where assortid = ?"), {Q(c.first)}),
                   QString::number(c.second));
     }
     // A typed part is refused and emptied.
@@ -263,8 +263,8 @@ TEST_F(BaseDataTest, ANewUserGetsTheDefaultRightsAndNoPassword)
     d->ButtnSave_Click();
     ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
     EXPECT_FALSE(d->Picqx->isEnabled());
-    EXPECT_EQ(Scalar(QStringLiteral("select userpassword from MR_users where userid = 'zhao'")), QStringLiteral("<null>"));
-    EXPECT_EQ(Scalar(QStringLiteral("select qx1||qx2||qx3||qx4||qx5||qx6||qx7||qx8 from MR_users where userid = 'zhao'")),
+    EXPECT_EQ(ScalarText(QStringLiteral("select userpassword from MR_users where userid = 'zhao'")), QStringLiteral("<null>"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select qx1||qx2||qx3||qx4||qx5||qx6||qx7||qx8 from MR_users where userid = 'zhao'")),
               QStringLiteral("11010110"));
 }
 
@@ -281,8 +281,8 @@ TEST_F(BaseDataTest, AnUpdateKeepsThePasswordRecord)
     d->SetBoxText(0, QStringLiteral("wang2"));
     d->ButtnSave_Click();
     ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-    EXPECT_EQ(Scalar(QStringLiteral("select userpassword from MR_users where userid = 'wang2'")), record);
-    EXPECT_EQ(Scalar(QStringLiteral("select qx5 from MR_users where userid = 'wang2'")), QStringLiteral("1"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select userpassword from MR_users where userid = 'wang2'")), record);
+    EXPECT_EQ(ScalarText(QStringLiteral("select qx5 from MR_users where userid = 'wang2'")), QStringLiteral("1"));
     // Selection reads the row again from the database.
     Exec(QStringLiteral("update MR_users set username = '王某' where userid = 'li'"));
     Select(d, QStringLiteral("li"));
@@ -317,7 +317,7 @@ TEST_F(BaseDataTest, TheAdministratorIsNeitherChangedNorDeleted)
     EXPECT_EQ(LastMessage(), "不能修改管理员用户信息");
     d->ButtnDel_Click();
     EXPECT_EQ(LastMessage(), "不能删除管理员用户信息");
-    EXPECT_EQ(Scalar(QStringLiteral("select qx1||qx2||qx3||qx4||qx5||qx6||qx7||qx8 from MR_users where userid = 'admin'")),
+    EXPECT_EQ(ScalarText(QStringLiteral("select qx1||qx2||qx3||qx4||qx5||qx6||qx7||qx8 from MR_users where userid = 'admin'")),
               QStringLiteral("11111111"));
 
     // A letter-case variant is an ordinary user.
@@ -327,9 +327,9 @@ TEST_F(BaseDataTest, TheAdministratorIsNeitherChangedNorDeleted)
     d->SetBoxText(1, QStringLiteral("改名"));
     d->ButtnSave_Click();
     EXPECT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-    EXPECT_EQ(Scalar(QStringLiteral("select username from MR_users where userid = 'Admin'")), QStringLiteral("改名"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select username from MR_users where userid = 'Admin'")), QStringLiteral("改名"));
     d->ButtnDel_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from MR_users where userid = 'Admin'")), QStringLiteral("0"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from MR_users where userid = 'Admin'")), QStringLiteral("0"));
 }
 
 // The refusals taken away: the statements themselves leave "admin" alone.
@@ -352,7 +352,7 @@ TEST_F(BaseDataTest, TheStatementsNeverTouchTheAdministratorsRow)
     d->ButtnSave_Click();
     EXPECT_EQ(LastMessage(), TextRowGone().toStdString());
     d->ButtnDel_Click();   // touches no row
-    EXPECT_EQ(Scalar(QStringLiteral("select username from MR_users where userid = 'admin'")), QStringLiteral("系统管理员"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select username from MR_users where userid = 'admin'")), QStringLiteral("系统管理员"));
 }
 
 // --- report item captions ------------------------------------------------------

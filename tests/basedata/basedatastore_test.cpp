@@ -17,18 +17,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(db.connected()); }
     void TearDown() override { SetFailureInjector(nullptr); }
 
-    static QString Scalar(const QString &sql, const DbParams &params = {})
-    {
-        const QueryResult r = QueryRecordset(sql, params);
-        if (r.errorNumber == kErrNoRows)
-            return QStringLiteral("<none>");
-        if (!r.ok())
-            return QStringLiteral("<error>");
-        return r.data->IsNull(0) ? QStringLiteral("<null>") : r.data->Fields(0).toString();
-    }
     static QString DoctorsOf(const QString &ksid)
     {
-        return Scalar(QStringLiteral("select count(*) from doctor where ksid = ?"), {ksid});
+        return ScalarText(QStringLiteral("select count(*) from doctor where ksid = ?"), {ksid});
     }
 
     DemoDatabase db;
@@ -54,7 +45,7 @@ TEST_F(BaseDataStoreTest, OnlyARenumberedDepartmentCarriesItsDoctors)
         SCOPED_TRACE(t.table.toStdString());
         const QStringList columns{t.keyColumn, DictionaryNameColumn(c.which)};
         ASSERT_TRUE(store->Update(columns, {QStringLiteral("92"), QStringLiteral("新名")}, QStringLiteral("2")).ok());
-        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where %3 = '92'").arg(columns[1], t.table, t.keyColumn)),
+        EXPECT_EQ(ScalarText(QStringLiteral("select %1 from %2 where %3 = '92'").arg(columns[1], t.table, t.keyColumn)),
                   QStringLiteral("新名"));
         EXPECT_EQ(DoctorsOf(QStringLiteral("2")), QString::fromLatin1(c.doctorsOfOld));
         EXPECT_EQ(DoctorsOf(QStringLiteral("92")), QString::fromLatin1(c.doctorsOfNew));
@@ -77,8 +68,8 @@ TEST_F(BaseDataStoreTest, AFailedRenumberingChangesNothing)
                                               {QStringLiteral("92"), QStringLiteral("新名")}, QStringLiteral("2"));
     SetFailureInjector(nullptr);
     EXPECT_TRUE(r.errorText.contains(QStringLiteral("disk I/O error")));
-    EXPECT_EQ(Scalar(QStringLiteral("select ksname from section where ksid = '2'")), QStringLiteral("神经内科"));
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from section where ksid = '92'")), QStringLiteral("0"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select ksname from section where ksid = '2'")), QStringLiteral("神经内科"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from section where ksid = '92'")), QStringLiteral("0"));
     EXPECT_EQ(DoctorsOf(QStringLiteral("2")), QStringLiteral("2"));
 
     // A department gone meanwhile: refused, and no doctor moves.
@@ -100,7 +91,7 @@ TEST_F(BaseDataStoreTest, AccountsKeepTheirRightsAndNeverTouchTheAdministrator)
     DbParams values{QStringLiteral("u1"), QStringLiteral("新用户")};
     AddAccountValues(true, rights, &columns, &values);
     ASSERT_TRUE(accounts->Insert(columns, values, nullptr).ok());
-    EXPECT_EQ(Scalar(QStringLiteral("select userpassword from MR_users where userid = 'u1'")), QStringLiteral("<null>"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select userpassword from MR_users where userid = 'u1'")), QStringLiteral("<null>"));
     UserAccount account;
     ASSERT_TRUE(ReadUserAccount(QStringLiteral("u1"), &account).ok());
     EXPECT_EQ(account.userid, QStringLiteral("u1"));
@@ -120,7 +111,7 @@ TEST_F(BaseDataStoreTest, AccountsKeepTheirRightsAndNeverTouchTheAdministrator)
     ASSERT_TRUE(accounts->Update(columns, values, QStringLiteral("u1")).ok());
     ASSERT_TRUE(ReadUserAccount(QStringLiteral("u1"), &account).ok());
     EXPECT_EQ(account.rights, AccountRights{});
-    EXPECT_EQ(Scalar(QStringLiteral("select userpassword from MR_users where userid = 'u1'")), QStringLiteral("pw"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select userpassword from MR_users where userid = 'u1'")), QStringLiteral("pw"));
 
     // The administrator's row: an update finds no row, a delete touches none.
     columns = {QStringLiteral("userid"), QStringLiteral("username")};

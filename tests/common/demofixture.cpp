@@ -36,3 +36,13 @@ bool DemoDatabase::connect()
     connected_ = ConnectDatabase();
     return connected_;
 }
+
+QString ScalarText(const QString &sql, const DbParams &params)
+{
+    const QueryResult r = QueryRecordset(sql, params);
+    if (r.errorNumber == kErrNoRows)
+        return QStringLiteral("<none>");
+    if (!r.ok())
+        return QStringLiteral("<error>");
+    return r.data->IsNull(0) ? QStringLiteral("<null>") : r.data->Fields(0).toString();
+}

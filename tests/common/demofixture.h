@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "db.h"
+
 // A fresh demo program folder for one test: temporary folder (made the
 // program folder), demo database with its ODBC configuration, fwqxx.ini and
 // options.ini, and, unless `connect` is false, the shared connection opened on
@@ -28,3 +30,7 @@ private:
     bool created_ = false;
     bool connected_ = false;
 };
+
+// The first field of the first row `sql` reads on the shared connection, as
+// text: "<none>" for no row, "<error>" for a failure, "<null>" for Null.
+QString ScalarText(const QString &sql, const DbParams &params = {});

@@ -86,7 +86,7 @@ TEST_F(EditorHandOffTest, PickerAppendsToTheEditorAndSetAsTemplateStoresItsTexts
     ASSERT_TRUE(ran);
     EXPECT_TRUE(answers_.requests().isEmpty()) << LastMessage();
     EXPECT_EQ(Count(QStringLiteral("MR_templet")), before + 1);
-    EXPECT_EQ(Scalar(QStringLiteral("select checkname || '|' || checkconclusion from MR_templet "
+    EXPECT_EQ(ScalarText(QStringLiteral("select checkname || '|' || checkconclusion from MR_templet "
                                     "where mbid = (select max(mbid) from MR_templet)")),
               QStringLiteral("T1WI、STIR|颈椎退行性变；C4/5、C5/6椎间盘突出。"));
     // Nothing is written back into the report.

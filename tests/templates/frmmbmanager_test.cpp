@@ -246,9 +246,9 @@ TEST_F(ManagerTest, SaveChecksInOrderThenStoresExactlyWhatWasTyped)
     EXPECT_TRUE(answers_.requests().isEmpty()) << Last().toStdString();
     EXPECT_EQ(Count(QStringLiteral("MR_templet")), before + 1);
     const QString id = QString::number(m->SelectedMbid());
-    EXPECT_EQ(Scalar(QStringLiteral("select checksymptom from MR_templet where mbid=?"), {id}), symptom);
-    EXPECT_EQ(Scalar(QStringLiteral("select checkname from MR_templet where mbid=?"), {id}), QStringLiteral("<null>"));
-    EXPECT_EQ(Scalar(QStringLiteral("select assortid from MR_templet where mbid=?"), {id}), QStringLiteral("2"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select checksymptom from MR_templet where mbid=?"), {id}), symptom);
+    EXPECT_EQ(ScalarText(QStringLiteral("select checkname from MR_templet where mbid=?"), {id}), QStringLiteral("<null>"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select assortid from MR_templet where mbid=?"), {id}), QStringLiteral("2"));
     // Into the empty grid: row 1, has-rows look.
     EXPECT_EQ(Listed(m), QStringList{id});
     EXPECT_EQ(m->MSHFlexGrid1->TextMatrix(1, 1), QStringLiteral("O'Brien 诊断"));
@@ -285,7 +285,7 @@ TEST_F(ManagerTest, InsertKeepsItsOwnIdUnderATriggerThatAddsARow)
     m->ButtnSave_Click();
     ASSERT_TRUE(answers_.requests().isEmpty()) << Last().toStdString();
     const QString id = QString::number(m->SelectedMbid());
-    EXPECT_EQ(Scalar(QStringLiteral("select checksymptom from MR_templet where mbid=?"), {id}), QStringLiteral("own"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select checksymptom from MR_templet where mbid=?"), {id}), QStringLiteral("own"));
     EXPECT_EQ(Listed(m), (QStringList{"1", id}));
     EXPECT_EQ(m->MSHFlexGrid1->RowSel(), 2);
 }
@@ -301,7 +301,7 @@ TEST_F(ManagerTest, UpdateMovesATemplateAndAVanishedRowKeepsTheEdit)
     m->Text3->SetText(QStringLiteral("新的诊断"));
     m->ButtnSave_Click();
     EXPECT_TRUE(answers_.requests().isEmpty()) << Last().toStdString();
-    EXPECT_EQ(Scalar(QStringLiteral("select assortid from MR_templet where mbid=1")), QStringLiteral("2"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select assortid from MR_templet where mbid=1")), QStringLiteral("2"));
     EXPECT_EQ(m->MSHFlexGrid1->TextMatrix(1, 1), QStringLiteral("新的诊断"));
     EXPECT_EQ(Count(QStringLiteral("MR_templet")), 5);
 
@@ -332,7 +332,7 @@ TEST_F(ManagerTest, NamesakesKeepTheirIds)
     EXPECT_EQ(m->Comboassort->ListIndex(), 2);
     m->ButtnUpdate_Click();
     m->ButtnSave_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select assortid from MR_templet where mbid=6")), QStringLiteral("6"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select assortid from MR_templet where mbid=6")), QStringLiteral("6"));
 
     Click(m, QStringLiteral("xu8"));
     EXPECT_EQ(m->Combopart->Tag(), QStringLiteral("7"));
@@ -340,7 +340,7 @@ TEST_F(ManagerTest, NamesakesKeepTheirIds)
     EXPECT_EQ(m->AssortIds(), QVector<qlonglong>{8});
     m->ButtnUpdate_Click();
     m->ButtnSave_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select assortid from MR_templet where mbid=8")), QStringLiteral("8"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select assortid from MR_templet where mbid=8")), QStringLiteral("8"));
 }
 
 TEST_F(ManagerTest, IdsAboveSixteenBitsAreShownUpdatedAndDeleted)
@@ -356,11 +356,11 @@ TEST_F(ManagerTest, IdsAboveSixteenBitsAreShownUpdatedAndDeleted)
     m->ButtnUpdate_Click();
     m->Text3->SetText(QStringLiteral("c2"));
     m->ButtnSave_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select checkconclusion || assortid from MR_templet where mbid=70000")),
+    EXPECT_EQ(ScalarText(QStringLiteral("select checkconclusion || assortid from MR_templet where mbid=70000")),
               QStringLiteral("c250000"));
     answers_.push(Msg::OK);
     m->ButtnDel_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from MR_templet where mbid=70000")), QStringLiteral("0"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from MR_templet where mbid=70000")), QStringLiteral("0"));
 }
 
 TEST_F(ManagerTest, DeletesTheOnlyAndOneOfSeveral)
@@ -406,7 +406,7 @@ TEST_F(ManagerTest, WithoutRightSixNothingIsWrittenOnAnyPath)
     EXPECT_EQ(Buttons(m), "00001");
     SelectRow(m, 2);
     EXPECT_EQ(Buttons(m), "00001");
-    const QString before = Scalar(QStringLiteral("select group_concat(mbid || checkconclusion) from MR_templet"));
+    const QString before = ScalarText(QStringLiteral("select group_concat(mbid || checkconclusion) from MR_templet"));
     m->ButtnNew_Click();
     EXPECT_TRUE(m->Text2->Locked());
     m->ButtnUpdate_Click();
@@ -414,7 +414,7 @@ TEST_F(ManagerTest, WithoutRightSixNothingIsWrittenOnAnyPath)
     m->ButtnSave_Click();
     answers_.push(Msg::OK);
     m->ButtnDel_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select group_concat(mbid || checkconclusion) from MR_templet")), before);
+    EXPECT_EQ(ScalarText(QStringLiteral("select group_concat(mbid || checkconclusion) from MR_templet")), before);
     EXPECT_EQ(Buttons(m), "00001");
 }
 
@@ -541,8 +541,8 @@ TEST_F(ManagerTest, SetAsTemplateSavesTheReportTextsAndKeepsThemOnAFailedCheck)
     m->ButtnSave_Click();
     ASSERT_TRUE(answers_.requests().isEmpty()) << Last().toStdString();
     const QString id = QString::number(m->SelectedMbid());
-    EXPECT_EQ(Scalar(QStringLiteral("select checkname from MR_templet where mbid=?"), {id}), QStringLiteral("T1WI、DWI"));
-    EXPECT_EQ(Scalar(QStringLiteral("select checksymptom from MR_templet where mbid=?"), {id}), QStringLiteral("征象\r\n两行"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select checkname from MR_templet where mbid=?"), {id}), QStringLiteral("T1WI、DWI"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select checksymptom from MR_templet where mbid=?"), {id}), QStringLiteral("征象\r\n两行"));
     EXPECT_EQ(Listed(m), QStringList{id});
     EXPECT_EQ(Buttons(m), "11101");
 }

@@ -40,18 +40,9 @@ protected:
         return dialog;
     }
 
-    static QString Scalar(const QString &sql, const DbParams &params = {})
-    {
-        const QueryResult r = QueryRecordset(sql, params);
-        if (r.errorNumber == kErrNoRows)
-            return QStringLiteral("<none>");
-        if (!r.ok())
-            return QStringLiteral("<error>");
-        return r.data->IsNull(0) ? QStringLiteral("<null>") : r.data->Fields(0).toString();
-    }
     static qlonglong Count(const QString &table)
     {
-        return Scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
+        return ScalarText(QStringLiteral("select count(*) from ") + table).toLongLong();
     }
     static void Exec(const QString &sql, const DbParams &params = {})
     {

@@ -253,7 +253,7 @@ TEST_F(PatternTest, FirstInsertFillsRowOneThenRowsAreAppended)
         EXPECT_EQ(g->HighLight(), 1);
         EXPECT_EQ(g->GridColor(), 0x80000010u);
         EXPECT_EQ(Count(Q(in.table)), 1);
-        const QString key1 = Scalar(QStringLiteral("select %1 from %2").arg(Q(in.key), Q(in.table)));
+        const QString key1 = ScalarText(QStringLiteral("select %1 from %2").arg(Q(in.key), Q(in.table)));
         EXPECT_EQ(g->TextMatrix(1, 0), key1);
         EXPECT_EQ(d->SelectedKey(), key1);
         EXPECT_EQ(Buttons(d), "1110");
@@ -364,7 +364,7 @@ TEST_F(PatternTest, ValuesAreStoredVerbatim)
         d->ButtnSave_Click();
         ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
         const QString key = d->SelectedKey();
-        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(Q(in.textColumn), Q(in.table), Q(in.key)),
+        EXPECT_EQ(ScalarText(QStringLiteral("select %1 from %2 where %3 = ?").arg(Q(in.textColumn), Q(in.table), Q(in.key)),
                          {in.identity ? QVariant(key.toLongLong()) : QVariant(key)}),
                   odd);
         EXPECT_EQ(g->TextMatrix(g->RowSel(), in.textBox + (in.identity ? 1 : 0)), odd);
@@ -379,7 +379,7 @@ TEST_F(PatternTest, ValuesAreStoredVerbatim)
         ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
         EXPECT_EQ(g->TextMatrix(g->Rows() - 1, in.textBox + (in.identity ? 1 : 0)), v[in.textBox]);
         EXPECT_EQ(g->TextMatrix(g->Rows() - 1, 0), d->SelectedKey());
-        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(Q(in.textColumn), Q(in.table), Q(in.key)),
+        EXPECT_EQ(ScalarText(QStringLiteral("select %1 from %2 where %3 = ?").arg(Q(in.textColumn), Q(in.table), Q(in.key)),
                          {in.identity ? QVariant(d->SelectedId()) : QVariant(d->SelectedKey())}),
                   v[in.textBox]);
     }
@@ -392,7 +392,7 @@ TEST_F(PatternTest, AnEmptyOptionalValueIsStoredAsNull)
     Type(d, {QStringLiteral("无关键词的短语"), QString()});
     d->ButtnSave_Click();
     ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-    EXPECT_EQ(Scalar(QStringLiteral("select fl from MR_zymc where id = ?"), {d->SelectedId()}), QStringLiteral("<null>"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select fl from MR_zymc where id = ?"), {d->SelectedId()}), QStringLiteral("<null>"));
     EXPECT_EQ(d->MSHFlexGrid1->TextMatrix(d->MSHFlexGrid1->RowSel(), 2), QString());
     // A Null read back shows as an empty cell.
     Frmck *again = Open(new Frmck(Skin()));
@@ -427,7 +427,7 @@ TEST_F(PatternTest, ADuplicateKeyIsRefusedThenCorrected)
         d->ButtnSave_Click();
         EXPECT_EQ(answers_.requests().size(), 1);
         EXPECT_EQ(g->Rows(), rows + 1);
-        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from %1 where %2 = '977'").arg(Q(in.table), Q(in.key))),
+        EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from %1 where %2 = '977'").arg(Q(in.table), Q(in.key))),
                   QStringLiteral("1"));
         answers_.clear();
     }
@@ -460,19 +460,19 @@ TEST_F(PatternTest, IdentityOfTheDialogsOwnInsert)
         Type(d, c.values);
         d->ButtnSave_Click();
         ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-        const QString own = Scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(key, t, column), {c.values[0]});
+        const QString own = ScalarText(QStringLiteral("select %1 from %2 where %3 = ?").arg(key, t, column), {c.values[0]});
         EXPECT_EQ(g->TextMatrix(g->RowSel(), 0), own);
         EXPECT_EQ(QString::number(d->SelectedId()), own);
         d->ButtnUpdate_Click();
         d->SetBoxText(0, c.values[0] + QStringLiteral("改"));
         d->ButtnSave_Click();
         ASSERT_TRUE(answers_.requests().isEmpty()) << LastMessage();
-        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from %1 where %2 = 'extra'").arg(t, column)), QStringLiteral("1"));
-        EXPECT_EQ(Scalar(QStringLiteral("select %1 from %2 where %3 = %4").arg(column, t, key, own)),
+        EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from %1 where %2 = 'extra'").arg(t, column)), QStringLiteral("1"));
+        EXPECT_EQ(ScalarText(QStringLiteral("select %1 from %2 where %3 = %4").arg(column, t, key, own)),
                   c.values[0] + QStringLiteral("改"));
         d->ButtnDel_Click();
-        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from %1 where %2 = 'extra'").arg(t, column)), QStringLiteral("1"));
-        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from %1 where %2 like '触发%'").arg(t, column)), QStringLiteral("0"));
+        EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from %1 where %2 = 'extra'").arg(t, column)), QStringLiteral("1"));
+        EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from %1 where %2 like '触发%'").arg(t, column)), QStringLiteral("0"));
         answers_.clear();
     }
 }
@@ -492,10 +492,10 @@ TEST_F(PatternTest, IdentitiesAbove32767AreEditedAndDeleted)
     d->ButtnUpdate_Click();
     d->SetBoxText(0, QStringLiteral("大编号改"));
     d->ButtnSave_Click();
-    EXPECT_EQ(Scalar(QStringLiteral("select partname from MR_bodypart where partid = 40000")), QStringLiteral("大编号改"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select partname from MR_bodypart where partid = 40000")), QStringLiteral("大编号改"));
     d->ButtnDel_Click();
     EXPECT_TRUE(answers_.requests().last().text.contains(QStringLiteral(" 40000 ")));
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from MR_bodypart where partid = 40000")), QStringLiteral("0"));
+    EXPECT_EQ(ScalarText(QStringLiteral("select count(*) from MR_bodypart where partid = 40000")), QStringLiteral("0"));
     // The next new part takes an identity above it, never a reused one.
     d->ButtnNew_Click();
     Type(d, {QStringLiteral("新部位")});
